@@ -1,0 +1,44 @@
+#pragma once
+
+#include "pageoptions.h"
+#include "pagesink.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace tessik {
+
+// The working canvas as the run reads it: width x height colour values (red in the low byte),
+// row after row from the top, each row `stride` values after the one before.
+struct Canvas
+{
+    size_t width = 0;
+    size_t height = 0;
+    const uint32_t *pixels = nullptr;
+    size_t stride = 0;
+
+    const uint32_t *row(size_t i) const { return pixels + i * stride; }
+    uint64_t pixelCount() const { return static_cast<uint64_t>(width) * height; }
+};
+
+enum class RunResult {
+    Written,     // the whole page went to the sink
+    Stopped,     // the progress callback asked to stop; the sink got part of the page
+    SinkFailed,  // the sink refused a chunk
+    EmptyCanvas, // the canvas has no pixels; nothing was written
+};
+
+// Called after each row with the pixels encoded so far and the canvas's pixel count;
+// returning false stops the run before the next row.
+using RunProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
+// Writes the whole page for `canvas` to `sink`: the head, every row ending in a carriage
+// return and line feed, the tail, and one carriage return and line feed. `asciiText` is the
+// ascii picture text (UTF-8), used when the options say so. The page is streamed: memory use
+// does not grow with the canvas.
+RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
+                       PageSink &sink, const RunProgress &progress = {});
+
+} // namespace tessik

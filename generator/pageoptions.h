@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessik {
+
+// One of the four fixed-width text tags the picture is wrapped in.
+struct FixedTagPair
+{
+    std::string_view open;
+    std::string_view close;
+};
+
+// The pair of option index 0 (tt), 1 (kbd), 2 (samp) or 3 (code); none for other indices.
+std::optional<FixedTagPair> fixedTagPair(int index);
+
+// The pair named "tt", "kbd", "samp" or "code"; none for other names.
+std::optional<FixedTagPair> fixedTagPairNamed(std::string_view name);
+
+// Every value that decides what the page looks like and where it goes, as the window's
+// controls hold it at the moment of a run. Texts are UTF-8 and reach the page verbatim
+// unless the page builders say otherwise. The member initialisers are the start values.
+struct PageOptions
+{
+    std::string pictureFile;
+    std::string htmlFile;
+    std::string scale = "100";
+    std::string title = "Untitled";
+    bool useBackgroundImage = false;
+    std::string backgroundImage;
+    bool addLink = false;
+    std::string linkAddress = "http://";
+    std::string backgroundColor = "000000"; // a colour code, see HexColor
+    bool center = false;
+    std::string fixTagOpen = "<tt>";
+    std::string fixTagClose = "</tt>";
+    std::string fontFace = "Browser Default"; // this exact text means no face
+    std::string fontSize = "1";
+    std::string fill = "XX"; // one or two characters
+    bool useAscii = false;
+    std::string asciiFile;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool small = false;
+    bool large = false;
+    bool subscript = false;
+    bool superscript = false;
+    std::string headTags;
+    std::string beforePicture;
+    std::string afterPicture;
+    bool launchBrowser = false;
+
+    // Sets fixTagOpen and fixTagClose to the pair of an option index; false, and nothing
+    // changed, for an index outside 0 to 3.
+    bool setFixedTag(int index);
+
+    // True when the pixels take their characters from the ascii picture text.
+    bool asciiInUse() const { return useAscii && !asciiFile.empty(); }
+};
+
+// The face text that means the browser's own default face.
+inline constexpr std::string_view BrowserDefaultFace = "Browser Default";
+
+// Number of characters (Unicode code points) in UTF-8 text. A byte that does not start a
+// valid sequence counts as one character.
+size_t characterCount(std::string_view utf8);
+
+// Length in bytes of the character starting text[0]; 0 for empty text. Never runs past the end.
+size_t characterLength(std::string_view utf8);
+
+} // namespace tessik

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessik {
+
+// Where the page's bytes go. The generator hands over the page in chunks, in order; every
+// chunk ends on a character boundary, so a sink may re-encode chunks one by one.
+class PageSink
+{
+public:
+    virtual ~PageSink() = default;
+
+    // Takes the next chunk of the page; returns false when it cannot, which ends the run.
+    virtual bool write(std::string_view bytes) = 0;
+};
+
+// A sink that keeps the whole page in memory, for tests and small pages.
+class StringSink final : public PageSink
+{
+public:
+    bool write(std::string_view bytes) override
+    {
+        text.append(bytes);
+        ++chunks;
+        return true;
+    }
+
+    std::string text;
+    size_t chunks = 0;
+};
+
+// Page bytes written straight into a fixed buffer, handed to the sink whenever it fills up.
+// The buffer never grows, so memory stays the same however large the page.
+class OutputBuffer
+{
+public:
+    explicit OutputBuffer(PageSink &sink, size_t capacity = DefaultCapacity);
+
+    OutputBuffer(const OutputBuffer &) = delete;
+    OutputBuffer &operator=(const OutputBuffer &) = delete;
+
+    // Makes room for `bytes` more bytes, handing the buffer to the sink when needed.
+    // `bytes` must not exceed the capacity. Returns false once the sink has failed.
+    bool reserve(size_t bytes)
+    {
+        if (static_cast<size_t>(m_end - m_cursor) >= bytes)
+            return !m_failed;
+        return flush() && static_cast<size_t>(m_end - m_cursor) >= bytes;
+    }
+
+    // Appends text of any length, in pieces when it is longer than the buffer.
+    bool append(std::string_view text);
+
+    // Hands everything buffered so far to the sink. False once the sink has failed.
+    bool flush();
+
+    // The write position: callers that reserved n bytes may write up to n bytes here and
+    // then advance it with commit().
+    char *cursor() { return m_cursor; }
+    void commit(char *newCursor) { m_cursor = newCursor; }
+
+    bool failed() const { return m_failed; }
+    size_t capacity() const { return m_storage.size(); }
+
+    static constexpr size_t DefaultCapacity = size_t{1} << 20;
+
+private:
+    PageSink &m_sink;
+    std::vector<char> m_storage;
+    char *m_cursor;
+    char *m_end;
+    bool m_failed = false;
+};
+
+} // namespace tessik

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "pageoptions.h"
+#include "pagesink.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessik {
+
+// Writes characters as page text: "&", "<" and ">" become "&amp;", "&lt;" and "&gt;".
+std::string escapeText(std::string_view text);
+
+// The fill of a pixel whose colour code is `code`, as written to the page: the fill text, or
+// blanks (one for a one-character fill, two otherwise) when the code equals the background
+// colour text exactly.
+std::string ColorFill(const PageOptions &options, std::string_view code);
+
+// The fill of the n-th pixel of a run (n counts from 1) taken from the ascii picture text:
+// its n-th character, once for a one-character fill, twice for a two-character fill, and
+// nothing for any other fill length or when the text has fewer than n characters.
+std::string AsciiFill(const PageOptions &options, std::string_view asciiText, uint64_t n);
+
+// The body of the page, pixel by pixel: a colour tag wherever the colour changes (also across
+// row ends), then the pixel's fill. One encoder serves one run; it keeps the previous colour
+// and the pixel count between rows. The options and the ascii text must outlive it.
+class PixelEncoder
+{
+public:
+    PixelEncoder(const PageOptions &options, std::string_view asciiText);
+
+    // Most bytes one pixel can add to the page.
+    size_t maxPixelBytes() const { return m_maxPixelBytes; }
+
+    // Encodes one row of colour values (red in the low byte). Returns false when the output
+    // failed; the encoder's state is then undefined.
+    bool encodeRow(const uint32_t *colors, size_t width, OutputBuffer &out);
+
+    // Ends a row: a carriage return and a line feed.
+    bool endRow(OutputBuffer &out);
+
+    uint64_t pixelCount() const { return m_pixelCount; }
+
+private:
+    void writeFill(uint32_t color, char *&cursor);
+
+    std::string_view m_ascii;     // what is left of the ascii text, in ascii mode
+    bool m_asciiMode;
+    int m_asciiRepeat;            // 0, 1 or 2 copies of each ascii character
+    int64_t m_background;         // colour value of the background code, -1 when it is none
+    std::string m_fill;           // escaped fill text
+    std::string m_blank;          // the blanks for background pixels
+    int64_t m_previous = -1;      // colour of the last pixel encoded, -1 before the first
+    uint64_t m_pixelCount = 0;
+    size_t m_maxPixelBytes;
+};
+
+} // namespace tessik

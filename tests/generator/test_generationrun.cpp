@@ -1,0 +1,153 @@
+#include "generationrun.h"
+#include "pageframe.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tessik;
+
+namespace {
+
+struct Picture
+{
+    size_t width;
+    std::vector<uint32_t> pixels;
+
+    Canvas canvas() const { return Canvas{width, pixels.size() / width, pixels.data(), width}; }
+};
+
+TEST(GenerationRun, SmallPageByteForByte)
+{
+    PageOptions o;
+    o.title = "Logo";
+    o.bold = true;
+    const Picture picture{2, {255, 255, 16711680, 255}};
+    StringSink sink;
+    ASSERT_EQ(generatePage(picture.canvas(), o, {}, sink), RunResult::Written);
+    EXPECT_PAGE_EQ("<html><head><title>Logo</title></head><body bgcolor=\"#000000\"><basefont size=\"1\">"
+                   "<pre><tt><b><font color=\"#FF0000\">XXXX\r\n"
+                   "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n"
+                   "</b></font></tt></pre></body></html>\r\n",
+                   sink.text);
+}
+
+TEST(GenerationRun, OnePixelPage)
+{
+    const PageOptions o;
+    const Picture picture{1, {0x00FFFFFF}};
+    StringSink sink;
+    ASSERT_EQ(generatePage(picture.canvas(), o, {}, sink), RunResult::Written);
+    EXPECT_PAGE_EQ(HtmlTop(o) + "<font color=\"#FFFFFF\">XX\r\n" + HtmlBottom(o) + "\r\n", sink.text);
+    EXPECT_EQ(sink.text.find("<br>"), std::string::npos);
+}
+
+TEST(GenerationRun, StrideSkipsPaddingBetweenRows)
+{
+    // Two visible columns in rows of three values; the third must never be read.
+    const std::vector<uint32_t> values = {255, 255, 0xABCDEF, 16711680, 16711680, 0xABCDEF};
+    const Canvas canvas{2, 2, values.data(), 3};
+    StringSink sink;
+    ASSERT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::Written);
+    EXPECT_EQ(sink.text.find("EFCDAB"), std::string::npos);
+    EXPECT_NE(sink.text.find("XXXX\r\n</font><font color=\"#0000FF\">XXXX\r\n"), std::string::npos);
+}
+
+TEST(GenerationRun, EmptyCanvasWritesNothing)
+{
+    const std::vector<uint32_t> one = {0};
+    for (const Canvas &canvas : {Canvas{0, 5, one.data(), 0}, Canvas{5, 0, one.data(), 5}, Canvas{1, 1, nullptr, 1}}) {
+        StringSink sink;
+        EXPECT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::EmptyCanvas);
+        EXPECT_TRUE(sink.text.empty());
+    }
+}
+
+TEST(GenerationRun, ReportsProgressOncePerRow)
+{
+    const Picture picture{3, std::vector<uint32_t>(3 * 4, 0)};
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    StringSink sink;
+    const auto result = generatePage(picture.canvas(), PageOptions{}, {}, sink, [&](uint64_t done, uint64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_EQ(result, RunResult::Written);
+    const std::vector<std::pair<uint64_t, uint64_t>> expected = {{3, 12}, {6, 12}, {9, 12}, {12, 12}};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST(GenerationRun, StopsWhenProgressSaysSo)
+{
+    const Picture picture{2, std::vector<uint32_t>(2 * 10, 0)};
+    StringSink sink;
+    int rows = 0;
+    const auto result = generatePage(picture.canvas(), PageOptions{}, {}, sink, [&](uint64_t, uint64_t) {
+        return ++rows < 3;
+    });
+    EXPECT_EQ(result, RunResult::Stopped);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(sink.text.find("</html>"), std::string::npos) << "a stopped run never writes the tail";
+}
+
+TEST(GenerationRun, SinkFailureEndsTheRun)
+{
+    class FailingSink : public PageSink
+    {
+    public:
+        bool write(std::string_view) override
+        {
+            ++calls;
+            return false;
+        }
+        int calls = 0;
+    } sink;
+    // Big enough to need several buffers, so a run that ignored the failure would write again.
+    const Picture picture{1000, std::vector<uint32_t>(1000 * 1000)};
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        const_cast<uint32_t &>(picture.pixels[i]) = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    EXPECT_EQ(generatePage(picture.canvas(), PageOptions{}, {}, sink), RunResult::SinkFailed);
+    EXPECT_EQ(sink.calls, 1);
+}
+
+TEST(GenerationRun, StreamsInChunksBoundedByTheBuffer)
+{
+    // A page far larger than the buffer arrives in several chunks none larger than the buffer.
+    class SizeSink : public PageSink
+    {
+    public:
+        bool write(std::string_view bytes) override
+        {
+            total += bytes.size();
+            largest = std::max(largest, bytes.size());
+            ++chunks;
+            return true;
+        }
+        size_t total = 0, largest = 0, chunks = 0;
+    } sink;
+    std::vector<uint32_t> pixels(500 * 400);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(i) & 0xFFFFFFu;
+    const Canvas canvas{500, 400, pixels.data(), 500};
+    ASSERT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::Written);
+    EXPECT_GT(sink.total, 500u * 400u * 29u);
+    EXPECT_GT(sink.chunks, 3u);
+    EXPECT_LE(sink.largest, OutputBuffer::DefaultCapacity);
+}
+
+TEST(GenerationRun, WideRowsPastSixteenBitColumns)
+{
+    // 40000 columns: a 16-bit column counter would wrap.
+    std::vector<uint32_t> pixels(40000, 0x00FF00);
+    pixels.back() = 0x0000FF;
+    const Canvas canvas{pixels.size(), 1, pixels.data(), pixels.size()};
+    StringSink sink;
+    ASSERT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::Written);
+    const std::string body = "<font color=\"#00FF00\">" + std::string(2 * 39999, 'X') +
+                             "</font><font color=\"#FF0000\">XX\r\n";
+    EXPECT_NE(sink.text.find(body), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "pageframe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using tessik::HtmlBottom;
+using tessik::HtmlTop;
+using tessik::PageOptions;
+
+namespace {
+
+const std::string DefaultHead = "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
+                                "<basefont size=\"1\"><pre><tt>";
+const std::string DefaultTail = "</font></tt></pre></body></html>";
+
+PageOptions everythingOn()
+{
+    PageOptions o;
+    o.title = "My Page";
+    o.headTags = "<meta name=\"x\">";
+    o.backgroundColor = "FF8000";
+    o.useBackgroundImage = true;
+    o.backgroundImage = "C:\\bg.gif";
+    o.center = true;
+    o.addLink = true;
+    o.fontFace = "Courier New";
+    o.fontSize = "2";
+    o.setFixedTag(3);
+    o.beforePicture = "<p>before</p>";
+    o.afterPicture = "<p>after</p>";
+    o.small = o.large = o.subscript = o.superscript = true;
+    o.bold = o.italic = o.underline = o.strike = true;
+    return o;
+}
+
+size_t occurrences(const std::string &text, const std::string &what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(PageFrame, DefaultOptions)
+{
+    const PageOptions defaults;
+    EXPECT_EQ(HtmlTop(defaults), DefaultHead);
+    EXPECT_EQ(HtmlBottom(defaults), DefaultTail);
+}
+
+TEST(PageFrame, EveryOptionOn)
+{
+    const PageOptions o = everythingOn();
+    EXPECT_EQ(HtmlTop(o), "<html><head><title>My Page</title><meta name=\"x\"></head>"
+                          "<body bgcolor=\"#FF8000\" background=\"C:\\bg.gif\"><center><a href=\"http://\">"
+                          "<basefont face=\"Courier New\" size=\"2\"><p>before</p><pre><code>"
+                          "<small><large><sub><sup><b><i><u><strike>");
+    EXPECT_EQ(HtmlBottom(o), "</strike></u></i></b></sup></sub></large></small></font></code></pre>"
+                             "</a></center><p>after</p></body></html>");
+}
+
+TEST(PageFrame, OneBodyOneBasefontOneCloseFontWhateverTheOptions)
+{
+    for (const PageOptions &o : {PageOptions{}, everythingOn()}) {
+        const std::string head = HtmlTop(o);
+        const std::string tail = HtmlBottom(o);
+        EXPECT_EQ(occurrences(head, "<body "), 1u);
+        EXPECT_EQ(occurrences(head, "<basefont "), 1u);
+        EXPECT_EQ(occurrences(tail, "</font>"), 1u);
+        EXPECT_EQ(occurrences(head + tail, "\n"), 0u) << "no line break between head and picture";
+    }
+}
+
+struct StyleCase
+{
+    const char *name;
+    bool PageOptions::*flag;
+    const char *open;
+    const char *close;
+};
+
+class StyleTag : public ::testing::TestWithParam<StyleCase>
+{
+};
+
+TEST_P(StyleTag, OpensAtHeadEndAndClosesBeforeFont)
+{
+    PageOptions o;
+    o.*GetParam().flag = true;
+    EXPECT_EQ(HtmlTop(o), DefaultHead + GetParam().open);
+    EXPECT_EQ(HtmlBottom(o), GetParam().close + DefaultTail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, StyleTag,
+                         ::testing::Values(StyleCase{"Small", &PageOptions::small, "<small>", "</small>"},
+                                           StyleCase{"Large", &PageOptions::large, "<large>", "</large>"},
+                                           StyleCase{"Sub", &PageOptions::subscript, "<sub>", "</sub>"},
+                                           StyleCase{"Sup", &PageOptions::superscript, "<sup>", "</sup>"},
+                                           StyleCase{"Bold", &PageOptions::bold, "<b>", "</b>"},
+                                           StyleCase{"Italic", &PageOptions::italic, "<i>", "</i>"},
+                                           StyleCase{"Underline", &PageOptions::underline, "<u>", "</u>"},
+                                           StyleCase{"Strike", &PageOptions::strike, "<strike>", "</strike>"}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PageFrame, FixedTagPairsByIndex)
+{
+    const char *names[] = {"tt", "kbd", "samp", "code"};
+    for (int i = 0; i < 4; ++i) {
+        PageOptions o;
+        ASSERT_TRUE(o.setFixedTag(i));
+        const std::string name = names[i];
+        EXPECT_TRUE(HtmlTop(o).ends_with("<pre><" + name + ">")) << name;
+        EXPECT_EQ(HtmlBottom(o), "</font></" + name + "></pre></body></html>") << name;
+        ASSERT_TRUE(tessik::fixedTagPairNamed(name));
+        EXPECT_EQ(tessik::fixedTagPairNamed(name)->open, o.fixTagOpen);
+    }
+    PageOptions o;
+    o.setFixedTag(2);
+    EXPECT_FALSE(o.setFixedTag(4));
+    EXPECT_FALSE(o.setFixedTag(-1));
+    EXPECT_EQ(o.fixTagOpen, "<samp>") << "an index outside 0 to 3 changes nothing";
+    EXPECT_FALSE(tessik::fixedTagPairNamed("TT"));
+}
+
+TEST(PageFrame, FaceIsComparedExactly)
+{
+    PageOptions o;
+    o.fontFace = "browser default";
+    EXPECT_NE(HtmlTop(o).find("<basefont face=\"browser default\" size=\"1\">"), std::string::npos);
+    o.fontFace = "Browser Default";
+    EXPECT_NE(HtmlTop(o).find("<basefont size=\"1\">"), std::string::npos);
+}
+
+TEST(PageFrame, OptionTextsAreVerbatim)
+{
+    PageOptions o;
+    o.title = "Tom & \"Jerry\" <3";
+    o.afterPicture = "a\r\nb & <c>";
+    o.linkAddress = "http://x/?a=1&b=\"2\"";
+    o.addLink = true;
+    const std::string head = HtmlTop(o);
+    EXPECT_NE(head.find("<title>Tom & \"Jerry\" <3</title>"), std::string::npos);
+    EXPECT_NE(head.find("<a href=\"http://x/?a=1&b=\"2\"\">"), std::string::npos);
+    EXPECT_TRUE(HtmlBottom(o).ends_with("</a>a\r\nb & <c></body></html>"));
+}
+
+TEST(PageFrame, BackgroundColourKeptWithImage)
+{
+    PageOptions o;
+    o.useBackgroundImage = true;
+    o.backgroundImage = "bg.png";
+    EXPECT_NE(HtmlTop(o).find("<body bgcolor=\"#000000\" background=\"bg.png\">"), std::string::npos);
+    o.useBackgroundImage = false;
+    EXPECT_EQ(HtmlTop(o).find("background="), std::string::npos) << "the path stays out while unused";
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "testsupport.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace tessik::test {
+
+QString fixturesDir()
+{
+    return QDir::cleanPath(QStringLiteral(TESSIK_FIXTURES_DIR));
+}
+
+QString fixture(const QString &relativePath)
+{
+    return fixturesDir() + QLatin1Char('/') + relativePath;
+}
+
+QString testData(const QString &relativePath)
+{
+    return QStringLiteral(TESSIK_TEST_DATA_DIR) + QLatin1Char('/') + relativePath;
+}
+
+QString binDir()
+{
+    return QStringLiteral(TESSIK_BIN_DIR);
+}
+
+std::string visible(std::string_view text)
+{
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool lf = text[i] == '\n';
+        const bool loneCr = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+        if (lf || loneCr) {
+            lines.push_back(text.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+::testing::AssertionResult pageEquals(std::string_view expected, std::string_view actual)
+{
+    if (expected == actual)
+        return ::testing::AssertionSuccess();
+    const auto want = splitLines(expected);
+    const auto got = splitLines(actual);
+    const size_t common = std::min(want.size(), got.size());
+    size_t line = 0;
+    while (line < common && want[line] == got[line])
+        ++line;
+    auto failure = ::testing::AssertionFailure();
+    failure << "pages differ (" << expected.size() << " bytes expected, " << actual.size()
+            << " bytes written); first difference in line " << line + 1 << "\n";
+    failure << "  expected: " << (line < want.size() ? visible(want[line]) : "<end of page>") << "\n";
+    failure << "  actual:   " << (line < got.size() ? visible(got[line]) : "<end of page>");
+    return failure;
+}
+
+} // namespace tessik::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace tessik::test {
+
+// The folder of the shared picture fixtures, and a file inside it.
+QString fixturesDir();
+QString fixture(const QString &relativePath);
+
+// Files kept with the tests (tests/data).
+QString testData(const QString &relativePath);
+
+// Where the built programs are (build/bin).
+QString binDir();
+
+// Compares two pages line by line (lines split after each line feed or lone carriage return)
+// and, on a difference, reports the first line that differs with both versions shown
+// with their control characters visible.
+::testing::AssertionResult pageEquals(std::string_view expected, std::string_view actual);
+
+// Shows control characters (CR, LF, tab, others as \xNN) so a failure message is readable.
+std::string visible(std::string_view text);
+
+} // namespace tessik::test
+
+#define EXPECT_PAGE_EQ(expected, actual) EXPECT_TRUE(::tessik::test::pageEquals((expected), (actual)))
