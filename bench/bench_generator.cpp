@@ -1,0 +1,97 @@
+// The generation run over canvases of different kinds, reporting pixels (items) and page
+// bytes per second. The page goes to a sink that only counts, so this measures the encoder.
+
+#include "generationrun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tessik;
+
+namespace {
+
+class CountingSink final : public PageSink
+{
+public:
+    bool write(std::string_view bytes) override
+    {
+        bytesWritten += bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+        return true;
+    }
+    uint64_t bytesWritten = 0;
+};
+
+constexpr size_t Width = 2000;
+constexpr size_t Height = 1500;
+
+// A few flat colours in long runs, as clip art has.
+std::vector<uint32_t> flatPicture()
+{
+    std::vector<uint32_t> pixels(Width * Height);
+    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00C000};
+    for (size_t y = 0; y < Height; ++y) {
+        for (size_t x = 0; x < Width; ++x)
+            pixels[y * Width + x] = colours[(x / 250 + y / 300) % 4];
+    }
+    return pixels;
+}
+
+// A new colour at every pixel, as a noisy photo has.
+std::vector<uint32_t> photoPicture()
+{
+    std::vector<uint32_t> pixels(Width * Height);
+    std::mt19937 random(42);
+    for (uint32_t &pixel : pixels)
+        pixel = random() & 0xFFFFFFu;
+    return pixels;
+}
+
+void runPage(benchmark::State &state, const std::vector<uint32_t> &pixels, const PageOptions &options,
+             const std::string &ascii)
+{
+    const Canvas canvas{Width, Height, pixels.data(), Width};
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        generatePage(canvas, options, ascii, sink);
+        bytes += sink.bytesWritten;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Width * Height));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
+void BM_FlatPicture(benchmark::State &state)
+{
+    static const auto pixels = flatPicture();
+    runPage(state, pixels, PageOptions{}, {});
+}
+
+void BM_PhotoPicture(benchmark::State &state)
+{
+    static const auto pixels = photoPicture();
+    runPage(state, pixels, PageOptions{}, {});
+}
+
+void BM_AsciiText(benchmark::State &state)
+{
+    static const auto pixels = flatPicture();
+    PageOptions options;
+    options.useAscii = true;
+    options.asciiFile = "art.txt";
+    std::string ascii;
+    while (ascii.size() < Width * Height)
+        ascii += "The quick brown fox jumps over the lazy dog & <friends>. ";
+    runPage(state, pixels, options, ascii);
+}
+
+} // namespace
+
+BENCHMARK(BM_FlatPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiText)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

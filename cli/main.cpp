@@ -1,0 +1,184 @@
+// tessik-cli: turns a picture into a coloured ASCII-art web page from the command line.
+
+#include "asciitext.h"
+#include "cliargs.h"
+#include "documentopener.h"
+#include "generationrun.h"
+#include "pagefile.h"
+#include "workingpicture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace tessik;
+
+namespace {
+
+enum ExitCode { Success = 0, FileError = 1, UsageError = 2, Interrupted = 130 };
+
+std::atomic<int> g_stopSignal{0};
+
+void onStopSignal(int signal)
+{
+    g_stopSignal = signal;
+}
+
+void printError(const QString &message)
+{
+    std::fprintf(stderr, "tessik-cli: %s\n", message.toLocal8Bit().constData());
+}
+
+// A bar on standard error, redrawn only when the percentage changes.
+class ProgressBar
+{
+public:
+    explicit ProgressBar(bool shown)
+        : m_shown(shown)
+    {
+    }
+
+    void update(uint64_t done, uint64_t total)
+    {
+        if (!m_shown || total == 0)
+            return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == m_percent)
+            return;
+        m_percent = percent;
+        constexpr int Width = 40;
+        const int filled = percent * Width / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                     std::string(static_cast<size_t>(Width - filled), '.').c_str(), percent);
+        std::fflush(stderr);
+    }
+
+    void clear()
+    {
+        if (m_shown && m_percent >= 0)
+            std::fprintf(stderr, "\r\033[K");
+        m_percent = -1;
+    }
+
+private:
+    bool m_shown;
+    int m_percent = -1;
+};
+
+QString fromArg(const std::string &utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+int run(const cli::Arguments &args)
+{
+    const QString picturePath = fromArg(args.page.pictureFile);
+    inputs::WorkingPicture picture;
+    if (const QString error = picture.load(picturePath); !error.isEmpty()) {
+        printError(error);
+        return FileError;
+    }
+    picture.setScaleText(QString::number(args.scale));
+    const inputs::CanvasResult canvas = picture.canvas();
+    if (!canvas.ok()) {
+        printError(canvas.error);
+        return FileError;
+    }
+
+    std::string ascii;
+    if (args.page.asciiInUse()) {
+        inputs::AsciiText text = inputs::readAsciiText(fromArg(args.asciiFile));
+        if (!text.ok()) {
+            printError(text.error);
+            return FileError;
+        }
+        ascii = std::move(text.text);
+    }
+
+    const bool toStdout = args.page.htmlFile == "-";
+    const QString outputPath = fromArg(args.page.htmlFile);
+    platform::PageFile file(outputPath);
+    platform::StdoutPage standardOutput;
+    PageSink *sink = &standardOutput;
+    if (!toStdout) {
+        if (!file.open()) {
+            printError(file.error());
+            return FileError;
+        }
+        sink = &file;
+    }
+
+    ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
+    const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, *sink,
+                                          [&bar](uint64_t done, uint64_t total) {
+                                              bar.update(done, total);
+                                              return g_stopSignal == 0;
+                                          });
+    bar.clear();
+    switch (result) {
+    case RunResult::Written:
+        break;
+    case RunResult::Stopped:
+        file.discard();
+        printError(QStringLiteral("stopped; no page was written"));
+        return Interrupted;
+    case RunResult::SinkFailed:
+        printError(toStdout ? standardOutput.error() : file.error());
+        return FileError;
+    case RunResult::EmptyCanvas:
+        printError(QStringLiteral("the picture has no pixels at this scale"));
+        return FileError;
+    }
+    if (toStdout ? !standardOutput.finish() : !file.commit()) {
+        printError(toStdout ? standardOutput.error() : file.error());
+        return FileError;
+    }
+
+    if (!args.quiet && !toStdout) {
+        std::fprintf(stderr, "tessik-cli: wrote \"%s\" (%zu x %zu characters cells)\n",
+                     QDir::toNativeSeparators(outputPath).toLocal8Bit().constData(), canvas.canvas.width(),
+                     canvas.canvas.height());
+    }
+    if (args.open) {
+        if (toStdout)
+            printError(QStringLiteral("--open needs a page file; the page went to standard output"));
+        else if (!platform::DesktopOpener().open(outputPath))
+            printError(QStringLiteral("could not ask the desktop to open \"%1\"").arg(QDir::toNativeSeparators(outputPath)));
+    }
+    return Success;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    const cli::Arguments parsed = cli::parseArguments(args);
+    switch (parsed.action) {
+    case cli::Action::Help:
+        std::fputs(cli::helpText().c_str(), stdout);
+        return Success;
+    case cli::Action::Version:
+        std::fputs(cli::versionText().c_str(), stdout);
+        return Success;
+    case cli::Action::UsageError:
+        std::fprintf(stderr, "tessik-cli: %s\nTry 'tessik-cli --help' for more information.\n", parsed.error.c_str());
+        return UsageError;
+    case cli::Action::Run:
+        break;
+    }
+
+    QCoreApplication app(argc, argv);
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    return run(parsed);
+}

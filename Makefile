@@ -1,0 +1,33 @@
+# The two everyday commands: `make run` builds and starts Tessik, `make test` builds and runs
+# every test. Both install the Debian packages they need first (see scripts/install-deps.sh).
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WERROR ?= OFF
+
+.PHONY: run test test-asan build build-asan deps bench clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake --preset dev -DTESSIK_WERROR=$(WERROR)
+	cmake --build --preset dev -j $(JOBS)
+
+run: build
+	./build/bin/tessik-cli --help
+
+test: build
+	ctest --preset dev -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan -DTESSIK_WERROR=$(WERROR)
+	cmake --build --preset asan -j $(JOBS)
+
+test-asan: build-asan
+	ctest --preset asan -j $(JOBS)
+
+bench: build
+	./build/bin/bench_generator
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "pagesink.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdio>
+#include <memory>
+
+namespace tessik::platform {
+
+// A page file written whole or not at all: the bytes go to a temporary file in the target's
+// folder, which replaces the target only on commit(). Until then, and whenever anything
+// fails, an existing page stays as it was and no temporary file is left behind.
+// The generator's UTF-8 is written in the system's 8-bit encoding.
+class PageFile final : public PageSink
+{
+public:
+    explicit PageFile(const QString &path);
+    ~PageFile() override;
+
+    // Creates the temporary file. False, with error() set, when the folder cannot take it.
+    bool open();
+
+    bool write(std::string_view bytes) override;
+
+    // Puts the finished page in place of the target. False, with error() set, on failure;
+    // the target is then untouched.
+    bool commit();
+
+    // Throws the temporary file away; the target is untouched.
+    void discard();
+
+    // The reason of the last failure, naming the file.
+    QString error() const { return m_error; }
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    QString m_error;
+};
+
+// A page sent to standard output, as it is produced.
+class StdoutPage final : public PageSink
+{
+public:
+    bool write(std::string_view bytes) override;
+    bool finish();
+    QString error() const { return m_error; }
+
+private:
+    QString m_error;
+};
+
+// The generator's UTF-8 in the system's 8-bit encoding: the same bytes where that is UTF-8.
+QByteArray toLocal8Bit(std::string_view utf8);
+
+} // namespace tessik::platform

@@ -1,0 +1,197 @@
+// tessik-cli end to end: the built program run on real files.
+
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runCli(const QStringList &args, const QString &stdoutFile = {})
+{
+    QProcess process;
+    if (!stdoutFile.isEmpty())
+        process.setStandardOutputFile(stdoutFile);
+    process.start(tessik::test::binDir() + "/tessik-cli", args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return Result{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class Cli : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // Red, red / blue, red: the picture whose page is known byte for byte.
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.setPixel(0, 0, qRgb(255, 0, 0));
+        image.setPixel(1, 0, qRgb(255, 0, 0));
+        image.setPixel(0, 1, qRgb(0, 0, 255));
+        image.setPixel(1, 1, qRgb(255, 0, 0));
+        ASSERT_TRUE(image.save(path("picture.png")));
+        ASSERT_TRUE(image.save(path("picture.bmp")));
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QTemporaryDir m_dir;
+};
+
+const QByteArray SmallPage = "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
+                             "<basefont size=\"1\"><pre><tt><font color=\"#FF0000\">XXXX\r\n"
+                             "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n"
+                             "</font></tt></pre></body></html>\r\n";
+
+TEST_F(Cli, WritesThePageByteForByte)
+{
+    for (const char *picture : {"picture.png", "picture.bmp"}) {
+        const Result r = runCli({"-q", "-o", path("page.htm"), path(picture)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_PAGE_EQ(SmallPage.toStdString(), contents(path("page.htm")).toStdString());
+        EXPECT_TRUE(r.err.isEmpty()) << "--quiet prints nothing: " << r.err.toStdString();
+    }
+}
+
+TEST_F(Cli, StandardOutputGetsTheSameBytes)
+{
+    const Result r = runCli({"-o", "-", path("picture.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, SmallPage);
+}
+
+TEST_F(Cli, OptionsShapeThePage)
+{
+    writeFile(path("art.txt"), "<>\nAB\n");
+    const Result r = runCli({"-q", "-s", "50", "--title", "Our <logo>", "--bg-color", "ff0000", "--tag", "kbd",
+                             "--fill", "#", "--bold", "--center", "--link", "http://example.org/", "--after", "<hr>",
+                             "-o", path("page.htm"), path("picture.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // 50% of 2 x 2 is one pixel: the bottom right one, red, which is the background.
+    EXPECT_PAGE_EQ("<html><head><title>Our <logo></title></head><body bgcolor=\"#FF0000\"><center>"
+                   "<a href=\"http://example.org/\"><basefont size=\"1\"><pre><kbd><b><font color=\"#FF0000\"> \r\n"
+                   "</b></font></kbd></pre></a></center><hr></body></html>\r\n",
+                   contents(path("page.htm")).toStdString());
+
+    const Result ascii = runCli({"-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png")});
+    ASSERT_EQ(ascii.exitCode, 0) << ascii.err.toStdString();
+    EXPECT_TRUE(ascii.out.contains("<font color=\"#FF0000\">&lt;&gt;\r\n</font><font color=\"#0000FF\">A"
+                                   "</font><font color=\"#FF0000\">B\r\n"))
+        << ascii.out.toStdString();
+}
+
+TEST_F(Cli, HelpAndVersion)
+{
+    const Result help = runCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: tessik-cli [options] PICTURE"));
+    const Result version = runCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("tessik-cli "));
+}
+
+TEST_F(Cli, UsageErrorsExitTwoWithAHintAndWriteNothing)
+{
+    const Result r = runCli({"--small", "--large", "-o", path("page.htm"), path("picture.png")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("--small and --large"));
+    EXPECT_TRUE(r.err.contains("Try 'tessik-cli --help'"));
+    EXPECT_FALSE(QFile::exists(path("page.htm")));
+    EXPECT_EQ(runCli({}).exitCode, 2);
+}
+
+struct FailureCase
+{
+    const char *name;
+    QStringList (*args)(const QString &dir);
+    const char *message;
+};
+
+class CliFailure : public Cli, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(CliFailure, ExitsOneNamingTheFileAndKeepsTheOldPage)
+{
+    writeFile(path("page.htm"), "old page");
+    const Result r = runCli(GetParam().args(m_dir.path()));
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
+    EXPECT_EQ(contents(path("page.htm")), QByteArray("old page"));
+    EXPECT_EQ(files().filter("page.htm"), QStringList{"page.htm"}) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliFailure,
+    ::testing::Values(
+        FailureCase{"MissingPicture", [](const QString &d) { return QStringList{"-o", d + "/page.htm", d + "/none.bmp"}; },
+                    "none.bmp"},
+        FailureCase{"PictureIsText",
+                    [](const QString &d) { return QStringList{"-o", d + "/page.htm", d + "/page.htm"}; }, "page.htm"},
+        FailureCase{"ScaleToNothing",
+                    [](const QString &d) { return QStringList{"-s", "1", "-o", d + "/page.htm", d + "/picture.png"}; },
+                    "nothing to write"},
+        FailureCase{"ScaleTooLarge",
+                    [](const QString &d) {
+                        QImage big(2000, 2000, QImage::Format_RGB32);
+                        big.fill(Qt::green);
+                        big.save(d + "/big.png");
+                        return QStringList{"-s", "999", "-o", d + "/page.htm", d + "/big.png"};
+                    },
+                    "268,435,456"},
+        FailureCase{"MissingAscii",
+                    [](const QString &d) {
+                        return QStringList{"--ascii", d + "/art.txt", "-o", d + "/page.htm", d + "/picture.png"};
+                    },
+                    "art.txt"},
+        FailureCase{"UnwritableFolder",
+                    [](const QString &d) { return QStringList{"-o", "/proc/tessik.htm", d + "/picture.png"}; },
+                    "/proc/tessik.htm"},
+        FailureCase{"OutputIsAFolder", [](const QString &d) { return QStringList{"-o", d, d + "/picture.png"}; },
+                    "folder"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Cli, FullDiskOnStandardOutputIsAnError)
+{
+    const Result r = runCli({"-o", "-", path("picture.png")}, "/dev/full");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("standard output")) << r.err.toStdString();
+}
+
+TEST_F(Cli, RealBitmapFixtureBecomesOneLinePerRow)
+{
+    const Result r = runCli({"-o", "-", tessik::test::fixture("bmp/bmpsuite-g-pal8.bmp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // 127 x 64 pixels: the head line with row 0, 63 more rows, the tail line.
+    EXPECT_EQ(r.out.count("\r\n"), 65);
+    EXPECT_TRUE(r.out.endsWith("</font></tt></pre></body></html>\r\n"));
+}
+
+} // namespace

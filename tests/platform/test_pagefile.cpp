@@ -1,0 +1,127 @@
+#include "pagefile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using tessik::platform::PageFile;
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList entries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(PageFile, WritesTheExactBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    PageFile page(path);
+    ASSERT_TRUE(page.open()) << page.error().toStdString();
+    ASSERT_TRUE(page.write("<html>\r\n\xC3\xA9"));
+    ASSERT_TRUE(page.write("</html>\r\n"));
+    ASSERT_TRUE(page.commit()) << page.error().toStdString();
+    EXPECT_EQ(contents(path), QByteArray("<html>\r\n\xC3\xA9</html>\r\n"));
+    EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+}
+
+TEST(PageFile, OldPageStaysUntilTheNewOneIsComplete)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    writeFile(path, "old page");
+    {
+        PageFile page(path);
+        ASSERT_TRUE(page.open());
+        ASSERT_TRUE(page.write("new"));
+        EXPECT_EQ(contents(path), QByteArray("old page")) << "replaced before commit";
+        ASSERT_TRUE(page.commit());
+    }
+    EXPECT_EQ(contents(path), QByteArray("new"));
+}
+
+TEST(PageFile, DiscardOrDestructionKeepsTheOldPageAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    writeFile(path, "old page");
+    {
+        PageFile page(path);
+        ASSERT_TRUE(page.open());
+        ASSERT_TRUE(page.write("half a pa"));
+        page.discard();
+        EXPECT_FALSE(page.commit());
+    }
+    {
+        PageFile page(path);
+        ASSERT_TRUE(page.open());
+        ASSERT_TRUE(page.write("half a pa"));
+    }
+    EXPECT_EQ(contents(path), QByteArray("old page"));
+    EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+}
+
+struct FailureCase
+{
+    const char *name;
+    QString (*target)(const QTemporaryDir &);
+    const char *reason;
+};
+
+class OpenFailure : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(OpenFailure, NamesTheFileAndTheReason)
+{
+    QTemporaryDir dir;
+    const QString path = GetParam().target(dir);
+    PageFile page(path);
+    EXPECT_FALSE(page.open());
+    const std::string error = page.error().toStdString();
+    EXPECT_NE(error.find(QDir::toNativeSeparators(path).toStdString()), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().reason), std::string::npos) << error;
+    EXPECT_FALSE(page.write("x"));
+    EXPECT_FALSE(page.commit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenFailure,
+    ::testing::Values(
+        FailureCase{"MissingFolder", [](const QTemporaryDir &d) { return d.filePath("gone/page.htm"); }, "does not exist"},
+        FailureCase{"PathIsAFolder", [](const QTemporaryDir &d) { return d.path(); }, "folder"},
+        // /proc takes no new files, not even from root.
+        FailureCase{"UnwritableFolder", [](const QTemporaryDir &) { return QStringLiteral("/proc/tessik-page.htm"); },
+                    "Cannot write"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PageFile, ReadOnlyPageIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    writeFile(path, "protected");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    PageFile page(path);
+    EXPECT_FALSE(page.open());
+    EXPECT_TRUE(page.error().contains("read-only")) << page.error().toStdString();
+    EXPECT_EQ(contents(path), QByteArray("protected"));
+    EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+}
+
+} // namespace
