@@ -61,7 +61,7 @@ void runPage(benchmark::State &state, const std::vector<uint32_t> &pixels, const
         generatePage(canvas, options, ascii, sink);
         bytes += sink.bytesWritten;
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * Width * Height));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Width * Height));
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 

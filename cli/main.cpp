@@ -142,7 +142,7 @@ int run(const cli::Arguments &args)
     }
 
     if (!args.quiet && !toStdout) {
-        std::fprintf(stderr, "tessik-cli: wrote \"%s\" (%zu x %zu characters cells)\n",
+        std::fprintf(stderr, "tessik-cli: wrote \"%s\" (%zu x %zu character cells)\n",
                      QDir::toNativeSeparators(outputPath).toLocal8Bit().constData(), canvas.canvas.width(),
                      canvas.canvas.height());
     }

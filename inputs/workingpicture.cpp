@@ -86,7 +86,8 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 {
     CanvasResult result;
     const QString name = QDir::toNativeSeparators(pictureName);
-    const QLocale c = QLocale::c();
+    // Figures are grouped in thousands the same way whatever the user's locale, so messages stay stable.
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
     if (size.width() <= 0 || size.height() <= 0) {
         result.error = QStringLiteral("At this scale the picture \"%1\" is %2 x %3 pixels: there is nothing to "
                                       "write. Choose a larger scale.")

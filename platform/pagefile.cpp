@@ -55,7 +55,10 @@ bool PageFile::open()
                                                    .arg(QDir::toNativeSeparators(target.absolutePath())));
         return false;
     }
-    if (target.exists() && !target.isWritable()) {
+    // A page without any write permission is left alone, also for an administrator who
+    // could write it anyway.
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & writeBits))) {
         m_error = fileError(WriteVerb, m_path, QStringLiteral("the file is read-only"));
         return false;
     }
