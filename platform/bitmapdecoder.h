@@ -1,0 +1,82 @@
+#pragma once
+
+// Our own decoder for Windows and OS/2 bitmaps (BMP, DIB and run-length bitmaps), written so
+// that every layout in use decodes the same way on every platform, and so that a damaged or
+// hostile file is refused with a reason instead of being read past its end.
+//
+// What it reads: 1, 2, 4, 8, 16, 24 and 32 bits a pixel; run-length compression with 4, 8
+// (and OS/2's 24) bits a pixel, delta codes included; bottom-up and top-down rows; colour masks
+// of any layout (BI_BITFIELDS, BI_ALPHABITFIELDS, masks inside V2..V5 headers), each channel
+// widened to 8 bits by v * 255 / (2^n - 1), rounded; OS/2 1.x (12-byte) and 2.x (16..64-byte)
+// headers; Windows 40/52/56/108/124-byte headers; palettes shorter or longer than the bit count
+// allows; 64-bit pixels (linear light in 2.13 fixed point, converted to the nearest 8-bit sRGB
+// value, alpha not premultiplied); JPEG and PNG pictures stored inside a bitmap (decoded with
+// Qt's readers); the first picture of an OS/2 bitmap array.
+//
+// Choices where files disagree with each other:
+// - a palette index past the end of the palette gives opaque black;
+// - pixels that run-length data skips over (delta codes, early end of line or of picture) are
+//   opaque black;
+// - 32-bit pixels without masks are opaque (the fourth byte is ignored), except with a V4/V5
+//   header that names an alpha mask; then, if that alpha is 0 in every pixel, the picture is
+//   taken as opaque (the writer did not fill it in). An alpha mask given with the bit-field
+//   compressions is always used, even when it makes every pixel transparent;
+// - run-length rows may go on into the padding an uncompressed row would have (ImageMagick
+//   writes them so); those pixels are dropped. Further than that is an error;
+// - ICC profiles are not applied: pixels are taken as sRGB.
+//
+// What it refuses, with a reason: OS/2 Huffman 1D compression, CMYK and other compressions,
+// bit counts other than the above, more than one colour plane, a negative width, a top-down
+// run-length bitmap, run-length data that runs past a row or the picture or ends without its
+// end mark, pixel data or a palette that ends early, a file size or pixel data size field
+// larger than the file, a palette that claims more colours than the file can hold, a
+// resolution whose pixels are over 100 times wider than tall (or the reverse), and pictures
+// over the limits of decodingsupport.h. Sizes are checked against the file's length before
+// pixels are allocated, so a small file claiming a huge uncompressed picture allocates nothing
+// (a run-length one may allocate the picture it declares, within the limits).
+
+#include "decodingsupport.h"
+
+#include <QByteArrayView>
+
+namespace tessik::platform {
+
+// Decodes a whole bitmap file: the 14-byte "BM" file header, the info header, the colour
+// masks and palette, and the pixels at the offset the file header gives. An offset inside the
+// palette shortens the palette (OS/2 files with short palettes); one inside the header is
+// taken to mean the pixels follow the palette. A file size field smaller than the file is
+// ignored (often wrong), a larger one means the file is truncated. Also takes an OS/2 bitmap
+// array ("BA") and decodes its first bitmap.
+DecodeOutcome decodeBitmapFile(QByteArrayView file);
+
+// How a device-independent bitmap without file header is stored.
+enum class DibLayout {
+    // header, masks, palette, then the pixels straight after (a .dib file, a clipboard DIB)
+    Standalone,
+    // as inside an icon or cursor: the height field is twice the picture's height, and the
+    // colour pixels are followed by a 1-bit AND mask (rows padded to 32 bits, bottom-up; a 1
+    // bit makes the pixel transparent). 32-bit images use their fourth byte as alpha unless it
+    // is 0 in every pixel, in which case the AND mask is used. Only uncompressed images.
+    IconImage,
+};
+
+// Decodes a device-independent bitmap that starts at the first byte of `dib` and ends at its
+// last byte (nothing is read outside it).
+DecodeOutcome decodeDib(QByteArrayView dib, DibLayout layout = DibLayout::Standalone);
+
+// True when `data` starts with an info header this decoder recognises (a known header size,
+// one colour plane and a known bit count): how a .dib file without file header is told apart.
+bool looksLikeDib(QByteArrayView data);
+
+// The size and bit count a DIB header declares, without decoding the pixels (for choosing
+// among an icon's images). `valid` is false when the header cannot be read.
+struct DibSummary
+{
+    bool valid = false;
+    qint64 width = 0;
+    qint64 height = 0; // the picture's height: for IconImage half the height field
+    int bitCount = 0;
+};
+DibSummary summariseDib(QByteArrayView dib, DibLayout layout);
+
+} // namespace tessik::platform

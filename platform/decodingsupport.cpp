@@ -1,0 +1,78 @@
+#include "decodingsupport.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace tessik::platform {
+
+QString pictureSizeProblem(qint64 width, qint64 height)
+{
+    if (width <= 0 || height <= 0)
+        return QStringLiteral("the picture has no pixels (it is %1 x %2)").arg(width).arg(height);
+    if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels) {
+        return QStringLiteral("the picture is %1 x %2 pixels, more than Tessik reads (at most "
+                              "%3 pixels a side and %4 pixels in all)")
+            .arg(width)
+            .arg(height)
+            .arg(maxPictureSide)
+            .arg(maxPicturePixels);
+    }
+    return {};
+}
+
+QString allocatePicture(qint64 width, qint64 height, QImage &image)
+{
+    const QString problem = pictureSizeProblem(width, height);
+    if (!problem.isEmpty())
+        return problem;
+    image = QImage(int(width), int(height), QImage::Format_ARGB32);
+    if (image.isNull())
+        return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height);
+    return {};
+}
+
+namespace {
+
+// Qt's readers refuse pictures whose pixels would take more than their allocation limit
+// (128 MB by default); ours are bounded by maxPicturePixels instead. 8 bytes a pixel covers
+// the 16-bit-a-channel pictures a reader may produce on the way.
+constexpr int qtAllocationLimitMiB = int(maxPicturePixels * 8 / (1024 * 1024));
+
+} // namespace
+
+DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
+{
+    if (QImageReader::allocationLimit() < qtAllocationLimitMiB)
+        QImageReader::setAllocationLimit(qtAllocationLimitMiB);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(false);
+    const QString formatName = QString::fromLatin1(format).toUpper();
+
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        const QString problem = pictureSizeProblem(size.width(), size.height());
+        if (!problem.isEmpty())
+            return DecodeOutcome::failure(problem);
+    }
+
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        return DecodeOutcome::failure(
+            QStringLiteral("the %1 data cannot be decoded (%2)").arg(formatName, reader.errorString()));
+    }
+    const QString problem = pictureSizeProblem(picture.width(), picture.height());
+    if (!problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull())
+        return DecodeOutcome::failure(QStringLiteral("there is not enough memory for the picture"));
+    return DecodeOutcome::success(picture);
+}
+
+} // namespace tessik::platform

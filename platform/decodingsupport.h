@@ -1,0 +1,47 @@
+#pragma once
+
+// Pieces the picture decoders share: the size limits, the outcome type that carries either
+// a picture or the reason it could not be made, and decoding through Qt's own readers for
+// the formats we do not decode ourselves (PNG, JPEG, GIF, also when they sit inside a
+// bitmap or an icon).
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+namespace tessik::platform {
+
+// No side of a decoded picture may exceed this many pixels...
+inline constexpr qint64 maxPictureSide = 32768;
+// ...and the picture may not have more than this many pixels in all (16384 x 16384).
+inline constexpr qint64 maxPicturePixels = qint64(16384) * 16384;
+
+// A decoded picture, or the reason decoding failed. The reason is a phrase that completes
+// "Cannot read <file>: ...", starting in lower case and without a final full stop, e.g.
+// "the file is truncated (pixel data ends after 12 of 40 rows)".
+struct DecodeOutcome
+{
+    QImage image;   // Format_ARGB32 (not premultiplied) on success, null on failure
+    QString reason; // empty on success
+
+    bool ok() const { return !image.isNull(); }
+    static DecodeOutcome failure(const QString &why) { return {QImage(), why}; }
+    static DecodeOutcome success(const QImage &picture) { return {picture, QString()}; }
+};
+
+// Empty when a picture of width x height pixels is within the limits above; otherwise the
+// reason it is refused, naming the limit. Sides of 0 or less are refused too.
+QString pictureSizeProblem(qint64 width, qint64 height);
+
+// Makes a width x height ARGB32 picture; on success `image` is set and the result is empty,
+// otherwise the result is the reason (size limit or memory). The pixels are not initialised.
+QString allocatePicture(qint64 width, qint64 height, QImage &image);
+
+// Decodes `bytes` holding a whole PNG, JPEG or GIF file (`format` is Qt's name for it: "png",
+// "jpeg", "gif") with Qt's image reader. The picture's size is checked against the limits
+// before its pixels are decoded; only the first frame of an animation is read. Returns the
+// picture converted to ARGB32 (not premultiplied), or the reason the reader gave.
+DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format);
+
+} // namespace tessik::platform
