@@ -94,19 +94,19 @@ bool isSecondOpinion(const ReferenceCase &c)
 // from the other source whose reference it does match.
 const char *knownDifference(const ReferenceCase &c)
 {
+    static const char *const otherWidening =
+        "image-rs widens channels of more or less than 8 bits differently (the BMP Suite row checks "
+        "v * 255 / (2^n - 1))";
     static const std::map<std::pair<QString, bool>, const char *> differences = {
         {{QStringLiteral("bmp/bmpsuite-q-rgb24prof2.bmp"), false},
          "its colours are meant to be read through the ICC profile in the file, which Tessik does not "
          "apply (like most readers; the image-rs row checks the pixels as stored)"},
         {{QStringLiteral("bmp/bmpsuite-q-rgb32-111110.bmp"), true},
-         "image-rs widens channels of more or less than 8 bits differently (the BMP Suite row checks "
-         "v * 255 / (2^n - 1))"},
+         otherWidening},
         {{QStringLiteral("bmp/bmpsuite-q-rgba16-1924.bmp"), true},
-         "image-rs widens channels of more or less than 8 bits differently (the BMP Suite row checks "
-         "v * 255 / (2^n - 1))"},
+         otherWidening},
         {{QStringLiteral("bmp/bmpsuite-q-rgba32-61754.bmp"), true},
-         "image-rs widens channels of more or less than 8 bits differently (the BMP Suite row checks "
-         "v * 255 / (2^n - 1))"},
+         otherWidening},
     };
     const auto found = differences.find({c.picture, isSecondOpinion(c)});
     return found == differences.end() ? nullptr : found->second;
