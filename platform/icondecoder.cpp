@@ -70,14 +70,15 @@ void describe(Candidate &c, quint32 directoryWidth, quint32 directoryHeight, qui
             }
             c.bitCount = depth * channels;
         }
-        return;
-    }
-    const DibSummary summary = summariseDib(c.bytes, DibLayout::IconImage);
-    if (summary.valid) {
+    } else if (const DibSummary summary = summariseDib(c.bytes, DibLayout::IconImage); summary.valid) {
         c.width = summary.width;
         c.height = summary.height;
         c.bitCount = summary.bitCount;
     }
+    // Headers may claim any size; past the limit an image is refused when decoded anyway, and
+    // clamping keeps the pixel counts compared below from overflowing.
+    c.width = std::clamp<qint64>(c.width, 0, maxPictureSide + 1);
+    c.height = std::clamp<qint64>(c.height, 0, maxPictureSide + 1);
 }
 
 } // namespace

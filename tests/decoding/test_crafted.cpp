@@ -435,6 +435,19 @@ TEST_F(CraftedFile, IconTakesTheImageWithMostBitsAmongTheLargest)
     EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 0, 255));
 }
 
+TEST_F(CraftedFile, IconImageClaimingAnEnormousSizeIsPassedOver)
+{
+    // A PNG image whose header claims 4294967295 x 4261412863 pixels: comparing the images'
+    // sizes must not overflow, and the good image is still found.
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    png += bytes({0, 0, 0, 13}) + QByteArray("IHDR") + bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 8, 6, 0, 0, 0});
+    png += QByteArray(8, '\0');
+    const QByteArray icon = iconFile({{2, 2, iconImage1(0xC0, 0xC0, 0, 0)}, {0, 0, png}});
+    const DecodedPicture decoded = decodeAs(QStringLiteral("enormous.ico"), icon);
+    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
+    EXPECT_EQ(decoded.image.size(), QSize(2, 2));
+}
+
 TEST_F(CraftedFile, IconSkipsAnImageOutsideTheFile)
 {
     QByteArray icon = iconFile({{2, 2, iconImage1(0xC0, 0xC0, 0, 0)}, {2, 2, iconImage1(0, 0, 0, 0)}});
