@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+using tessik::test::fileContents;
+using tessik::test::writeFileContents;
+
 namespace {
 
 struct Result
@@ -28,19 +31,6 @@ Result runCli(const QStringList &args, const QString &stdoutFile = {})
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return Result{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class Cli : public ::testing::Test
@@ -75,7 +65,7 @@ TEST_F(Cli, WritesThePageByteForByte)
     for (const char *picture : {"picture.png", "picture.bmp"}) {
         const Result r = runCli({"-q", "-o", path("page.htm"), path(picture)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_PAGE_EQ(SmallPage.toStdString(), contents(path("page.htm")).toStdString());
+        EXPECT_PAGE_EQ(SmallPage.toStdString(), fileContents(path("page.htm")).toStdString());
         EXPECT_TRUE(r.err.isEmpty()) << "--quiet prints nothing: " << r.err.toStdString();
     }
 }
@@ -89,7 +79,7 @@ TEST_F(Cli, StandardOutputGetsTheSameBytes)
 
 TEST_F(Cli, OptionsShapeThePage)
 {
-    writeFile(path("art.txt"), "<>\nAB\n");
+    writeFileContents(path("art.txt"), "<>\nAB\n");
     const Result r = runCli({"-q", "-s", "50", "--title", "Our <logo>", "--bg-color", "ff0000", "--tag", "kbd",
                              "--fill", "#", "--bold", "--center", "--link", "http://example.org/", "--after", "<hr>",
                              "-o", path("page.htm"), path("picture.png")});
@@ -98,7 +88,7 @@ TEST_F(Cli, OptionsShapeThePage)
     EXPECT_PAGE_EQ("<html><head><title>Our <logo></title></head><body bgcolor=\"#FF0000\"><center>"
                    "<a href=\"http://example.org/\"><basefont size=\"1\"><pre><kbd><b><font color=\"#FF0000\"> \r\n"
                    "</b></font></kbd></pre></a></center><hr></body></html>\r\n",
-                   contents(path("page.htm")).toStdString());
+                   fileContents(path("page.htm")).toStdString());
 
     const Result ascii = runCli({"-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png")});
     ASSERT_EQ(ascii.exitCode, 0) << ascii.err.toStdString();
@@ -140,11 +130,11 @@ class CliFailure : public Cli, public ::testing::WithParamInterface<FailureCase>
 
 TEST_P(CliFailure, ExitsOneNamingTheFileAndKeepsTheOldPage)
 {
-    writeFile(path("page.htm"), "old page");
+    writeFileContents(path("page.htm"), "old page");
     const Result r = runCli(GetParam().args(m_dir.path()));
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
-    EXPECT_EQ(contents(path("page.htm")), QByteArray("old page"));
+    EXPECT_EQ(fileContents(path("page.htm")), QByteArray("old page"));
     EXPECT_EQ(files().filter("page.htm"), QStringList{"page.htm"}) << "a temporary file was left";
 }
 

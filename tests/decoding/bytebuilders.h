@@ -7,14 +7,10 @@
 #include <QRgb>
 #include <QString>
 
+#include "testsupport.h"
+
 #include <initializer_list>
 #include <ostream>
-
-// Shows a QString in test failure messages as its text.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tessik::test {
 

@@ -1,5 +1,7 @@
 #include "pagefile.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,20 +10,10 @@
 
 using tessik::platform::PageFile;
 
+using tessik::test::fileContents;
+using tessik::test::writeFileContents;
+
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList entries(const QTemporaryDir &dir)
 {
@@ -37,7 +29,7 @@ TEST(PageFile, WritesTheExactBytes)
     ASSERT_TRUE(page.write("<html>\r\n\xC3\xA9"));
     ASSERT_TRUE(page.write("</html>\r\n"));
     ASSERT_TRUE(page.commit()) << page.error().toStdString();
-    EXPECT_EQ(contents(path), QByteArray("<html>\r\n\xC3\xA9</html>\r\n"));
+    EXPECT_EQ(fileContents(path), QByteArray("<html>\r\n\xC3\xA9</html>\r\n"));
     EXPECT_EQ(entries(dir), QStringList{"page.htm"});
 }
 
@@ -45,22 +37,22 @@ TEST(PageFile, OldPageStaysUntilTheNewOneIsComplete)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    writeFile(path, "old page");
+    writeFileContents(path, "old page");
     {
         PageFile page(path);
         ASSERT_TRUE(page.open());
         ASSERT_TRUE(page.write("new"));
-        EXPECT_EQ(contents(path), QByteArray("old page")) << "replaced before commit";
+        EXPECT_EQ(fileContents(path), QByteArray("old page")) << "replaced before commit";
         ASSERT_TRUE(page.commit());
     }
-    EXPECT_EQ(contents(path), QByteArray("new"));
+    EXPECT_EQ(fileContents(path), QByteArray("new"));
 }
 
 TEST(PageFile, DiscardOrDestructionKeepsTheOldPageAndLeavesNoTemporaryFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    writeFile(path, "old page");
+    writeFileContents(path, "old page");
     {
         PageFile page(path);
         ASSERT_TRUE(page.open());
@@ -73,7 +65,7 @@ TEST(PageFile, DiscardOrDestructionKeepsTheOldPageAndLeavesNoTemporaryFile)
         ASSERT_TRUE(page.open());
         ASSERT_TRUE(page.write("half a pa"));
     }
-    EXPECT_EQ(contents(path), QByteArray("old page"));
+    EXPECT_EQ(fileContents(path), QByteArray("old page"));
     EXPECT_EQ(entries(dir), QStringList{"page.htm"});
 }
 
@@ -115,12 +107,12 @@ TEST(PageFile, ReadOnlyPageIsNotReplaced)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
-    writeFile(path, "protected");
+    writeFileContents(path, "protected");
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     PageFile page(path);
     EXPECT_FALSE(page.open());
     EXPECT_TRUE(page.error().contains("read-only")) << page.error().toStdString();
-    EXPECT_EQ(contents(path), QByteArray("protected"));
+    EXPECT_EQ(fileContents(path), QByteArray("protected"));
     EXPECT_EQ(entries(dir), QStringList{"page.htm"});
 }
 

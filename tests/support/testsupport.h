@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
+
+#include <ostream>
 
 #include <string>
 #include <string_view>
@@ -19,6 +22,12 @@ QString testData(const QString &relativePath);
 // Where the built programs are (build/bin).
 QString binDir();
 
+// The bytes of a file, or "<unreadable>" when it cannot be read.
+QByteArray fileContents(const QString &path);
+
+// Writes `bytes` as the whole file; fails the current test when it cannot.
+void writeFileContents(const QString &path, const QByteArray &bytes);
+
 // Compares two pages line by line (lines split after each line feed or lone carriage return)
 // and, on a difference, reports the first line that differs with both versions shown
 // with their control characters visible.
@@ -28,5 +37,11 @@ QString binDir();
 std::string visible(std::string_view text);
 
 } // namespace tessik::test
+
+// Shows a QString in test failure messages as its text.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 #define EXPECT_PAGE_EQ(expected, actual) EXPECT_TRUE(::tessik::test::pageEquals((expected), (actual)))
