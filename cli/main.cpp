@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 
 #include <atomic>
 #include <csignal>
@@ -115,6 +114,8 @@ int run(const cli::Arguments &args)
         sink = &file;
     }
 
+    const auto sinkError = [&] { return toStdout ? standardOutput.error() : file.error(); };
+
     ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
     const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, *sink,
                                           [&bar](uint64_t done, uint64_t total) {
@@ -130,14 +131,14 @@ int run(const cli::Arguments &args)
         printError(QStringLiteral("stopped; no page was written"));
         return Interrupted;
     case RunResult::SinkFailed:
-        printError(toStdout ? standardOutput.error() : file.error());
+        printError(sinkError());
         return FileError;
     case RunResult::EmptyCanvas:
         printError(QStringLiteral("the picture has no pixels at this scale"));
         return FileError;
     }
     if (toStdout ? !standardOutput.finish() : !file.commit()) {
-        printError(toStdout ? standardOutput.error() : file.error());
+        printError(sinkError());
         return FileError;
     }
 

@@ -33,6 +33,13 @@ char *put(char *cursor, std::string_view text)
     return cursor + text.size();
 }
 
+// What a background pixel gets with the fixed fill: one blank for a one-character fill, two
+// otherwise.
+std::string_view blankFill(const PageOptions &options)
+{
+    return characterCount(options.fill) == 1 ? " " : "  ";
+}
+
 int fillRepeat(const PageOptions &options)
 {
     const size_t length = characterCount(options.fill);
@@ -59,7 +66,7 @@ std::string ColorFill(const PageOptions &options, std::string_view code)
 {
     if (options.backgroundColor != code)
         return escapeText(options.fill);
-    return characterCount(options.fill) == 1 ? " " : "  ";
+    return std::string(blankFill(options));
 }
 
 std::string AsciiFill(const PageOptions &options, std::string_view asciiText, uint64_t n)
@@ -80,7 +87,7 @@ PixelEncoder::PixelEncoder(const PageOptions &options, std::string_view asciiTex
     , m_asciiRepeat(fillRepeat(options))
     , m_background(modColor::colorOfCode(options.backgroundColor))
     , m_fill(escapeText(options.fill))
-    , m_blank(characterCount(options.fill) == 1 ? " " : "  ")
+    , m_blank(blankFill(options))
 {
     const size_t fillBytes = m_asciiMode ? 2 * MaxEscapedCharacter : std::max(m_fill.size(), m_blank.size());
     m_maxPixelBytes = ChangeTag.size() + 6 + TagEnd.size() + fillBytes;

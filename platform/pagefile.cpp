@@ -1,6 +1,6 @@
 #include "pagefile.h"
 
-#include "textfile.h"
+#include "filereading.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,11 +2,9 @@
 
 #include "bitmapdecoder.h"
 #include "decodingsupport.h"
+#include "filereading.h"
 #include "icondecoder.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace tessik::platform {
 
@@ -85,26 +83,14 @@ DecodeOutcome decodeContent(const QByteArray &bytes)
 DecodedPicture decodePicture(const QString &path)
 {
     const auto fail = [&path](const QString &reason) {
-        return DecodedPicture{QImage(),
-                              QStringLiteral("Cannot read \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason)};
+        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, reason)};
     };
 
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("the file does not exist"));
-    if (info.isDir())
-        return fail(QStringLiteral("it is a folder, not a file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    if (file.size() > maxFileBytes)
-        return fail(QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
-    // read() rather than readAll() so that a device without a size (a pipe) is bounded too.
-    const QByteArray bytes = file.read(file.isSequential() ? maxFileBytes + 1 : file.size());
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    if (bytes.size() > maxFileBytes)
-        return fail(QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
+    const FileBytes file = readWholeFile(path, maxFileBytes,
+                                         QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
+    if (!file.ok())
+        return fail(file.reason);
+    const QByteArray &bytes = file.bytes;
     if (bytes.isEmpty())
         return fail(QStringLiteral("the file is empty"));
 

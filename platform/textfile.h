@@ -19,7 +19,4 @@ inline constexpr qint64 MaxTextFileBytes = qint64{64} << 20;
 // on Windows). Files larger than MaxTextFileBytes are refused with an error.
 TextFile readLocal8BitFile(const QString &path);
 
-// "Cannot <verb> "<file>": <reason>." with the file in the platform's own notation.
-QString fileError(const QString &verb, const QString &path, const QString &reason);
-
 } // namespace tessik::platform

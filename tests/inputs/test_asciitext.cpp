@@ -56,7 +56,7 @@ TEST(AsciiText, MissingFileOrFolderGivesAReasonNamingIt)
     const auto missing = readAsciiText(dir.filePath("nothing.txt"));
     EXPECT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error.contains("nothing.txt")) << missing.error.toStdString();
-    EXPECT_TRUE(missing.error.contains("No such file")) << missing.error.toStdString();
+    EXPECT_TRUE(missing.error.contains("the file does not exist")) << missing.error.toStdString();
     const auto folder = readAsciiText(dir.path());
     EXPECT_FALSE(folder.ok());
     EXPECT_TRUE(folder.error.contains("folder")) << folder.error.toStdString();
