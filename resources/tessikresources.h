@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace tessik::resources {
+
+// Bitmaps by their resource number: 1 to 5 the tab strips (tab k current in picture k),
+// 100 the help button released, 101 pressed. An unknown number gives a null pixmap.
+QPixmap bitmap(int number);
+
+// Icons by their resource number: 1 the program's own icon (the finer drawing), 100 the
+// window icon. An unknown number gives a null icon.
+QIcon icon(int number);
+
+// The pictures that belong to the window's own definition rather than to numbered resources.
+enum class WindowPicture {
+    FrameSides,    // 409 x 10, stretched to the frame's height
+    FrameBottom,   // 409 x 3
+    ProgressWell,  // 200 x 21, the cyan strip with 11 globes
+    ProgressCover, // 245 x 21, grey with the brush at its left end
+    AboutIcon,     // 32 x 32, the program icon as the About panel shows it
+};
+QPixmap windowPicture(WindowPicture which);
+
+} // namespace tessik::resources
