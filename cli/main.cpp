@@ -5,6 +5,7 @@
 #include "documentopener.h"
 #include "generationrun.h"
 #include "pagefile.h"
+#include "pagewriter.h"
 #include "workingpicture.h"
 
 #include <QCoreApplication>
@@ -103,43 +104,36 @@ int run(const cli::Arguments &args)
 
     const bool toStdout = args.page.htmlFile == "-";
     const QString outputPath = fromArg(args.page.htmlFile);
-    platform::PageFile file(outputPath);
-    platform::StdoutPage standardOutput;
-    PageSink *sink = &standardOutput;
-    if (!toStdout) {
-        if (!file.open()) {
-            printError(file.error());
+    ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
+    const auto progress = [&bar](uint64_t done, uint64_t total) {
+        bar.update(done, total);
+        return g_stopSignal == 0;
+    };
+
+    if (toStdout) {
+        platform::StdoutPage standardOutput;
+        const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, standardOutput, progress);
+        bar.clear();
+        if (result == RunResult::Stopped) {
+            printError(QStringLiteral("stopped; the page on standard output is incomplete"));
+            return Interrupted;
+        }
+        if (result != RunResult::Written || !standardOutput.finish()) {
+            printError(standardOutput.error());
             return FileError;
         }
-        sink = &file;
-    }
-
-    const auto sinkError = [&] { return toStdout ? standardOutput.error() : file.error(); };
-
-    ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
-    const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, *sink,
-                                          [&bar](uint64_t done, uint64_t total) {
-                                              bar.update(done, total);
-                                              return g_stopSignal == 0;
-                                          });
-    bar.clear();
-    switch (result) {
-    case RunResult::Written:
-        break;
-    case RunResult::Stopped:
-        file.discard();
-        printError(QStringLiteral("stopped; no page was written"));
-        return Interrupted;
-    case RunResult::SinkFailed:
-        printError(sinkError());
-        return FileError;
-    case RunResult::EmptyCanvas:
-        printError(QStringLiteral("the picture has no pixels at this scale"));
-        return FileError;
-    }
-    if (toStdout ? !standardOutput.finish() : !file.commit()) {
-        printError(sinkError());
-        return FileError;
+    } else {
+        const platform::PageWriteResult written =
+            platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
+        bar.clear();
+        if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
+            printError(QStringLiteral("stopped; no page was written"));
+            return Interrupted;
+        }
+        if (!written.written()) {
+            printError(written.error);
+            return FileError;
+        }
     }
 
     if (!args.quiet && !toStdout) {
