@@ -14,7 +14,9 @@ RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::st
         return RunResult::EmptyCanvas;
 
     PixelEncoder encoder(options, asciiText);
-    OutputBuffer out(sink, std::max(OutputBuffer::DefaultCapacity, 4 * encoder.maxPixelBytes()));
+    // The sink writes on a thread of its own while the next buffer is encoded.
+    OutputBuffer out(sink, std::max(OutputBuffer::DefaultCapacity, 4 * encoder.maxPixelBytes()),
+                     OutputBuffer::Writing::Background);
     const uint64_t total = canvas.pixelCount();
 
     if (!out.append(HtmlTop(options)))
@@ -25,7 +27,7 @@ RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::st
         if (progress && !progress(encoder.pixelCount(), total))
             return RunResult::Stopped;
     }
-    if (!out.append(HtmlBottom(options)) || !out.append("\r\n") || !out.flush())
+    if (!out.append(HtmlBottom(options)) || !out.append("\r\n") || !out.finish())
         return RunResult::SinkFailed;
     return RunResult::Written;
 }

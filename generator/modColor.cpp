@@ -59,15 +59,6 @@ std::string HexColor(int32_t color)
                       static_cast<int16_t>(ColorPart(color, 2)));
 }
 
-void writeColorCode(uint32_t color, char *out)
-{
-    for (int channel = 0; channel < 3; ++channel) {
-        const uint32_t part = (color >> (8 * channel)) & 0xFFu;
-        out[2 * channel] = HexDigits[part >> 4];
-        out[2 * channel + 1] = HexDigits[part & 0xFu];
-    }
-}
-
 int64_t colorOfCode(std::string_view code)
 {
     if (code.size() != 6)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,34 @@ std::string HexTriplet(int16_t red, int16_t green, int16_t blue);
 // The colour code of a colour value: "FF0000" for 255.
 std::string HexColor(int32_t color);
 
+namespace detail {
+// The two uppercase hexadecimal digits of every byte value.
+struct HexPairs
+{
+    char pairs[256][2];
+};
+constexpr HexPairs makeHexPairs()
+{
+    constexpr char digits[] = "0123456789ABCDEF";
+    HexPairs table{};
+    for (int value = 0; value < 256; ++value) {
+        table.pairs[value][0] = digits[value >> 4];
+        table.pairs[value][1] = digits[value & 0xF];
+    }
+    return table;
+}
+inline constexpr HexPairs hexPairs = makeHexPairs();
+} // namespace detail
+
 // Writes the colour code of the low 24 bits of `color` into out[0..5]; the fast form of
 // HexColor for the encoder.
-void writeColorCode(uint32_t color, char *out);
+inline void writeColorCode(uint32_t color, char *out)
+{
+    const auto &pairs = detail::hexPairs.pairs;
+    std::memcpy(out, pairs[color & 0xFFu], 2);
+    std::memcpy(out + 2, pairs[(color >> 8) & 0xFFu], 2);
+    std::memcpy(out + 4, pairs[(color >> 16) & 0xFFu], 2);
+}
 
 // The colour value of a colour code of exactly six uppercase hexadecimal digits; -1 for any
 // other text (lowercase digits included: a code never holds them).

@@ -1,27 +1,136 @@
 #include "pagesink.h"
 
 #include <algorithm>
-#include <cassert>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tessik {
 
-OutputBuffer::OutputBuffer(PageSink &sink, size_t capacity)
-    : m_sink(sink)
-    , m_storage(std::max<size_t>(capacity, 64))
-    , m_cursor(m_storage.data())
-    , m_end(m_storage.data() + m_storage.size())
+// The thread that hands full buffers to the sink, one at a time.
+class OutputBuffer::Writer
 {
+public:
+    explicit Writer(PageSink &sink)
+        : m_sink(sink)
+        , m_thread([this] { run(); })
+    {
+    }
+
+    ~Writer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // Waits until the chunk handed over before is written; false if the sink failed.
+    bool waitIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_chunk.data() == nullptr; });
+        return !m_failed;
+    }
+
+    // Hands over a chunk; its bytes must stay untouched until waitIdle() returns.
+    void hand(std::string_view chunk)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_chunk = chunk;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_chunk.data() != nullptr || m_stopping; });
+            if (m_chunk.data() == nullptr)
+                return;
+            const std::string_view chunk = m_chunk;
+            const bool skip = m_failed;
+            lock.unlock();
+            const bool ok = skip || m_sink.write(chunk);
+            lock.lock();
+            m_failed = m_failed || !ok;
+            m_chunk = {};
+            m_idle.notify_all();
+        }
+    }
+
+    PageSink &m_sink;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::string_view m_chunk; // the chunk being written; no data while idle
+    bool m_failed = false;
+    bool m_stopping = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
+
+OutputBuffer::OutputBuffer(PageSink &sink, size_t capacity, Writing writing)
+    : m_sink(sink)
+{
+    capacity = std::max<size_t>(capacity, 64);
+    m_storage[0].resize(capacity);
+    if (writing == Writing::Background) {
+        try {
+            m_writer = std::make_unique<Writer>(sink);
+            m_storage[1].resize(capacity);
+        } catch (const std::system_error &) {
+            // No thread to be had: the page is written inline, just as well, only slower.
+            m_writer.reset();
+        }
+    }
+    useStorage(0);
+}
+
+OutputBuffer::~OutputBuffer() = default;
+
+void OutputBuffer::useStorage(int index)
+{
+    m_active = index;
+    std::vector<char> &storage = m_storage[index];
+    m_cursor = storage.data();
+    m_end = storage.data() + storage.size();
 }
 
 bool OutputBuffer::flush()
 {
     if (m_failed)
         return false;
-    const auto used = static_cast<size_t>(m_cursor - m_storage.data());
-    if (used > 0 && !m_sink.write(std::string_view(m_storage.data(), used)))
+    char *const begin = m_storage[m_active].data();
+    const auto used = static_cast<size_t>(m_cursor - begin);
+    if (used == 0)
+        return true;
+    if (!m_writer) {
+        m_failed = !m_sink.write(std::string_view(begin, used));
+        m_cursor = begin;
+        return !m_failed;
+    }
+    if (!m_writer->waitIdle()) {
         m_failed = true;
-    m_cursor = m_storage.data();
+        return false;
+    }
+    m_writer->hand(std::string_view(begin, used));
+    useStorage(1 - m_active);
+    return true;
+}
+
+bool OutputBuffer::finish()
+{
+    if (!flush())
+        return false;
+    if (m_writer && !m_writer->waitIdle())
+        m_failed = true;
     return !m_failed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +36,17 @@ public:
 
 // Page bytes written straight into a fixed buffer, handed to the sink whenever it fills up.
 // The buffer never grows, so memory stays the same however large the page.
+//
+// With background writing the sink is called from a thread of the buffer's own while the
+// caller fills a second buffer: the sink gets the same chunks in the same order, and its
+// write() calls never overlap. finish() (or the destructor) waits for the last one.
 class OutputBuffer
 {
 public:
-    explicit OutputBuffer(PageSink &sink, size_t capacity = DefaultCapacity);
+    enum class Writing { Inline, Background };
+
+    explicit OutputBuffer(PageSink &sink, size_t capacity = DefaultCapacity, Writing writing = Writing::Inline);
+    ~OutputBuffer();
 
     OutputBuffer(const OutputBuffer &) = delete;
     OutputBuffer &operator=(const OutputBuffer &) = delete;
@@ -58,22 +66,32 @@ public:
     // Hands everything buffered so far to the sink. False once the sink has failed.
     bool flush();
 
+    // Hands everything over and waits until the sink has taken it. False if it failed.
+    bool finish();
+
     // The write position: callers that reserved n bytes may write up to n bytes here and
     // then advance it with commit().
     char *cursor() { return m_cursor; }
+    size_t room() const { return static_cast<size_t>(m_end - m_cursor); }
     void commit(char *newCursor) { m_cursor = newCursor; }
 
     bool failed() const { return m_failed; }
-    size_t capacity() const { return m_storage.size(); }
+    size_t capacity() const { return m_storage[0].size(); }
 
     static constexpr size_t DefaultCapacity = size_t{1} << 20;
 
 private:
+    class Writer;
+
+    void useStorage(int index);
+
     PageSink &m_sink;
-    std::vector<char> m_storage;
-    char *m_cursor;
-    char *m_end;
+    std::vector<char> m_storage[2];
+    int m_active = 0;
+    char *m_cursor = nullptr;
+    char *m_end = nullptr;
     bool m_failed = false;
+    std::unique_ptr<Writer> m_writer; // null when writing inline
 };
 
 } // namespace tessik

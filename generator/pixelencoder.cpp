@@ -3,6 +3,7 @@
 #include "modColor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace tessik {
@@ -13,6 +14,23 @@ constexpr std::string_view FirstTag = "<font color=\"#";
 constexpr std::string_view ChangeTag = "</font><font color=\"#";
 constexpr std::string_view TagEnd = "\">";
 constexpr std::string_view RowEnd = "\r\n";
+
+// The tags padded to one block size, so the encoder copies a constant number of bytes.
+constexpr size_t TagBlock = 32;
+constexpr size_t FillBlock = PixelEncoder::FillBlock;
+
+constexpr std::array<char, TagBlock> tagBlock(std::string_view tag)
+{
+    std::array<char, TagBlock> block{};
+    for (size_t i = 0; i < tag.size(); ++i)
+        block[i] = tag[i];
+    for (size_t i = 0; i < TagEnd.size(); ++i)
+        block[tag.size() + 6 + i] = TagEnd[i];
+    return block;
+}
+constexpr auto FirstTagBlock = tagBlock(FirstTag);
+constexpr auto ChangeTagBlock = tagBlock(ChangeTag);
+static_assert(ChangeTag.size() + 6 + TagEnd.size() <= TagBlock);
 
 // Bytes one escaped character can take: "&amp;" or a four-byte UTF-8 sequence.
 constexpr size_t MaxEscapedCharacter = 5;
@@ -89,16 +107,32 @@ PixelEncoder::PixelEncoder(const PageOptions &options, std::string_view asciiTex
     , m_fill(escapeText(options.fill))
     , m_blank(blankFill(options))
 {
+    // The fast paths write whole fixed-size blocks and then advance by the bytes that count,
+    // so a pixel may touch up to TagBlock + FillBlock bytes.
+    m_shortFills = m_fill.size() <= FillBlock && m_blank.size() <= FillBlock;
+    if (m_shortFills) {
+        std::memcpy(m_fillBlock, m_fill.data(), m_fill.size());
+        std::memcpy(m_blankBlock, m_blank.data(), m_blank.size());
+    }
     const size_t fillBytes = m_asciiMode ? 2 * MaxEscapedCharacter : std::max(m_fill.size(), m_blank.size());
-    m_maxPixelBytes = ChangeTag.size() + 6 + TagEnd.size() + fillBytes;
+    m_maxPixelBytes = TagBlock + std::max(fillBytes, FillBlock);
 }
 
-void PixelEncoder::writeFill(uint32_t color, char *&cursor)
+// Writes the tag that starts a colour run: the first one of the page opens a font element,
+// every later one also closes the one before.
+char *PixelEncoder::writeTag(uint32_t color, char *cursor)
 {
-    if (!m_asciiMode) {
-        cursor = put(cursor, static_cast<int64_t>(color) == m_background ? m_blank : m_fill);
-        return;
-    }
+    const bool first = m_previous < 0;
+    m_previous = color;
+    const char *block = first ? FirstTagBlock.data() : ChangeTagBlock.data();
+    const size_t codeAt = first ? FirstTag.size() : ChangeTag.size();
+    std::memcpy(cursor, block, TagBlock);
+    modColor::writeColorCode(color, cursor + codeAt);
+    return cursor + codeAt + 6 + TagEnd.size();
+}
+
+void PixelEncoder::writeAsciiFill(char *&cursor)
+{
     if (m_ascii.empty() || m_asciiRepeat == 0) {
         // Still consume one character per pixel, so pixel n keeps character n.
         m_ascii.remove_prefix(characterLength(m_ascii));
@@ -117,23 +151,59 @@ void PixelEncoder::writeFill(uint32_t color, char *&cursor)
         cursor = put(cursor, character);
 }
 
+char *PixelEncoder::encodeRun(const uint32_t *colors, size_t count, char *cursor)
+{
+    // Compared as 64-bit so the "no colour yet" state (-1) never equals a colour.
+    int64_t previous = m_previous;
+    if (m_asciiMode) {
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t color = colors[k] & 0xFFFFFFu;
+            if (color != previous) {
+                cursor = writeTag(color, cursor);
+                previous = color;
+            }
+            writeAsciiFill(cursor);
+        }
+        return cursor;
+    }
+    if (m_shortFills) {
+        const size_t fillSize = m_fill.size();
+        const size_t blankSize = m_blank.size();
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t color = colors[k] & 0xFFFFFFu;
+            if (color != previous) {
+                cursor = writeTag(color, cursor);
+                previous = color;
+            }
+            const bool blank = static_cast<int64_t>(color) == m_background;
+            std::memcpy(cursor, blank ? m_blankBlock : m_fillBlock, FillBlock);
+            cursor += blank ? blankSize : fillSize;
+        }
+        return cursor;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t color = colors[k] & 0xFFFFFFu;
+        if (color != previous) {
+            cursor = writeTag(color, cursor);
+            previous = color;
+        }
+        cursor = put(cursor, static_cast<int64_t>(color) == m_background ? m_blank : m_fill);
+    }
+    return cursor;
+}
+
 bool PixelEncoder::encodeRow(const uint32_t *colors, size_t width, OutputBuffer &out)
 {
-    for (size_t k = 0; k < width; ++k) {
+    size_t done = 0;
+    while (done < width) {
         if (!out.reserve(m_maxPixelBytes))
             return false;
-        char *cursor = out.cursor();
-        const uint32_t color = colors[k] & 0xFFFFFFu;
-        if (static_cast<int64_t>(color) != m_previous) {
-            cursor = put(cursor, m_previous < 0 ? FirstTag : ChangeTag);
-            modColor::writeColorCode(color, cursor);
-            cursor = put(cursor + 6, TagEnd);
-            m_previous = color;
-        }
-        writeFill(color, cursor);
-        out.commit(cursor);
-        ++m_pixelCount;
+        // As many pixels as surely fit in the room the buffer has left.
+        const size_t batch = std::min(width - done, out.room() / m_maxPixelBytes);
+        out.commit(encodeRun(colors + done, batch, out.cursor()));
+        done += batch;
     }
+    m_pixelCount += width;
     return true;
 }
 

@@ -30,7 +30,7 @@ class PixelEncoder
 public:
     PixelEncoder(const PageOptions &options, std::string_view asciiText);
 
-    // Most bytes one pixel can add to the page.
+    // Most bytes one pixel may touch in the output buffer (it adds fewer).
     size_t maxPixelBytes() const { return m_maxPixelBytes; }
 
     // Encodes one row of colour values (red in the low byte). Returns false when the output
@@ -42,8 +42,13 @@ public:
 
     uint64_t pixelCount() const { return m_pixelCount; }
 
+    // Fills up to this many bytes are written as one fixed-size block.
+    static constexpr size_t FillBlock = 8;
+
 private:
-    void writeFill(uint32_t color, char *&cursor);
+    char *encodeRun(const uint32_t *colors, size_t count, char *cursor);
+    char *writeTag(uint32_t color, char *cursor);
+    void writeAsciiFill(char *&cursor);
 
     std::string_view m_ascii;     // what is left of the ascii text, in ascii mode
     bool m_asciiMode;
@@ -51,6 +56,9 @@ private:
     int64_t m_background;         // colour value of the background code, -1 when it is none
     std::string m_fill;           // escaped fill text
     std::string m_blank;          // the blanks for background pixels
+    bool m_shortFills = false;    // both fit in FillBlock
+    char m_fillBlock[FillBlock] = {};
+    char m_blankBlock[FillBlock] = {};
     int64_t m_previous = -1;      // colour of the last pixel encoded, -1 before the first
     uint64_t m_pixelCount = 0;
     size_t m_maxPixelBytes;

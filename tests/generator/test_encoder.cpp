@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tessik;
@@ -168,8 +171,10 @@ TEST(PixelEncoder, AsciiFillIgnoresFillsOfOtherLengths)
 TEST(PixelEncoder, MatchesTheSlowDefinitionOnRandomCanvases)
 {
     std::mt19937 random(20261222);
-    const uint32_t palette[] = {Black, Red, Blue, 0x808080, 0xFFFFFF};
-    const char *fills[] = {"XX", "X", "", "<>", "\xC3\xA9"};
+    // 0xAB808080 carries a high byte that is not part of the colour.
+    const uint32_t palette[] = {Black, Red, Blue, 0x808080, 0xFFFFFF, 0xAB808080};
+    // "&&&" escapes to more bytes than the encoder's short-fill block holds.
+    const char *fills[] = {"XX", "X", "", "<>", "\xC3\xA9", "&&&"};
     const char *backgrounds[] = {"000000", "FF0000", "808080", "ffffff", "nonsense"};
     const std::string ascii = "Hello, <world> & \xE6\x97\xA5\xE6\x9C\xAC!";
     for (int trial = 0; trial < 200; ++trial) {
@@ -195,25 +200,39 @@ TEST(PixelEncoder, MatchesTheSlowDefinitionOnRandomCanvases)
     }
 }
 
-TEST(OutputBuffer, SplitsLongTextOnlyBetweenCharacters)
+class OutputBufferWriting : public ::testing::TestWithParam<OutputBuffer::Writing>
 {
+};
+
+TEST_P(OutputBufferWriting, SplitsLongTextOnlyBetweenCharacters)
+{
+    // A slow sink that notes overlapping calls: with background writing the caller fills the
+    // other buffer meanwhile, and must never touch the one being written.
     class Chunks : public PageSink
     {
     public:
         bool write(std::string_view bytes) override
         {
+            if (++m_inside > 1)
+                overlapped = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
             chunks.emplace_back(bytes);
+            --m_inside;
             return true;
         }
         std::vector<std::string> chunks;
+        bool overlapped = false;
+
+    private:
+        std::atomic<int> m_inside{0};
     } sink;
     std::string text;
     for (int i = 0; i < 100; ++i)
         text += "a\xE6\x97\xA5"; // one byte, then three
     {
-        OutputBuffer out(sink, 64);
+        OutputBuffer out(sink, 64, GetParam());
         ASSERT_TRUE(out.append(text));
-        ASSERT_TRUE(out.flush());
+        ASSERT_TRUE(out.finish());
     }
     std::string joined;
     for (const std::string &chunk : sink.chunks) {
@@ -224,7 +243,28 @@ TEST(OutputBuffer, SplitsLongTextOnlyBetweenCharacters)
     }
     EXPECT_EQ(joined, text);
     EXPECT_GT(sink.chunks.size(), 1u);
+    EXPECT_FALSE(sink.overlapped);
 }
+
+TEST_P(OutputBufferWriting, FailureStopsFurtherWrites)
+{
+    class FailsSecond : public PageSink
+    {
+    public:
+        bool write(std::string_view) override { return ++calls < 2; }
+        int calls = 0;
+    } sink;
+    OutputBuffer out(sink, 64, GetParam());
+    const std::string text(64 * 10, 'x');
+    // The failure shows at a later hand-over at the latest, and nothing is written after it.
+    EXPECT_FALSE(out.append(text) && out.finish());
+    EXPECT_FALSE(out.flush());
+    EXPECT_FALSE(out.finish());
+    EXPECT_EQ(sink.calls, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, OutputBufferWriting,
+                         ::testing::Values(OutputBuffer::Writing::Inline, OutputBuffer::Writing::Background));
 
 TEST(Characters, CountsCodePointsAndToleratesBrokenSequences)
 {
