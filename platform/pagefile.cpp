@@ -3,9 +3,13 @@
 #include "filereading.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <unistd.h>
 
@@ -34,7 +38,6 @@ QByteArray toLocal8Bit(std::string_view utf8)
 
 PageFile::PageFile(const QString &path)
     : m_path(path)
-    , m_file(path)
 {
 }
 
@@ -43,66 +46,107 @@ PageFile::~PageFile()
     discard();
 }
 
+bool PageFile::fail(const QString &reason)
+{
+    m_error = fileError(WriteVerb, m_path, reason);
+    discard();
+    return false;
+}
+
 bool PageFile::open()
 {
-    const QFileInfo target(m_path);
-    if (target.isDir()) {
-        m_error = fileError(WriteVerb, m_path, QStringLiteral("it is a folder, not a file"));
-        return false;
+    discard();
+    QFileInfo target(m_path);
+    if (target.isSymLink()) {
+        // Write where the link points, so the link stays a link.
+        const QString pointed = target.symLinkTarget();
+        if (!pointed.isEmpty())
+            target = QFileInfo(pointed);
     }
+    if (target.isDir())
+        return fail(QStringLiteral("it is a folder, not a file"));
     if (!target.dir().exists()) {
-        m_error = fileError(WriteVerb, m_path, QStringLiteral("the folder %1 does not exist")
-                                                   .arg(QDir::toNativeSeparators(target.absolutePath())));
-        return false;
+        return fail(QStringLiteral("the folder %1 does not exist")
+                        .arg(QDir::toNativeSeparators(target.absolutePath())));
     }
     // A page without any write permission is left alone, also for an administrator who
     // could write it anyway.
     const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (target.exists() && (!target.isWritable() || !(target.permissions() & writeBits))) {
-        m_error = fileError(WriteVerb, m_path, QStringLiteral("the file is read-only"));
-        return false;
+    if (target.exists() && (!target.isWritable() || !(target.permissions() & writeBits)))
+        return fail(QStringLiteral("the file is read-only"));
+
+    m_target = QFile::encodeName(target.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const QByteArray name = QFile::encodeName(target.fileName());
+    // Hidden, and named after the page, so a stray one (after a power cut) is recognisable.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = folder + "/." + name + ".tessik-" +
+                                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        m_fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = temporary;
+            break;
+        }
+        if (errno != EEXIST)
+            return fail(systemReason(errno));
     }
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        m_error = fileError(WriteVerb, m_path, m_file.errorString());
-        return false;
-    }
+    if (m_fd < 0)
+        return fail(QStringLiteral("no temporary file could be made beside it"));
+
+    struct stat old = {};
+    if (::stat(m_target.constData(), &old) == 0)
+        ::fchmod(m_fd, old.st_mode & 07777); // best effort: a page keeps the permissions it had
     return true;
 }
 
 bool PageFile::write(std::string_view bytes)
 {
-    if (!m_file.isOpen())
+    if (m_fd < 0)
         return false;
     const QByteArray encoded = toLocal8Bit(bytes);
-    if (m_file.write(encoded) != encoded.size()) {
-        m_error = fileError(WriteVerb, m_path, m_file.errorString());
-        discard();
-        return false;
+    const char *data = encoded.constData();
+    auto left = static_cast<size_t>(encoded.size());
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(systemReason(errno));
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
     }
     return true;
 }
 
 bool PageFile::commit()
 {
-    if (!m_file.isOpen()) {
+    if (m_fd < 0) {
         if (m_error.isEmpty())
             m_error = fileError(WriteVerb, m_path, QStringLiteral("the page was not opened"));
         return false;
     }
-    if (!m_file.commit()) {
-        m_error = fileError(WriteVerb, m_path, m_file.errorString());
-        return false;
-    }
+    // Network file systems may report a failed write only when the file is closed.
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0)
+        return fail(systemReason(errno));
+    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return fail(systemReason(errno));
+    m_temporary.clear();
     return true;
 }
 
 void PageFile::discard()
 {
-    if (!m_file.isOpen())
-        return;
-    // A cancelled commit removes the temporary file and leaves the target alone.
-    m_file.cancelWriting();
-    m_file.commit();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
 }
 
 bool StdoutPage::write(std::string_view bytes)

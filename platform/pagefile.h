@@ -2,7 +2,7 @@
 
 #include "pagesink.h"
 
-#include <QSaveFile>
+#include <QByteArray>
 #include <QString>
 
 #include <cstdio>
@@ -10,15 +10,21 @@
 
 namespace tessik::platform {
 
-// A page file written whole or not at all: the bytes go to a temporary file in the target's
-// folder, which replaces the target only on commit(). Until then, and whenever anything
-// fails, an existing page stays as it was and no temporary file is left behind.
-// The generator's UTF-8 is written in the system's 8-bit encoding.
+// A page file written whole or not at all: the bytes go to a hidden temporary file in the
+// target's folder, which replaces the target in one rename on commit(). Until then, and
+// whenever anything fails, an existing page stays as it was and no temporary file is left
+// behind; two runs writing the same page end with one of the two complete pages.
+// The replaced page keeps its permissions; a link to a page is followed, not replaced.
+// The generator's UTF-8 is written in the system's 8-bit encoding. Writing is plain and
+// unbuffered: the generator hands over large chunks.
 class PageFile final : public PageSink
 {
 public:
     explicit PageFile(const QString &path);
     ~PageFile() override;
+
+    PageFile(const PageFile &) = delete;
+    PageFile &operator=(const PageFile &) = delete;
 
     // Creates the temporary file. False, with error() set, when the folder cannot take it.
     bool open();
@@ -36,8 +42,12 @@ public:
     QString error() const { return m_error; }
 
 private:
-    QString m_path;
-    QSaveFile m_file;
+    bool fail(const QString &reason);
+
+    QString m_path;       // as the user named it, for messages
+    QByteArray m_target;  // the file that is replaced, links followed
+    QByteArray m_temporary;
+    int m_fd = -1;
     QString m_error;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using tessik::platform::PageFile;
@@ -114,6 +115,38 @@ TEST(PageFile, ReadOnlyPageIsNotReplaced)
     EXPECT_TRUE(page.error().contains("read-only")) << page.error().toStdString();
     EXPECT_EQ(fileContents(path), QByteArray("protected"));
     EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+}
+
+TEST(PageFile, ReplacedPageKeepsItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    writeFileContents(path, "old");
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, shared));
+    PageFile page(path);
+    ASSERT_TRUE(page.open());
+    ASSERT_TRUE(page.write("new"));
+    ASSERT_TRUE(page.commit());
+    // The "user" bits only repeat the owner bits for the current user.
+    EXPECT_EQ(QFile::permissions(path) & ~QFileDevice::Permissions(0x0F00), shared);
+}
+
+TEST(PageFile, LinkToAPageStaysALink)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.htm");
+    const QString link = dir.filePath("link.htm");
+    writeFileContents(real, "old");
+    ASSERT_TRUE(QFile::link(real, link));
+    PageFile page(link);
+    ASSERT_TRUE(page.open());
+    ASSERT_TRUE(page.write("new"));
+    ASSERT_TRUE(page.commit()) << page.error().toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(fileContents(real), QByteArray("new"));
+    EXPECT_EQ(entries(dir), (QStringList{"link.htm", "real.htm"}));
 }
 
 } // namespace
