@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Compares tessik-cli end to end with two other picture-to-HTML converters (jp2a, img2txt
+# from libcaca) and with dd writing the same number of bytes, at one output cell per pixel.
+#
+#   bench/compare.sh [runs] [width] [height]      (defaults: 5 runs of 4000 x 3000)
+#
+# Makes a photo-like picture (plasma with noise: almost every pixel starts a new colour run)
+# and a flat one (a few colours in large areas), runs every contender `runs` times,
+# interleaved, and prints the median wall-clock times, throughput, peak memory and ratios.
+# Needs ImageMagick, jp2a and caca-utils (installed when missing, as scripts/install-deps.sh
+# does) and a release build of tessik-cli (made here in build-release/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-5}
+width=${2:-4000}
+height=${3:-3000}
+cells=$((width * height))
+
+need=()
+command -v convert >/dev/null || need+=(imagemagick)
+command -v jp2a >/dev/null || need+=(jp2a)
+command -v img2txt >/dev/null || need+=(caca-utils)
+if [[ ${#need[@]} -gt 0 ]]; then
+    if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo -n); fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target tessik-cli -j "$(nproc)" >/dev/null
+cli=$PWD/build-release/bin/tessik-cli
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-compare.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "Making ${width} x ${height} test pictures in $work"
+convert -size "${width}x${height}" -seed 7 plasma:fractal -attenuate 0.6 +noise Uniform \
+    -type TrueColor BMP3:photo.bmp
+convert photo.bmp -quality 92 photo.jpg
+convert -size "${width}x${height}" xc:white \
+    -fill '#3060C0' -draw "rectangle $((width / 20)),$((height / 15)) $((width * 9 / 20)),$((height * 14 / 15))" \
+    -fill '#E04020' -draw "circle $((width * 3 / 4)),$((height / 2)) $((width * 3 / 4)),$((height / 10))" \
+    -fill black -draw "rectangle 0,$((height * 29 / 30)) $width,$height" \
+    -type TrueColor BMP3:flat.bmp
+
+# time_run NAME COMMAND...: appends "seconds peak_kilobytes" to NAME.times.
+time_run() {
+    local name=$1 start end
+    shift
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o time.out "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo "$(echo "($end - $start) / 1000000000" | bc -l) $(cat time.out)" >>"$name.times"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# One warm-up of each, so every contender reads its input from the page cache.
+"$cli" -q -o photo.htm photo.bmp
+"$cli" -q -o flat.htm flat.bmp
+photo_bytes=$(stat -c %s photo.htm)
+flat_bytes=$(stat -c %s flat.htm)
+
+for ((run = 1; run <= runs; run++)); do
+    echo "run $run of $runs"
+    time_run tessik-photo "$cli" -q -o photo.htm photo.bmp
+    time_run dd-photo dd if=photo.htm of=dd.out bs=1M status=none
+    time_run tessik-flat "$cli" -q -o flat.htm flat.bmp
+    time_run dd-flat dd if=flat.htm of=dd.out bs=1M status=none
+    time_run jp2a-photo jp2a --colors --html --size="${width}x${height}" --output=jp2a.htm photo.jpg
+    time_run img2txt-photo sh -c "img2txt -W $width -H $height -f html photo.jpg > img2txt.htm"
+    time_run tessik-photo-jpeg "$cli" -q -o photo-jpeg.htm photo.jpg
+done
+
+secs() { cut -d' ' -f1 "$1.times" | median; }
+peak() { cut -d' ' -f2 "$1.times" | median; }
+
+printf '\n%s, %d x %d = %d cells, %d runs, medians\n' "$(uname -n)" "$width" "$height" "$cells" "$runs"
+printf "%s, nproc %s\n" "$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed "s/^ //")" "$(nproc)"
+printf '\n%-22s %9s %12s %10s\n' contender seconds "Mcells/s" "peak MB"
+for name in tessik-photo tessik-photo-jpeg dd-photo tessik-flat dd-flat jp2a-photo img2txt-photo; do
+    s=$(secs "$name")
+    printf '%-22s %9.3f %12.1f %10.0f\n' "$name" "$s" "$(echo "$cells / $s / 1000000" | bc -l)" \
+        "$(echo "$(peak "$name") / 1024" | bc -l)"
+done
+printf '\npage bytes: photo %d (%.1f per cell), flat %d\n' "$photo_bytes" \
+    "$(echo "$photo_bytes / $cells" | bc -l)" "$flat_bytes"
+ratio() { echo "$(secs "$1") / $(secs "$2")" | bc -l; }
+printf 'tessik photo / dd same bytes:  %.2f\n' "$(ratio tessik-photo dd-photo)"
+printf 'tessik flat / dd same bytes:   %.2f\n' "$(ratio tessik-flat dd-flat)"
+printf 'jp2a / tessik (same JPEG):     %.1f x faster\n' "$(ratio jp2a-photo tessik-photo-jpeg)"
+printf 'img2txt / tessik (same JPEG):  %.1f x faster\n' "$(ratio img2txt-photo tessik-photo-jpeg)"
