@@ -133,6 +133,18 @@ char *PixelEncoder::writeTag(uint32_t color, char *cursor)
 
 void PixelEncoder::writeAsciiFill(char *&cursor)
 {
+    if (!m_ascii.empty() && m_asciiRepeat != 0) {
+        // The usual case first: a plain ASCII character that needs no escaping. Both copies
+        // are written; the cursor moves by as many as the fill asks for.
+        const char c = m_ascii.front();
+        if (static_cast<unsigned char>(c) < 0x80 && entityFor(c).empty()) {
+            cursor[0] = c;
+            cursor[1] = c;
+            cursor += m_asciiRepeat;
+            m_ascii.remove_prefix(1);
+            return;
+        }
+    }
     if (m_ascii.empty() || m_asciiRepeat == 0) {
         // Still consume one character per pixel, so pixel n keeps character n.
         m_ascii.remove_prefix(characterLength(m_ascii));
