@@ -40,4 +40,9 @@ QPixmap windowPicture(WindowPicture which)
     return {};
 }
 
+QColor faceColor()
+{
+    return QColor(0xEF, 0xEF, 0xEF);
+}
+
 } // namespace tessik::resources

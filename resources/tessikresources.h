@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 
@@ -22,5 +23,9 @@ enum class WindowPicture {
     AboutIcon,     // 32 x 32, the program icon as the About panel shows it
 };
 QPixmap windowPicture(WindowPicture which);
+
+// The grey the window's pictures are drawn on, the window colour of Qt's default palette.
+// Panels filled with it join the frame and the tab strip without a seam.
+QColor faceColor();
 
 } // namespace tessik::resources
