@@ -51,14 +51,18 @@ std::vector<uint32_t> photoPicture()
     return pixels;
 }
 
+// Argument 0: the whole page encoded on the calling thread; 1: in bands by worker threads.
 void runPage(benchmark::State &state, const std::vector<uint32_t> &pixels, const PageOptions &options,
              const std::string &ascii)
 {
     const Canvas canvas{Width, Height, pixels.data(), Width};
+    RunTuning tuning;
+    if (state.range(0) == 0)
+        tuning.parallelFrom = UINT64_MAX;
     uint64_t bytes = 0;
     for (auto _ : state) {
         CountingSink sink;
-        generatePage(canvas, options, ascii, sink);
+        generatePage(canvas, options, ascii, sink, {}, tuning);
         bytes += sink.bytesWritten;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Width * Height));
@@ -91,7 +95,7 @@ void BM_AsciiText(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FlatPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhotoPicture)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AsciiText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PhotoPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AsciiText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -34,11 +34,24 @@ enum class RunResult {
 // returning false stops the run before the next row.
 using RunProgress = std::function<bool(uint64_t done, uint64_t total)>;
 
+// How a run shares its work among threads. Large canvases are cut into bands of rows that
+// worker threads encode ahead while the calling thread hands finished bands to the sink in
+// order; the page is the same byte for byte. The calling thread alone calls the progress
+// callback and the sink.
+struct RunTuning
+{
+    unsigned workers = 0;            // encoding threads; 0: one fewer than the machine has, at most 7
+    size_t rowsPerBand = 0;          // 0: as many rows as make about a megabyte of page
+    uint64_t parallelFrom = 1 << 18; // canvases with fewer pixels are encoded on the calling thread
+};
+
 // Writes the whole page for `canvas` to `sink`: the head, every row ending in a carriage
 // return and line feed, the tail, and one carriage return and line feed. `asciiText` is the
 // ascii picture text (UTF-8), used when the options say so. The page is streamed: memory use
 // does not grow with the canvas.
 RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
                        PageSink &sink, const RunProgress &progress = {});
+RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
+                       PageSink &sink, const RunProgress &progress, const RunTuning &tuning);
 
 } // namespace tessik

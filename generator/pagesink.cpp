@@ -79,12 +79,12 @@ private:
 OutputBuffer::OutputBuffer(PageSink &sink, size_t capacity, Writing writing)
     : m_sink(sink)
 {
-    capacity = std::max<size_t>(capacity, 64);
-    m_storage[0].resize(capacity);
+    m_capacity = std::max<size_t>(capacity, 64);
+    m_storage[0].reset(new char[m_capacity]);
     if (writing == Writing::Background) {
         try {
             m_writer = std::make_unique<Writer>(sink);
-            m_storage[1].resize(capacity);
+            m_storage[1].reset(new char[m_capacity]);
         } catch (const std::system_error &) {
             // No thread to be had: the page is written inline, just as well, only slower.
             m_writer.reset();
@@ -98,16 +98,15 @@ OutputBuffer::~OutputBuffer() = default;
 void OutputBuffer::useStorage(int index)
 {
     m_active = index;
-    std::vector<char> &storage = m_storage[index];
-    m_cursor = storage.data();
-    m_end = storage.data() + storage.size();
+    m_cursor = m_storage[index].get();
+    m_end = m_cursor + m_capacity;
 }
 
 bool OutputBuffer::flush()
 {
     if (m_failed)
         return false;
-    char *const begin = m_storage[m_active].data();
+    char *const begin = m_storage[m_active].get();
     const auto used = static_cast<size_t>(m_cursor - begin);
     if (used == 0)
         return true;

@@ -75,8 +75,16 @@ public:
     size_t room() const { return static_cast<size_t>(m_end - m_cursor); }
     void commit(char *newCursor) { m_cursor = newCursor; }
 
+    // What is buffered and not yet handed to the sink, and a way to drop it.
+    std::string_view buffered() const
+    {
+        const char *begin = m_storage[m_active].get();
+        return {begin, static_cast<size_t>(m_cursor - begin)};
+    }
+    void dropBuffered() { m_cursor = m_storage[m_active].get(); }
+
     bool failed() const { return m_failed; }
-    size_t capacity() const { return m_storage[0].size(); }
+    size_t capacity() const { return m_capacity; }
 
     static constexpr size_t DefaultCapacity = size_t{1} << 20;
 
@@ -86,7 +94,8 @@ private:
     void useStorage(int index);
 
     PageSink &m_sink;
-    std::vector<char> m_storage[2];
+    size_t m_capacity;
+    std::unique_ptr<char[]> m_storage[2]; // not cleared: only what is written is handed over
     int m_active = 0;
     char *m_cursor = nullptr;
     char *m_end = nullptr;

@@ -118,6 +118,13 @@ PixelEncoder::PixelEncoder(const PageOptions &options, std::string_view asciiTex
     m_maxPixelBytes = TagBlock + std::max(fillBytes, FillBlock);
 }
 
+void PixelEncoder::resumeAt(int64_t previousColor, std::string_view asciiRest, uint64_t pixelsBefore)
+{
+    m_previous = previousColor;
+    m_ascii = asciiRest;
+    m_pixelCount = pixelsBefore;
+}
+
 // Writes the tag that starts a colour run: the first one of the page opens a font element,
 // every later one also closes the one before.
 char *PixelEncoder::writeTag(uint32_t color, char *cursor)

@@ -30,6 +30,11 @@ class PixelEncoder
 public:
     PixelEncoder(const PageOptions &options, std::string_view asciiText);
 
+    // Continues a page in the middle, as if `pixelsBefore` pixels had been encoded already:
+    // the last of them had colour `previousColor` (-1 when there is none) and `asciiRest` is
+    // what they left of the ascii text.
+    void resumeAt(int64_t previousColor, std::string_view asciiRest, uint64_t pixelsBefore);
+
     // Most bytes one pixel may touch in the output buffer (it adds fewer).
     size_t maxPixelBytes() const { return m_maxPixelBytes; }
 

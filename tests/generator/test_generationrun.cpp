@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,83 @@ TEST(GenerationRun, WideRowsPastSixteenBitColumns)
     const std::string body = "<font color=\"#00FF00\">" + std::string(2 * 39999, 'X') +
                              "</font><font color=\"#FF0000\">XX\r\n";
     EXPECT_NE(sink.text.find(body), std::string::npos);
+}
+
+// Tunings that force the banded run on small canvases, and the one that never bands.
+RunTuning banded(unsigned workers, size_t rowsPerBand)
+{
+    return RunTuning{workers, rowsPerBand, 0};
+}
+const RunTuning InOrder{1, 0, UINT64_MAX};
+
+TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
+{
+    std::mt19937 random(1222);
+    const uint32_t palette[] = {0x000000, 0x0000FF, 0xFFFFFF, 0xAB0000FF, 0x123456};
+    const char *fills[] = {"XX", "X", "&&&", ""};
+    // Multi-byte characters, and a text that runs out before the pixels do.
+    const std::string texts[] = {"ab<\xC3\xA9&\xF0\x9F\x98\x80z\x80", std::string(500, 'q') + "\xE6\x97\xA5"};
+    for (int trial = 0; trial < 150; ++trial) {
+        const size_t width = 1 + random() % 40;
+        const size_t height = 1 + random() % 30;
+        std::vector<uint32_t> pixels(width * height);
+        // Runs of a colour, so bands start both inside and outside a run.
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = i > 0 && random() % 3 ? pixels[i - 1] : palette[random() % std::size(palette)];
+        const Canvas canvas{width, height, pixels.data(), width};
+        PageOptions options;
+        options.fill = fills[random() % std::size(fills)];
+        options.backgroundColor = random() % 2 ? "FFFFFF" : "000000";
+        if (random() % 2) {
+            options.useAscii = true;
+            options.asciiFile = "art.txt";
+        }
+        const std::string &ascii = texts[random() % std::size(texts)];
+
+        const auto run = [&](const RunTuning &tuning, std::vector<uint64_t> &progress) {
+            StringSink sink;
+            const RunResult result = generatePage(canvas, options, ascii, sink, [&](uint64_t done, uint64_t) {
+                progress.push_back(done);
+                return true;
+            }, tuning);
+            EXPECT_EQ(result, RunResult::Written);
+            return sink.text;
+        };
+        std::vector<uint64_t> onePassProgress, bandedProgress;
+        const std::string onePass = run(InOrder, onePassProgress);
+        const RunTuning tuning = banded(1 + static_cast<unsigned>(random() % 4), 1 + random() % 5);
+        const std::string bands = run(tuning, bandedProgress);
+        ASSERT_TRUE(::tessik::test::pageEquals(onePass, bands))
+            << "trial " << trial << ": " << width << " x " << height << ", " << tuning.workers << " workers, "
+            << tuning.rowsPerBand << " rows a band";
+        EXPECT_EQ(bandedProgress, onePassProgress) << "trial " << trial;
+    }
+}
+
+TEST(GenerationRun, BandedRunStopsAndFailsLikeOnePass)
+{
+    const Picture picture{7, std::vector<uint32_t>(7 * 50, 0x00FF00)};
+    {
+        StringSink sink;
+        int rows = 0;
+        const auto result = generatePage(picture.canvas(), PageOptions{}, {}, sink, [&](uint64_t, uint64_t) {
+            return ++rows < 3;
+        }, banded(3, 2));
+        EXPECT_EQ(result, RunResult::Stopped);
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(sink.text.find("</html>"), std::string::npos) << "a stopped run never writes the tail";
+    }
+    {
+        // The sink refuses its third chunk: nothing more is asked of it.
+        class FailsThird : public PageSink
+        {
+        public:
+            bool write(std::string_view) override { return ++calls < 3; }
+            int calls = 0;
+        } sink;
+        EXPECT_EQ(generatePage(picture.canvas(), PageOptions{}, {}, sink, {}, banded(3, 2)), RunResult::SinkFailed);
+        EXPECT_EQ(sink.calls, 3);
+    }
 }
 
 } // namespace
