@@ -1,5 +1,7 @@
 #include "decodingsupport.h"
 
+#include "largebuffer.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -28,6 +30,7 @@ QString allocatePicture(qint64 width, qint64 height, QImage &image)
     image = QImage(int(width), int(height), QImage::Format_ARGB32);
     if (image.isNull())
         return QStringLiteral("there is not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height);
+    adviseLargeBuffer(image.bits(), static_cast<size_t>(image.sizeInBytes()));
     return {};
 }
 
@@ -60,7 +63,16 @@ DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
             return DecodeOutcome::failure(problem);
     }
 
-    QImage picture = reader.read();
+    // Readers that take a picture of the right size and format fill it instead of making
+    // their own, so a large one can be advised before it is first written.
+    QImage picture;
+    const QImage::Format readerFormat = reader.imageFormat();
+    if (size.isValid() && readerFormat != QImage::Format_Invalid) {
+        picture = QImage(size, readerFormat);
+        adviseLargeBuffer(picture.bits(), static_cast<size_t>(picture.sizeInBytes()));
+    }
+    if (!reader.read(&picture))
+        picture = QImage();
     if (picture.isNull()) {
         return DecodeOutcome::failure(
             QStringLiteral("the %1 data cannot be decoded (%2)").arg(formatName, reader.errorString()));
@@ -68,7 +80,10 @@ DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
     const QString problem = pictureSizeProblem(picture.width(), picture.height());
     if (!problem.isEmpty())
         return DecodeOutcome::failure(problem);
-    if (picture.format() != QImage::Format_ARGB32)
+    // Opaque 32-bit pixels are already ARGB32 bit for bit: relabel instead of copying.
+    if (picture.format() == QImage::Format_RGB32)
+        picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    else if (picture.format() != QImage::Format_ARGB32)
         picture = picture.convertToFormat(QImage::Format_ARGB32);
     if (picture.isNull())
         return DecodeOutcome::failure(QStringLiteral("there is not enough memory for the picture"));

@@ -1,5 +1,7 @@
 #include "filereading.h"
 
+#include "largebuffer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,22 @@ FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &too
     // device without a size (a pipe) is read only up to the limit.
     if (file.size() > maxBytes)
         return failure(tooLargeReason);
-    QByteArray bytes = file.read(file.isSequential() ? maxBytes + 1 : file.size());
+    QByteArray bytes;
+    if (file.isSequential()) {
+        bytes = file.read(maxBytes + 1);
+    } else {
+        // Read into a buffer of the file's size, advised before it is first written.
+        bytes = QByteArray(file.size(), Qt::Uninitialized);
+        adviseLargeBuffer(bytes.data(), static_cast<size_t>(bytes.size()));
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got); // a file that shrank meanwhile is as long as what could be read
+    }
     if (file.error() != QFileDevice::NoError)
         return failure(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
     if (bytes.size() > maxBytes)
