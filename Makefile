@@ -14,7 +14,7 @@ build: deps
 	cmake --build --preset dev -j $(JOBS)
 
 run: build
-	./build/bin/tessik-cli --help
+	./build/bin/tessik
 
 test: build
 	ctest --preset dev -j $(JOBS)

@@ -1,0 +1,124 @@
+#include "choosers.h"
+
+#include "asciitext.h"
+#include "modColor.h"
+
+namespace tessik::inputs {
+
+ChooserDescription chooserDescription(int index)
+{
+    using platform::FileFilter;
+    switch (index) {
+    case 0:
+        return { ChooserKind::OpenFile,
+                 QStringLiteral("Tessik - Open Picture"),
+                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.rle;*.ico)"),
+                                QStringLiteral("*.bmp;*.wmf;*.rle;*.ico") },
+                   FileFilter { QStringLiteral("PNG, JPEG and GIF Pictures (*.png;*.jpg;*.jpeg;*.gif)"),
+                                QStringLiteral("*.png;*.jpg;*.jpeg;*.gif") } },
+                 {} };
+    case 1:
+        return { ChooserKind::SaveFile,
+                 QStringLiteral("Tessik - Save Html"),
+                 { FileFilter { QStringLiteral("Html Files (*.htm;*.html)"), QStringLiteral("*.htm;*.html") } },
+                 QStringLiteral("htm") };
+    case 2:
+        return { ChooserKind::Color, {}, {}, {} };
+    case 3:
+        return { ChooserKind::Font, {}, {}, {} };
+    case 4:
+        return { ChooserKind::OpenFile,
+                 QStringLiteral("Tessik - Background Image"),
+                 { FileFilter { QStringLiteral("All Files (*.*)"), QStringLiteral("*") } },
+                 {} };
+    case 5:
+        return { ChooserKind::OpenFile,
+                 QStringLiteral("Tessik - Ascii Picture"),
+                 { FileFilter { QStringLiteral("Ascii Text Files (*.txt)"), QStringLiteral("*.txt") } },
+                 {} };
+    default:
+        return {};
+    }
+}
+
+Choosers::Choosers(InputHost &host, Dialogs dialogs)
+    : m_host(host)
+    , m_dialogs(dialogs)
+{
+}
+
+void Choosers::open(int index)
+{
+    if (index < 0 || index >= ChooserCount)
+        return;
+    const ChooserDescription chooser = chooserDescription(index);
+    switch (chooser.kind) {
+    case ChooserKind::OpenFile:
+    case ChooserKind::SaveFile: {
+        const std::optional<QString> path = chooser.kind == ChooserKind::SaveFile
+            ? m_dialogs.files.saveFile(chooser.title, chooser.filters, chooser.defaultSuffix)
+            : m_dialogs.files.openFile(chooser.title, chooser.filters);
+        if (!path || path->trimmed().isEmpty())
+            return;
+        const QString chosen = path->trimmed();
+        switch (index) {
+        case 0:
+            acceptPicture(chosen);
+            break;
+        case 1:
+            m_host.setFieldText(Field::HtmlFile, chosen);
+            break;
+        case 4:
+            m_host.setFieldText(Field::BackgroundImage, chosen);
+            break;
+        case 5:
+            m_asciiFileBefore = m_host.fieldText(Field::AsciiFile);
+            m_host.setFieldText(Field::AsciiFile, chosen);
+            if (m_asciiChosen)
+                m_asciiChosen();
+            else
+                loadAsciiText();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    case ChooserKind::Color:
+        // The chooser starts at black, whatever colour was chosen before.
+        if (const std::optional<uint32_t> color = m_dialogs.colors.chooseColor(0)) {
+            m_host.setSwatchColor(*color);
+            m_host.setFieldText(Field::BackgroundColor,
+                                QString::fromStdString(modColor::HexColor(static_cast<int32_t>(*color & 0xFFFFFF))));
+        }
+        return;
+    case ChooserKind::Font: {
+        // Cancelling gives the page back the browser's own face.
+        const std::optional<QString> face = m_dialogs.fonts.chooseFace();
+        m_host.setFieldText(Field::FontFace, face && !face->isEmpty() ? *face : BrowserDefault);
+        return;
+    }
+    }
+}
+
+void Choosers::acceptPicture(const QString &path)
+{
+    const QString error = m_host.loadPicture(path);
+    if (!error.isEmpty())
+        m_dialogs.messages.showWarning(ErrorTitle, error);
+}
+
+void Choosers::loadAsciiText()
+{
+    AsciiText ascii = readAsciiText(m_host.fieldText(Field::AsciiFile));
+    if (!ascii.ok()) {
+        // The box goes back to the file whose text is still in use.
+        m_host.setFieldText(Field::AsciiFile, m_asciiFileBefore);
+        m_dialogs.messages.showWarning(ErrorTitle, ascii.error);
+        return;
+    }
+    m_asciiFileBefore = m_host.fieldText(Field::AsciiFile);
+    m_host.setAsciiText(std::move(ascii.text));
+}
+
+} // namespace tessik::inputs

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+
+namespace tessik::platform {
+
+// One entry of a file chooser's type list: the text the user sees, and the patterns it stands
+// for, separated by semicolons ("*.bmp;*.ico").
+struct FileFilter
+{
+    QString description;
+    QString patterns;
+};
+
+// The file choosers. Behind an interface so tests can script what the user picks.
+class FileChooser
+{
+public:
+    virtual ~FileChooser() = default;
+
+    // Lets the user pick an existing file. The chosen path, or none when the user cancelled.
+    virtual std::optional<QString> openFile(const QString &title, const QList<FileFilter> &filters) = 0;
+
+    // Lets the user pick a file to write. `defaultSuffix` (without the dot) is added to a
+    // name typed without an extension. The chosen path, or none when the user cancelled.
+    virtual std::optional<QString> saveFile(const QString &title, const QList<FileFilter> &filters,
+                                            const QString &defaultSuffix)
+        = 0;
+};
+
+// The colour chooser. Colour values have red in the low byte, then green, then blue.
+class ColorChooser
+{
+public:
+    virtual ~ColorChooser() = default;
+
+    // Starts at `initial`; the chosen colour value, or none when the user cancelled.
+    virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;
+};
+
+// The font chooser: only fixed-pitch scalable faces are offered, and only the face is chosen.
+class FontChooser
+{
+public:
+    virtual ~FontChooser() = default;
+
+    // The chosen face name, or none when the user cancelled.
+    virtual std::optional<QString> chooseFace() = 0;
+};
+
+// Message boxes with an exclamation icon and one OK button.
+class MessageReporter
+{
+public:
+    virtual ~MessageReporter() = default;
+
+    // Shows the message and returns when the user has pressed OK.
+    virtual void showWarning(const QString &title, const QString &text) = 0;
+};
+
+// `path` with ".suffix" added when its file name has no extension.
+QString withDefaultSuffix(const QString &path, const QString &suffix);
+
+// The patterns of a filter as a list ("*.bmp;*.ico" gives "*.bmp", "*.ico").
+QStringList filterPatterns(const FileFilter &filter);
+
+// The faces the font chooser offers: the installed families that are fixed-pitch and
+// scalable, sorted.
+QStringList fixedPitchScalableFaces();
+
+// The toolkit's dialogs, owned by `parent` (which may be null).
+class QtDialogs final : public FileChooser, public ColorChooser, public FontChooser, public MessageReporter
+{
+public:
+    explicit QtDialogs(QWidget *parent);
+
+    std::optional<QString> openFile(const QString &title, const QList<FileFilter> &filters) override;
+    std::optional<QString> saveFile(const QString &title, const QList<FileFilter> &filters,
+                                    const QString &defaultSuffix) override;
+    std::optional<uint32_t> chooseColor(uint32_t initial) override;
+    std::optional<QString> chooseFace() override;
+    void showWarning(const QString &title, const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};
+
+} // namespace tessik::platform

@@ -1,0 +1,310 @@
+// GO: the missing-input reports, the page it writes (the same bytes as the command-line
+// tool), the window during and after a run, failures, and closing the window mid-run.
+
+#include "frmMain.h"
+#include "progressdisplay.h"
+#include "testsupport.h"
+#include "windowtesting.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tessik;
+using test::control;
+
+namespace {
+
+QString smallPicture()
+{
+    return test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
+}
+
+// 435 x 353 pixels: 353 rows, after each of which a watching test sees the window.
+QString largePicture()
+{
+    return test::fixture(QStringLiteral("bmp/imagers-V5_24_Bit.bmp"));
+}
+
+class RunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    QTemporaryDir dir;
+    test::ScriptedDesktop desktop;
+    window::frmMain window { desktop.services() };
+
+    template<typename T = QWidget> T *find(const char *name) { return control<T>(window, QString::fromLatin1(name)); }
+    QLineEdit *box(const char *name) { return find<QLineEdit>(name); }
+
+    QString page(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+
+    void choose(int chooser, const QString &answer)
+    {
+        desktop.fileAnswers.push_back(answer);
+        window.cmdCd_Click(chooser);
+    }
+
+    QStringList messageTexts() const
+    {
+        QStringList texts;
+        for (const test::Message &message : desktop.messages) {
+            EXPECT_EQ(message.title, QStringLiteral("Tessik - Error"));
+            texts << message.text;
+        }
+        return texts;
+    }
+};
+
+TEST_F(RunTest, AllInputsMissingReportsThePictureFirstThenTheHtmlFile)
+{
+    box("txtFill")->clear();
+    window.cmdGo_Click();
+    EXPECT_EQ(messageTexts(), QStringList { QStringLiteral("No picture file selected.") });
+    ASSERT_EQ(desktop.fileRequests.size(), 1u);
+    EXPECT_EQ(desktop.fileRequests[0].title, QStringLiteral("Tessik - Open Picture"));
+    EXPECT_FALSE(window.reports().ErrShown);
+    EXPECT_TRUE(box("txtFill")->text().isEmpty());
+
+    // The picture chosen in the report's chooser is loaded; the html file is not reported in
+    // the same attempt, but on the next GO.
+    desktop.fileAnswers.push_back(smallPicture());
+    window.cmdGo_Click();
+    EXPECT_EQ(box("txtPicfile")->text(), smallPicture());
+    EXPECT_EQ(desktop.messages.size(), 2u);
+    EXPECT_EQ(desktop.fileRequests.size(), 2u);
+    window.cmdGo_Click();
+    ASSERT_EQ(desktop.messages.size(), 3u);
+    EXPECT_EQ(desktop.messages[2].text, QStringLiteral("No save as file selected."));
+    ASSERT_EQ(desktop.fileRequests.size(), 3u);
+    EXPECT_TRUE(desktop.fileRequests[2].save);
+    EXPECT_EQ(desktop.fileRequests[2].title, QStringLiteral("Tessik - Save Html"));
+    EXPECT_FALSE(window.reports().ErrShown);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(RunTest, OnlyTheFillMissingPutsTheDefaultBackAndWritesOnTheNextGo)
+{
+    choose(0, smallPicture());
+    choose(1, page("fill.htm"));
+    box("txtFill")->clear();
+    window.cmdGo_Click();
+    EXPECT_EQ(messageTexts(), QStringList { QStringLiteral("No fill style file selected.\nEntering default values.") });
+    EXPECT_EQ(box("txtFill")->text(), QStringLiteral("XX"));
+    EXPECT_EQ(desktop.fileRequests.size(), 2u); // no chooser opened by the report
+    EXPECT_FALSE(QFile::exists(page("fill.htm")));
+    window.cmdGo_Click();
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(QFile::exists(page("fill.htm")));
+}
+
+TEST_F(RunTest, PageHasTheSameBytesAsTheCommandLineTool)
+{
+    window.show();
+    choose(0, smallPicture());
+    choose(1, page("window.htm"));
+    box("txtScale")->setText(QStringLiteral("50"));
+    box("txtTitle")->setText(QStringLiteral("Our <logo> & \"more\""));
+    desktop.colorAnswers.push_back(0x0080FFu);
+    window.cmdCd_Click(2);
+    find<QCheckBox>("chkCenter")->setChecked(true);
+    find<QCheckBox>("chkLink")->setChecked(true);
+    box("txtLink")->setText(QStringLiteral("http://example.org/"));
+    find<QRadioButton>("optFixtag(3)")->click();
+    desktop.faceAnswers.push_back(QStringLiteral("DejaVu Sans Mono"));
+    window.cmdCd_Click(3);
+    box("txtFill")->setText(QStringLiteral("#"));
+    find<QCheckBox>("chkBold")->setChecked(true);
+    find<QCheckBox>("chkSup")->setChecked(true);
+    find<QPlainTextEdit>("txtAdd(0)")->setPlainText(QStringLiteral("<meta name=\"x\">"));
+    find<QPlainTextEdit>("txtAdd(2)")->setPlainText(QStringLiteral("<p>after</p>"));
+    window.cmdGo_Click();
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text.toStdString();
+
+    QProcess cli;
+    cli.start(test::binDir() + QStringLiteral("/tessik-cli"),
+              { QStringLiteral("-q"),
+                QStringLiteral("-s"),
+                QStringLiteral("50"),
+                QStringLiteral("--title"),
+                QStringLiteral("Our <logo> & \"more\""),
+                QStringLiteral("--bg-color"),
+                QStringLiteral("FF8000"),
+                QStringLiteral("--center"),
+                QStringLiteral("--link"),
+                QStringLiteral("http://example.org/"),
+                QStringLiteral("--tag"),
+                QStringLiteral("code"),
+                QStringLiteral("--face"),
+                QStringLiteral("DejaVu Sans Mono"),
+                QStringLiteral("--fill"),
+                QStringLiteral("#"),
+                QStringLiteral("--bold"),
+                QStringLiteral("--sup"),
+                QStringLiteral("--head"),
+                QStringLiteral("<meta name=\"x\">"),
+                QStringLiteral("--after"),
+                QStringLiteral("<p>after</p>"),
+                QStringLiteral("-o"),
+                page("cli.htm"),
+                smallPicture() });
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+
+    const QByteArray fromWindow = test::fileContents(page("window.htm"));
+    EXPECT_TRUE(fromWindow.startsWith("<html><head><title>Our <logo>"));
+    EXPECT_EQ(fromWindow.count("\r\n"), 32 + 1); // 32 rows at half of 64, then the tail
+    EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
+}
+
+TEST_F(RunTest, AsciiPicturePageMatchesTheCommandLineTool)
+{
+    test::writeFileContents(page("art.txt"), "Hello\nworld\n");
+    choose(0, smallPicture());
+    choose(1, page("window.htm"));
+    find<QCheckBox>("chkAscii")->setChecked(true);
+    choose(5, page("art.txt"));
+    box("txtScale")->setText(QStringLiteral("20"));
+    window.cmdGo_Click();
+    ASSERT_TRUE(desktop.messages.empty());
+
+    QProcess cli;
+    cli.start(test::binDir() + QStringLiteral("/tessik-cli"),
+              { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("20"), QStringLiteral("--ascii"),
+                page("art.txt"), QStringLiteral("-o"), page("cli.htm"), smallPicture() });
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(),
+                   test::fileContents(page("window.htm")).toStdString());
+    // The characters come from the text, not from the fill.
+    const QByteArray fromWindow = test::fileContents(page("window.htm"));
+    EXPECT_FALSE(fromWindow.contains(">XX"));
+    EXPECT_TRUE(fromWindow.contains(">H") || fromWindow.contains(">He")) << fromWindow.left(400).toStdString();
+}
+
+TEST_F(RunTest, DuringARunTheControlsAreInertAndAfterItEverythingIsBack)
+{
+    window.show();
+    choose(0, largePicture());
+    choose(1, page("run.htm"));
+    window.setEventSlice(0);
+    find<QCheckBox>("chkLbrowser")->setChecked(true);
+
+    std::vector<int> positions;
+    bool disabledSeen = false;
+    bool busySeen = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!window.running())
+            return;
+        positions.push_back(window.progress->position());
+        disabledSeen = !find("Picture1")->isEnabled();
+        busySeen = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        // A click on the strip or on GO during the run does nothing.
+        QTest::mouseClick(find("imgcurtab"), Qt::LeftButton, {}, QPoint(370, 10));
+        find<QPushButton>("cmdGo")->click();
+    });
+    watcher.start(0);
+    window.cmdGo_Click();
+    watcher.stop();
+
+    ASSERT_FALSE(positions.empty()) << "the run let no events through";
+    EXPECT_TRUE(disabledSeen);
+    EXPECT_TRUE(busySeen);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GT(positions.back(), 190);
+    EXPECT_LE(positions.back(), 200);
+    EXPECT_EQ(window.frontPanel(), 0) << "the strip reacted during the run";
+
+    EXPECT_EQ(window.progress->position(), 0);
+    EXPECT_TRUE(find("Picture1")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(window.running());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(desktop.opened, QStringList { page("run.htm") });
+    const QByteArray written = test::fileContents(page("run.htm"));
+    EXPECT_EQ(written.count("\r\n"), 353 + 1); // 353 rows, then the tail
+    EXPECT_GT(positions.size(), 100u);
+}
+
+TEST_F(RunTest, WithoutLaunchBrowserNothingIsOpenedAndAnOldPageIsReplaced)
+{
+    test::writeFileContents(page("old.htm"), "old page");
+    choose(0, smallPicture());
+    choose(1, page("old.htm"));
+    window.cmdGo_Click();
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(test::fileContents(page("old.htm")).startsWith("<html>"));
+}
+
+TEST_F(RunTest, FailuresAreReportedAndWriteNothing)
+{
+    choose(0, smallPicture());
+    find<QCheckBox>("chkLbrowser")->setChecked(true);
+
+    // A page in a folder that does not exist.
+    const QString unwritable = dir.filePath(QStringLiteral("no/such/folder/page.htm"));
+    choose(1, unwritable);
+    window.cmdGo_Click();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Tessik - Error"));
+    EXPECT_TRUE(desktop.messages[0].text.contains(QStringLiteral("page.htm")))
+        << desktop.messages[0].text.toStdString();
+
+    // A scale at which the picture has no rows.
+    choose(1, page("empty.htm"));
+    box("txtScale")->setText(QStringLiteral("1"));
+    window.cmdGo_Click();
+    ASSERT_EQ(desktop.messages.size(), 2u);
+    EXPECT_TRUE(desktop.messages[1].text.contains(QStringLiteral("bmpsuite-g-rgb24.bmp")))
+        << desktop.messages[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(page("empty.htm")));
+
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(find("Picture1")->isEnabled());
+    EXPECT_EQ(window.progress->position(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RunTest, ClosingTheWindowDuringARunKeepsTheOldPage)
+{
+    window.show();
+    test::writeFileContents(page("kept.htm"), "old page");
+    choose(0, largePicture());
+    choose(1, page("kept.htm"));
+    window.setEventSlice(0);
+    find<QCheckBox>("chkLbrowser")->setChecked(true);
+    bool closeAsked = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (window.running() && !closeAsked && window.progress->position() > 5) {
+            closeAsked = true;
+            window.close();
+            EXPECT_TRUE(window.isVisible()) << "the window closed before the run had stopped";
+        }
+    });
+    closer.start(0);
+    window.cmdGo_Click();
+    closer.stop();
+
+    ASSERT_TRUE(closeAsked);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(test::fileContents(page("kept.htm")), QByteArray("old page"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("kept.htm") });
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "progressdisplay.h"
+
+#include "picturelabel.h"
+#include "tessikresources.h"
+
+#include <QLabel>
+
+namespace tessik::window {
+
+using resources::WindowPicture;
+
+namespace {
+
+// A picture at its own size; a plain field of `fallback` while the picture is missing.
+QLabel *pictureLabel(QWidget *parent, WindowPicture which, QSize size, const QColor &fallback)
+{
+    auto *label = new PictureLabel(parent);
+    label->setGeometry(QRect(QPoint(0, 0), size));
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, fallback);
+    label->setPalette(palette);
+    label->setPixmap(resources::windowPicture(which));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+ProgressDisplay::ProgressDisplay(QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("Picture2"));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    // The inner area clips the cover as it moves out to the right.
+    m_inner = new QWidget(this);
+    m_inner->setGeometry(2, 2, 245, 21);
+    QLabel *well = pictureLabel(m_inner, WindowPicture::ProgressWell, QSize(200, 21), QColor(0, 255, 255));
+    well->setObjectName(QStringLiteral("picWell"));
+    imgStat = pictureLabel(m_inner, WindowPicture::ProgressCover, QSize(245, 21), QColor(192, 192, 192));
+    imgStat->setObjectName(QStringLiteral("imgStat"));
+}
+
+int ProgressDisplay::position() const
+{
+    return imgStat->x();
+}
+
+void ProgressDisplay::setPosition(int position)
+{
+    imgStat->move(position, 0);
+}
+
+} // namespace tessik::window
