@@ -27,8 +27,9 @@ if [[ ${#need[@]} -gt 0 ]]; then
 fi
 
 cmake --preset release >/dev/null
-cmake --build --preset release --target tessik-cli -j "$(nproc)" >/dev/null
+cmake --build --preset release --target tessik-cli tessik-window-go -j "$(nproc)" >/dev/null
 cli=$PWD/build-release/bin/tessik-cli
+window_go=$PWD/build-release/bin/tessik-window-go
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -71,7 +72,11 @@ for ((run = 1; run <= runs; run++)); do
     time_run jp2a-photo jp2a --colors --html --size="${width}x${height}" --output=jp2a.htm photo.jpg
     time_run img2txt-photo sh -c "img2txt -W $width -H $height -f html photo.jpg > img2txt.htm"
     time_run tessik-photo-jpeg "$cli" -q -o photo-jpeg.htm photo.jpg
+    # The window's GO, timed inside the program from the click to the page in place.
+    /usr/bin/time -f "%M" -o window.mem "$window_go" photo.bmp "$work/window.htm" 1 2>/dev/null >window.secs
+    echo "$(cat window.secs) $(cat window.mem)" >>window-photo.times
 done
+cmp -s window.htm photo.htm || echo "warning: the window's page differs from tessik-cli's" >&2
 
 secs() { cut -d' ' -f1 "$1.times" | median; }
 peak() { cut -d' ' -f2 "$1.times" | median; }
@@ -79,7 +84,7 @@ peak() { cut -d' ' -f2 "$1.times" | median; }
 printf '\n%s, %d x %d = %d cells, %d runs, medians\n' "$(uname -n)" "$width" "$height" "$cells" "$runs"
 printf "%s, nproc %s\n" "$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed "s/^ //")" "$(nproc)"
 printf '\n%-22s %9s %12s %10s\n' contender seconds "Mcells/s" "peak MB"
-for name in tessik-photo tessik-photo-jpeg dd-photo tessik-flat dd-flat jp2a-photo img2txt-photo; do
+for name in tessik-photo tessik-photo-jpeg window-photo dd-photo tessik-flat dd-flat jp2a-photo img2txt-photo; do
     s=$(secs "$name")
     printf '%-22s %9.3f %12.1f %10.0f\n' "$name" "$s" "$(echo "$cells / $s / 1000000" | bc -l)" \
         "$(echo "$(peak "$name") / 1024" | bc -l)"
@@ -89,5 +94,6 @@ printf '\npage bytes: photo %d (%.1f per cell), flat %d\n' "$photo_bytes" \
 ratio() { echo "$(secs "$1") / $(secs "$2")" | bc -l; }
 printf 'tessik photo / dd same bytes:  %.2f\n' "$(ratio tessik-photo dd-photo)"
 printf 'tessik flat / dd same bytes:   %.2f\n' "$(ratio tessik-flat dd-flat)"
+printf 'window GO / tessik-cli photo:  %.2f (GO starts from the loaded picture)\n' "$(ratio window-photo tessik-photo)"
 printf 'jp2a / tessik (same JPEG):     %.1f x faster\n' "$(ratio jp2a-photo tessik-photo-jpeg)"
 printf 'img2txt / tessik (same JPEG):  %.1f x faster\n' "$(ratio img2txt-photo tessik-photo-jpeg)"
