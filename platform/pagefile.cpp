@@ -24,6 +24,24 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// Writes all of `bytes`, as many calls as it takes; 0, or the error number of the failure.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    auto left = static_cast<size_t>(bytes.size());
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
 } // namespace
 
 QByteArray toLocal8Bit(std::string_view utf8)
@@ -103,20 +121,8 @@ bool PageFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
         return false;
-    const QByteArray encoded = toLocal8Bit(bytes);
-    const char *data = encoded.constData();
-    auto left = static_cast<size_t>(encoded.size());
-    while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(systemReason(errno));
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
+    const int error = writeAll(m_fd, toLocal8Bit(bytes));
+    return error == 0 || fail(systemReason(error));
 }
 
 bool PageFile::commit()
@@ -151,21 +157,10 @@ void PageFile::discard()
 
 bool StdoutPage::write(std::string_view bytes)
 {
-    const QByteArray encoded = toLocal8Bit(bytes);
-    const char *data = encoded.constData();
-    auto left = static_cast<size_t>(encoded.size());
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            m_error = fileError(WriteVerb, QStringLiteral("standard output"), systemReason(errno));
-            return false;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
+    const int error = writeAll(STDOUT_FILENO, toLocal8Bit(bytes));
+    if (error != 0)
+        m_error = fileError(WriteVerb, QStringLiteral("standard output"), systemReason(error));
+    return error == 0;
 }
 
 bool StdoutPage::finish()
