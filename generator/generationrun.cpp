@@ -249,7 +249,9 @@ size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::str
 {
     if (tuning.rowsPerBand > 0)
         return tuning.rowsPerBand;
-    constexpr size_t BandBytes = size_t{1} << 20;
+    // Small enough that the ring of band buffers stays a few megabytes, large enough that
+    // handing bands over costs nothing that shows.
+    constexpr size_t BandBytes = size_t{1} << 19;
     const size_t rowBytes = canvas.width * PixelEncoder(options, asciiText).maxPixelBytes();
     return std::max<size_t>(1, BandBytes / std::max<size_t>(rowBytes, 1));
 }
