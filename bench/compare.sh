@@ -4,8 +4,8 @@
 #
 #   bench/compare.sh [runs] [width] [height]      (defaults: 5 runs of 4000 x 3000)
 #
-# Makes a photo-like picture (plasma with noise: almost every pixel starts a new colour run)
-# and a flat one (a few colours in large areas), runs every contender `runs` times,
+# Makes a photo-like picture (plasma with noise: almost every pixel starts a new colour run,
+# a 24-bit bitmap) and a flat one (four colours in large areas, a run-length 8-bit bitmap), runs every contender `runs` times,
 # interleaved, and prints the median wall-clock times, throughput, peak memory and ratios.
 # Needs ImageMagick, jp2a and caca-utils (installed when missing, as scripts/install-deps.sh
 # does) and a release build of tessik-cli (made here in build-release/).
@@ -39,11 +39,13 @@ echo "Making ${width} x ${height} test pictures in $work"
 convert -size "${width}x${height}" -seed 7 plasma:fractal -attenuate 0.6 +noise Uniform \
     -type TrueColor BMP3:photo.bmp
 convert photo.bmp -quality 92 photo.jpg
-convert -size "${width}x${height}" xc:white \
+# Clip art: four colours without antialiasing, stored as clip art usually is, a run-length
+# 8-bit bitmap.
+convert -size "${width}x${height}" xc:white +antialias \
     -fill '#3060C0' -draw "rectangle $((width / 20)),$((height / 15)) $((width * 9 / 20)),$((height * 14 / 15))" \
     -fill '#E04020' -draw "circle $((width * 3 / 4)),$((height / 2)) $((width * 3 / 4)),$((height / 10))" \
     -fill black -draw "rectangle 0,$((height * 29 / 30)) $width,$height" \
-    -type TrueColor BMP3:flat.bmp
+    -type Palette -compress RLE BMP3:flat.bmp
 
 # time_run NAME COMMAND...: appends "seconds peak_kilobytes" to NAME.times.
 time_run() {
@@ -60,15 +62,18 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # One warm-up of each, so every contender reads its input from the page cache.
 "$cli" -q -o photo.htm photo.bmp
 "$cli" -q -o flat.htm flat.bmp
+dd if=photo.htm of=dd-photo.out bs=1M status=none
+dd if=flat.htm of=dd-flat.out bs=1M status=none
 photo_bytes=$(stat -c %s photo.htm)
 flat_bytes=$(stat -c %s flat.htm)
 
 for ((run = 1; run <= runs; run++)); do
     echo "run $run of $runs"
     time_run tessik-photo "$cli" -q -o photo.htm photo.bmp
-    time_run dd-photo dd if=photo.htm of=dd.out bs=1M status=none
+    # Each dd replaces its own earlier copy, as tessik-cli replaces its page.
+    time_run dd-photo dd if=photo.htm of=dd-photo.out bs=1M status=none
     time_run tessik-flat "$cli" -q -o flat.htm flat.bmp
-    time_run dd-flat dd if=flat.htm of=dd.out bs=1M status=none
+    time_run dd-flat dd if=flat.htm of=dd-flat.out bs=1M status=none
     time_run jp2a-photo jp2a --colors --html --size="${width}x${height}" --output=jp2a.htm photo.jpg
     time_run img2txt-photo sh -c "img2txt -W $width -H $height -f html photo.jpg > img2txt.htm"
     time_run tessik-photo-jpeg "$cli" -q -o photo-jpeg.htm photo.jpg
