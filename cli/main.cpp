@@ -6,14 +6,17 @@
 #include "generationrun.h"
 #include "pagefile.h"
 #include "pagewriter.h"
+#include "picturedecoder.h"
 #include "workingpicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +32,14 @@ std::atomic<int> g_stopSignal{0};
 void onStopSignal(int signal)
 {
     g_stopSignal = signal;
+}
+
+// The toolkit's own notes (a missing runtime folder, font fallbacks) mean nothing to a user of
+// the command line and would spoil --quiet; only its critical messages are kept.
+void toolkitMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "tessik-cli: %s\n", message.toLocal8Bit().constData());
 }
 
 void printError(const QString &message)
@@ -86,7 +97,7 @@ int run(const cli::Arguments &args)
         return FileError;
     }
     picture.setScaleText(QString::number(args.scale));
-    const inputs::CanvasResult canvas = picture.canvas();
+    const inputs::CanvasResult canvas = picture.takeCanvas();
     if (!canvas.ok()) {
         printError(canvas.error);
         return FileError;
@@ -172,7 +183,18 @@ int main(int argc, char *argv[])
         break;
     }
 
-    QCoreApplication app(argc, argv);
+    // The tool never opens a window, but drawing a metafile's text needs the toolkit's fonts,
+    // which the offscreen platform provides without a display. Other pictures start faster
+    // without them.
+    qInstallMessageHandler(toolkitMessage);
+    std::unique_ptr<QCoreApplication> app;
+    if (platform::isWindowsMetafile(QString::fromStdString(parsed.page.pictureFile))) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     return run(parsed);

@@ -1,12 +1,16 @@
 #include "workingpicture.h"
 
+#include "largebuffer.h"
 #include "picturedecoder.h"
 
 #include <QDir>
 #include <QLocale>
+#include <QPainter>
 
+#include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace tessik::inputs {
 
@@ -49,8 +53,11 @@ QSize workingSize(QSize natural, int percent)
 CanvasImage::CanvasImage(size_t width, size_t height)
     : m_width(width)
     , m_height(height)
-    , m_pixels(width * height)
+    , m_storage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBX8888)
 {
+    if (m_storage.isNull() && width * height > 0)
+        throw std::bad_alloc();
+    adviseLargeBuffer(m_storage.bits(), static_cast<size_t>(m_storage.sizeInBytes()));
 }
 
 namespace {
@@ -82,50 +89,123 @@ std::vector<int> sampleIndices(int target, int source)
 
 } // namespace
 
-CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName)
+CanvasImage CanvasImage::fromPictureInPlace(QImage picture)
 {
-    CanvasResult result;
+    if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    CanvasImage canvas;
+    if (picture.isNull())
+        return canvas;
+    canvas.m_width = static_cast<size_t>(picture.width());
+    canvas.m_height = static_cast<size_t>(picture.height());
+    // 32-bit rows are never padded, so the picture's rows lie end to end as the canvas's do.
+    auto *pixels = reinterpret_cast<uint32_t *>(picture.bits());
+    const size_t count = canvas.m_width * canvas.m_height;
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = overWhite(pixels[i]);
+    canvas.m_storage = std::move(picture);
+    return canvas;
+}
+
+namespace {
+
+// Why a canvas of `size` cannot be made for the picture named `pictureName`; empty when it can.
+QString canvasSizeProblem(QSize size, const QString &pictureName)
+{
     const QString name = QDir::toNativeSeparators(pictureName);
+    if (size.width() <= 0 || size.height() <= 0) {
+        return QStringLiteral("At this scale the picture \"%1\" is %2 x %3 pixels: there is nothing to "
+                              "write. Choose a larger scale.")
+            .arg(name)
+            .arg(std::max(size.width(), 0))
+            .arg(std::max(size.height(), 0));
+    }
     // Figures are grouped in thousands the same way whatever the user's locale, so messages stay stable.
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    if (size.width() <= 0 || size.height() <= 0) {
-        result.error = QStringLiteral("At this scale the picture \"%1\" is %2 x %3 pixels: there is nothing to "
-                                      "write. Choose a larger scale.")
-                           .arg(name)
-                           .arg(std::max(size.width(), 0))
-                           .arg(std::max(size.height(), 0));
-        return result;
+    if (int64_t{size.width()} * size.height() > MaxCanvasPixels) {
+        return QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than the %4 "
+                              "pixels (16384 x 16384) Tessik can write. Choose a smaller scale.")
+            .arg(name, c.toString(size.width()), c.toString(size.height()), c.toString(MaxCanvasPixels));
     }
-    const int64_t pixels = int64_t{size.width()} * size.height();
-    if (pixels > MaxCanvasPixels) {
-        result.error = QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than the %4 "
-                                      "pixels (16384 x 16384) Tessik can write. Choose a smaller scale.")
-                           .arg(name, c.toString(size.width()), c.toString(size.height()), c.toString(MaxCanvasPixels));
-        return result;
-    }
-    if (picture.isNull()) {
-        result.error = QStringLiteral("No picture is loaded.");
-        return result;
-    }
-    const QImage source = picture.format() == QImage::Format_ARGB32 ? picture
-                                                                     : picture.convertToFormat(QImage::Format_ARGB32);
+    return {};
+}
+
+QString canvasMemoryProblem(QSize size, const QString &pictureName)
+{
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
+    return QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than this "
+                          "computer has memory for. Choose a smaller scale.")
+        .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height()));
+}
+
+// A canvas of `size` whose every pixel `paint` writes, or why there is none.
+template<typename Paint> CanvasResult paintedCanvas(QSize size, const QString &pictureName, Paint paint)
+{
+    CanvasResult result;
     try {
         CanvasImage canvas(static_cast<size_t>(size.width()), static_cast<size_t>(size.height()));
-        const std::vector<int> columns = sampleIndices(size.width(), source.width());
-        const std::vector<int> rows = sampleIndices(size.height(), source.height());
-        for (size_t y = 0; y < canvas.height(); ++y) {
-            const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(rows[y]));
-            uint32_t *to = canvas.row(y);
-            for (size_t x = 0; x < canvas.width(); ++x)
-                to[x] = overWhite(from[columns[x]]);
-        }
+        paint(canvas);
         result.canvas = std::move(canvas);
     } catch (const std::bad_alloc &) {
-        result.error = QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than this "
-                                      "computer has memory for. Choose a smaller scale.")
-                           .arg(name, c.toString(size.width()), c.toString(size.height()));
+        result.error = canvasMemoryProblem(size, pictureName);
     }
     return result;
+}
+
+} // namespace
+
+CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName)
+{
+    if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
+        return CanvasResult{{}, problem};
+    if (picture.isNull())
+        return CanvasResult{{}, QStringLiteral("No picture is loaded.")};
+    const QImage source = picture.format() == QImage::Format_ARGB32 ? picture
+                                                                     : picture.convertToFormat(QImage::Format_ARGB32);
+    return paintedCanvas(size, pictureName, [&source, size](CanvasImage &canvas) {
+        const std::vector<int> columns = sampleIndices(size.width(), source.width());
+        const std::vector<int> rows = sampleIndices(size.height(), source.height());
+        const bool sameWidth = size.width() == source.width();
+        for (size_t y = 0; y < canvas.height(); ++y) {
+            uint32_t *to = canvas.row(y);
+            if (y > 0 && rows[y] == rows[y - 1]) {
+                // Enlarged: this row samples the same picture row as the one above.
+                std::memcpy(to, canvas.row(y - 1), canvas.width() * sizeof(uint32_t));
+                continue;
+            }
+            const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(rows[y]));
+            if (sameWidth) {
+                for (size_t x = 0; x < canvas.width(); ++x)
+                    to[x] = overWhite(from[x]);
+            } else {
+                for (size_t x = 0; x < canvas.width(); ++x)
+                    to[x] = overWhite(from[columns[x]]);
+            }
+        }
+    });
+}
+
+CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName)
+{
+    if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
+        return CanvasResult{{}, problem};
+    return paintedCanvas(size, pictureName, [&picture, size](CanvasImage &canvas) {
+        // The canvas's colour values (0x00BBGGRR) are, byte by byte on a little-endian machine,
+        // Qt's RGBX8888 pixels: red, green, blue, padding. Qt draws straight into them.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the canvas is drawn as RGBX8888 bytes");
+        QImage view(reinterpret_cast<uchar *>(canvas.row(0)), size.width(), size.height(),
+                    qsizetype{size.width()} * 4, QImage::Format_RGBX8888);
+        view.fill(Qt::white);
+        {
+            QPainter painter(&view);
+            picture.draw(painter, size);
+        }
+        for (size_t y = 0; y < canvas.height(); ++y) {
+            uint32_t *row = canvas.row(y);
+            for (size_t x = 0; x < canvas.width(); ++x)
+                row[x] &= 0x00FFFFFFu;
+        }
+    });
 }
 
 QString WorkingPicture::load(const QString &path)
@@ -135,6 +215,7 @@ QString WorkingPicture::load(const QString &path)
         return decoded.error;
     m_path = path;
     m_picture = std::move(decoded.image);
+    m_vector = std::move(decoded.vector);
     return {};
 }
 
@@ -142,10 +223,33 @@ void WorkingPicture::clear()
 {
     m_path.clear();
     m_picture = QImage();
+    m_vector.reset();
+}
+
+CanvasResult WorkingPicture::takeCanvas()
+{
+    if (m_vector || size() != naturalSize() || m_picture.isNull()) {
+        CanvasResult result = canvas();
+        clear();
+        return result;
+    }
+    const QSize canvasSize = size();
+    CanvasResult result;
+    try {
+        result.canvas = CanvasImage::fromPictureInPlace(std::exchange(m_picture, QImage()));
+    } catch (const std::bad_alloc &) {
+    }
+    // Only a failed conversion to 32-bit pixels leaves the canvas empty.
+    if (result.canvas.width() == 0)
+        result.error = canvasMemoryProblem(canvasSize, m_path);
+    clear();
+    return result;
 }
 
 CanvasResult WorkingPicture::canvas() const
 {
+    if (m_vector)
+        return playOntoCanvas(*m_vector, size(), m_path);
     return buildCanvas(m_picture, size(), m_path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generationrun.h"
+#include "picturedecoder.h"
 
 #include <QImage>
 #include <QSize>
@@ -8,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tessik::inputs {
@@ -30,23 +32,31 @@ QString scaleTextFilter(QStringView text);
 // floor(side x percent / 100), computed exactly; 0 or less means the natural size.
 QSize workingSize(QSize natural, int percent);
 
-// The canvas: one colour value per pixel (red in the low byte), row after row.
+// The canvas: one colour value per pixel (red in the low byte), row after row, with no gap
+// between rows. Its pixels start undefined: every pixel is written by whoever builds it.
 class CanvasImage
 {
 public:
     CanvasImage() = default;
     CanvasImage(size_t width, size_t height);
 
+    // The canvas of a picture of 32-bit pixels (ARGB32) at the picture's own size, made in the
+    // picture's own memory: each pixel becomes its colour value over white. Needs no second
+    // block of memory when `picture` is not shared.
+    static CanvasImage fromPictureInPlace(QImage picture);
+
     size_t width() const { return m_width; }
     size_t height() const { return m_height; }
-    uint32_t pixel(size_t x, size_t y) const { return m_pixels[y * m_width + x]; }
-    uint32_t *row(size_t y) { return m_pixels.data() + y * m_width; }
-    Canvas view() const { return Canvas{m_width, m_height, m_pixels.data(), m_width}; }
+    uint32_t pixel(size_t x, size_t y) const { return pixels()[y * m_width + x]; }
+    uint32_t *row(size_t y) { return reinterpret_cast<uint32_t *>(m_storage.bits()) + y * m_width; }
+    Canvas view() const { return Canvas{m_width, m_height, pixels(), m_width}; }
 
 private:
+    const uint32_t *pixels() const { return reinterpret_cast<const uint32_t *>(m_storage.constBits()); }
+
     size_t m_width = 0;
     size_t m_height = 0;
-    std::vector<uint32_t> m_pixels;
+    QImage m_storage; // 32 bits a pixel, rows without padding; only its memory is used
 };
 
 struct CanvasResult
@@ -62,6 +72,11 @@ struct CanvasResult
 // pixels are blended onto the white. A size with no pixels or above MaxCanvasPixels gives an
 // error naming `pictureName` and the size; so does a canvas the machine cannot hold.
 CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName);
+
+// Plays the vector picture `picture` (a metafile) directly at `size` onto a white canvas, so a
+// scaled metafile is drawn sharp rather than stretched from pixels; the canvas's own memory is
+// drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages.
+CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName);
 
 // The working picture: a decoded picture, its natural size, and the scale it is written at.
 class WorkingPicture
@@ -85,9 +100,14 @@ public:
     // The canvas at the working size, or why it cannot be built.
     CanvasResult canvas() const;
 
+    // The same canvas, made by giving up the picture (isLoaded() is false afterwards): at the
+    // natural size the picture's memory becomes the canvas's. For a single run.
+    CanvasResult takeCanvas();
+
 private:
     QString m_path;
     QImage m_picture;
+    std::shared_ptr<const platform::VectorPicture> m_vector; // set for metafiles, drawn at the working size
     int m_percent = 100;
 };
 

@@ -4,7 +4,10 @@
 #include "decodingsupport.h"
 #include "filereading.h"
 #include "icondecoder.h"
+#include "wmfplayer.h"
 
+#include <QFile>
+#include <QPainter>
 
 namespace tessik::platform {
 
@@ -23,19 +26,6 @@ quint32 u32At(const QByteArray &d, qsizetype pos)
     return pos + 4 <= d.size() ? u16At(d, pos) | u16At(d, pos + 2) << 16 : 0;
 }
 
-bool isPlaceableMetafile(const QByteArray &d)
-{
-    return u32At(d, 0) == 0x9AC6CDD7u;
-}
-
-// A metafile without the placeable header starts with its own: type 1 (in memory) or 2 (on
-// disk), then the header's size in 16-bit words, 9.
-bool isPlainMetafile(const QByteArray &d)
-{
-    const quint32 type = u16At(d, 0);
-    return d.size() >= 18 && (type == 1 || type == 2) && u16At(d, 2) == 9;
-}
-
 // An enhanced metafile starts with its header record (type 1) holding " EMF" at byte 40.
 bool isEnhancedMetafile(const QByteArray &d)
 {
@@ -51,7 +41,31 @@ bool isBitmapArray(const QByteArray &d)
     return inner == "BM" || inner == "CI" || inner == "CP" || inner == "IC" || inner == "PT" || inner == "BA";
 }
 
-DecodeOutcome decodeContent(const QByteArray &bytes)
+// A metafile read and drawn at its natural size onto white.
+DecodeOutcome decodeMetafile(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
+{
+    WmfReadResult read = readWmf(bytes);
+    if (!read.ok())
+        return DecodeOutcome::failure(read.reason);
+    const QSize size = read.picture->naturalSize();
+    QImage image;
+    const QString problem = allocatePicture(size.width(), size.height(), image);
+    if (!problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    // Drawn as opaque RGB32 (Qt's fast path, and what raster operations need); its pixels
+    // are ARGB32 with alpha 255, so the picture becomes ARGB32 again without a copy.
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        read.picture->play(painter, size);
+    }
+    image.reinterpretAsFormat(QImage::Format_ARGB32);
+    vector = std::move(read.picture);
+    return DecodeOutcome::success(image);
+}
+
+DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
         return decodeBitmapFile(bytes);
@@ -61,12 +75,11 @@ DecodeOutcome decodeContent(const QByteArray &bytes)
         return decodeWithQtReader(bytes, "jpeg");
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
         return decodeWithQtReader(bytes, "gif");
-    if (isPlaceableMetafile(bytes) || isPlainMetafile(bytes))
-        return DecodeOutcome::failure(
-            QStringLiteral("it is a Windows metafile; metafiles are not supported yet"));
+    if (looksLikeWmf(bytes))
+        return decodeMetafile(bytes, vector);
     if (isEnhancedMetafile(bytes))
-        return DecodeOutcome::failure(
-            QStringLiteral("it is an enhanced metafile (EMF), not a picture Tessik can read"));
+        return DecodeOutcome::failure(QStringLiteral(
+            "it is an enhanced metafile (EMF), not a Windows metafile; Tessik reads only Windows metafiles"));
     if (looksLikeIconFile(bytes))
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
@@ -74,6 +87,9 @@ DecodeOutcome decodeContent(const QByteArray &bytes)
     if (bytes.startsWith("\x52\xCC"))
         return DecodeOutcome::failure(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));
+    if (namedAsMetafile)
+        return DecodeOutcome::failure(QStringLiteral(
+            "it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
     return DecodeOutcome::failure(QStringLiteral(
         "it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)"));
 }
@@ -83,7 +99,7 @@ DecodeOutcome decodeContent(const QByteArray &bytes)
 DecodedPicture decodePicture(const QString &path)
 {
     const auto fail = [&path](const QString &reason) {
-        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, reason)};
+        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, reason), nullptr};
     };
 
     const FileBytes file = readWholeFile(path, maxFileBytes,
@@ -94,12 +110,23 @@ DecodedPicture decodePicture(const QString &path)
     if (bytes.isEmpty())
         return fail(QStringLiteral("the file is empty"));
 
-    DecodeOutcome outcome = decodeContent(bytes);
+    std::shared_ptr<const VectorPicture> vector;
+    const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
+    DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
     if (!outcome.ok())
         return fail(outcome.reason);
     if (outcome.image.format() != QImage::Format_ARGB32)
         outcome.image = outcome.image.convertToFormat(QImage::Format_ARGB32);
-    return DecodedPicture{outcome.image, QString()};
+    return DecodedPicture{outcome.image, QString(), std::move(vector)};
+}
+
+bool isWindowsMetafile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Enough for the placeable key or a whole plain metafile header.
+    return looksLikeWmf(file.read(64));
 }
 
 } // namespace tessik::platform

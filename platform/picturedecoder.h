@@ -1,15 +1,39 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
+#include <memory>
+
+class QPainter;
+
 namespace tessik::platform {
+
+// A picture drawn from vector records (a Windows metafile) that can be drawn again at any size,
+// so a scaled picture stays sharp instead of being stretched from pixels.
+class VectorPicture
+{
+public:
+    virtual ~VectorPicture() = default;
+
+    // The size the picture is meant to be shown at, in pixels at 96 dots per inch.
+    virtual QSize naturalSize() const = 0;
+
+    // Draws the picture stretched over the rectangle (0, 0, size) of the painter's device, on
+    // whatever is there already (the caller fills the background). The device should be a
+    // QImage. Cannot fail; a hostile picture stops drawing early rather than running on.
+    virtual void draw(QPainter &painter, QSize size) const = 0;
+};
 
 // A picture file decoded at its natural size, or the reason it could not be.
 struct DecodedPicture
 {
     QImage image;  // Format_ARGB32 (not premultiplied); null when decoding failed
     QString error; // a sentence for the user naming the file and the reason; empty on success
+    // For a Windows metafile: the metafile itself, to be drawn again at another size; `image`
+    // is it drawn at its natural size onto white. Null for every other kind of picture.
+    std::shared_ptr<const VectorPicture> vector;
 
     bool ok() const { return !image.isNull(); }
 };
@@ -20,8 +44,9 @@ struct DecodedPicture
 //
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG, JPEG and
-// GIF signatures to Qt's readers. Windows metafiles are refused as not supported yet; enhanced
-// metafiles and anything else as not a picture Tessik can read.
+// GIF signatures to Qt's readers, Windows metafiles (placeable or not) to our metafile player
+// (wmfplayer.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
+// refused as not Windows metafiles; anything else as not a picture Tessik can read.
 //
 // Limits: files over 512 MiB are not read; pictures may have at most 32768 pixels a side and
 // 268,435,456 (16384 x 16384) in all, checked before the pixels are allocated.
@@ -29,5 +54,10 @@ struct DecodedPicture
 // On failure `error` reads `Cannot read "<path with native separators>": <reason>.`, e.g.
 // `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`
 DecodedPicture decodePicture(const QString &path);
+
+// Whether the file at `path` starts like a Windows metafile. Drawing a metafile's text needs
+// the toolkit's fonts, hence a QGuiApplication; no other kind of picture needs one. False for
+// a file that cannot be read.
+bool isWindowsMetafile(const QString &path);
 
 } // namespace tessik::platform

@@ -1,11 +1,14 @@
 // tessik-cli end to end: the built program run on real files.
 
+#include "generationrun.h"
 #include "testsupport.h"
+#include "workingpicture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +17,10 @@ using tessik::test::fileContents;
 using tessik::test::writeFileContents;
 
 namespace {
+
+// The metafile test draws text in this program too.
+const ::testing::Environment *const application =
+    ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
 
 struct Result
 {
@@ -182,6 +189,34 @@ TEST_F(Cli, RealBitmapFixtureBecomesOneLinePerRow)
     // 127 x 64 pixels: the head line with row 0, 63 more rows, the tail line.
     EXPECT_EQ(r.out.count("\r\n"), 65);
     EXPECT_TRUE(r.out.endsWith("</font></tt></pre></body></html>\r\n"));
+}
+
+TEST_F(Cli, MetafileTextIsDrawnQuietlyWithoutADisplay)
+{
+    // The page the library writes for the metafile when fonts are at hand (this program has a
+    // GUI application); the command-line tool must draw the same text, with no display and
+    // no runtime folder, and say nothing with --quiet.
+    const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
+    tessik::inputs::WorkingPicture picture;
+    ASSERT_EQ(picture.load(metafile), QString());
+    const tessik::inputs::CanvasResult canvas = picture.canvas();
+    ASSERT_TRUE(canvas.ok());
+    tessik::StringSink expected;
+    ASSERT_EQ(tessik::generatePage(canvas.canvas.view(), tessik::PageOptions{}, {}, expected),
+              tessik::RunResult::Written);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("XDG_RUNTIME_DIR");
+    process.setProcessEnvironment(environment);
+    process.start(tessik::test::binDir() + "/tessik-cli", {"-q", "-o", path("text.htm"), metafile});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    EXPECT_PAGE_EQ(expected.text, fileContents(path("text.htm")).toStdString());
 }
 
 } // namespace

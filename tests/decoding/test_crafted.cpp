@@ -588,10 +588,11 @@ TEST_P(UnreadableKind, IsRefusedWithTheReason)
 }
 
 const KindCase kindCases[] = {
-    {"PlaceableMetafile", bytes({0xD7, 0xCD, 0xC6, 0x9A}) + QByteArray(40, '\0'),
-     "it is a Windows metafile; metafiles are not supported yet."},
-    {"PlainMetafile", bytes({1, 0, 9, 0, 0, 3}) + QByteArray(30, '\0'),
-     "it is a Windows metafile; metafiles are not supported yet."},
+    {"PlaceableMetafileWithoutItsHeader", bytes({0xD7, 0xCD, 0xC6, 0x9A}) + QByteArray(40, '\0'),
+     "the Windows metafile's header is damaged (type 0, 0 words long; expected type 1 or 2, 9 words long)."},
+    {"PlainMetafileWithAnEmptyRecord", bytes({1, 0, 9, 0, 0, 3}) + QByteArray(30, '\0'),
+     "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 0 words long, less than its own "
+     "header)."},
     {"Text", QByteArray("just some words, not a picture\n"),
      "it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)."},
     {"Empty", QByteArray(), "the file is empty."},

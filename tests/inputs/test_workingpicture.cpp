@@ -1,5 +1,7 @@
 #include "workingpicture.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -112,12 +114,19 @@ TEST(Canvas, NearestNeighbourKeepsExactColours)
     EXPECT_EQ(up.canvas.pixel(4, 2), 0xFFFFFFu);
     EXPECT_EQ(up.canvas.pixel(4, 0), 0x00FF00u);
 
-    // Doubling repeats every pixel twice in both directions.
-    const CanvasResult doubled = buildCanvas(image, {4, 4}, "p.png");
-    ASSERT_TRUE(doubled.ok());
-    for (size_t y = 0; y < 4; ++y) {
-        for (size_t x = 0; x < 4; ++x)
-            EXPECT_EQ(doubled.canvas.pixel(x, y), buildCanvas(image, {2, 2}, "p").canvas.pixel(x / 2, y / 2));
+    // Doubling repeats every pixel twice, in either direction or both.
+    const CanvasResult natural = buildCanvas(image, {2, 2}, "p.png");
+    ASSERT_TRUE(natural.ok());
+    for (const QSize size : {QSize(4, 4), QSize(2, 4), QSize(4, 2)}) {
+        const CanvasResult doubled = buildCanvas(image, size, "p.png");
+        ASSERT_TRUE(doubled.ok());
+        const size_t xStep = static_cast<size_t>(size.width() / 2);
+        const size_t yStep = static_cast<size_t>(size.height() / 2);
+        for (size_t y = 0; y < static_cast<size_t>(size.height()); ++y) {
+            for (size_t x = 0; x < static_cast<size_t>(size.width()); ++x)
+                EXPECT_EQ(doubled.canvas.pixel(x, y), natural.canvas.pixel(x / xStep, y / yStep))
+                    << size.width() << " x " << size.height() << " at " << x << ", " << y;
+        }
     }
 }
 
@@ -183,6 +192,30 @@ TEST(WorkingPicture, FailedLoadKeepsThePreviousPicture)
     EXPECT_TRUE(error.contains("missing.bmp")) << error.toStdString();
     EXPECT_EQ(picture.path(), good);
     EXPECT_EQ(picture.naturalSize(), QSize(3, 2));
+}
+
+TEST(WorkingPicture, TakenCanvasEqualsTheBuiltOneAndDropsThePicture)
+{
+    // An icon with transparent and half-transparent pixels: the in-place conversion must blend
+    // onto white exactly as the copying one does.
+    const QString path = tessik::test::fixture(QStringLiteral("ico/imagers-bmp-32bpp-alpha.ico"));
+    for (const QStringView scale : {u"100", u"37", u"250"}) {
+        WorkingPicture picture;
+        ASSERT_EQ(picture.load(path), QString());
+        picture.setScaleText(scale);
+        const CanvasResult built = picture.canvas();
+        const CanvasResult taken = picture.takeCanvas();
+        ASSERT_TRUE(built.ok() && taken.ok()) << taken.error.toStdString();
+        EXPECT_FALSE(picture.isLoaded());
+        ASSERT_EQ(taken.canvas.width(), built.canvas.width());
+        ASSERT_EQ(taken.canvas.height(), built.canvas.height());
+        size_t differing = 0;
+        for (size_t y = 0; y < built.canvas.height(); ++y) {
+            for (size_t x = 0; x < built.canvas.width(); ++x)
+                differing += taken.canvas.pixel(x, y) != built.canvas.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0u) << "at scale " << scale.toString().toStdString();
+    }
 }
 
 } // namespace

@@ -19,23 +19,8 @@ using res::WindowPicture;
 namespace {
 
 // Pixmaps need a GUI application; the offscreen platform is enough.
-class GuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_resources";
-        static char *argv[] = { name, nullptr };
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-[[maybe_unused]] ::testing::Environment *const guiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+[[maybe_unused]] const ::testing::Environment *const application =
+    ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
 
 QImage pixels(const QPixmap &pixmap)
 {

@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <ostream>
-
 #include <string>
 #include <string_view>
 
@@ -35,6 +35,27 @@ void writeFileContents(const QString &path, const QByteArray &bytes);
 
 // Shows control characters (CR, LF, tab, others as \xNN) so a failure message is readable.
 std::string visible(std::string_view text);
+
+// Makes the toolkit's application object before the first test and drops it after the last:
+// QGuiApplication for tests that draw text or load pixmaps, QApplication for widget tests.
+// The tests run on the offscreen platform. Register it once per test program:
+//   const auto *app = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<QGuiApplication>);
+template<typename Application> class ApplicationEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "tessik-test";
+        static char *argv[] = {name, nullptr};
+        if (!Application::instance())
+            m_app = std::make_unique<Application>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<Application> m_app;
+};
 
 } // namespace tessik::test
 

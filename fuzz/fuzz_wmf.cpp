@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes to the metafile reader and plays what it accepts, small and at the
+// natural size (bounded, so each input stays quick).
+
+#include "wmfplayer.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Text needs a GUI application for its fonts; there is no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const tessik::platform::WmfReadResult read = tessik::platform::readWmf(bytes);
+    if (!read.ok())
+        return 0;
+    const QSize natural = read.picture->naturalSize();
+    for (const QSize target : {QSize(17, 13), natural.boundedTo(QSize(512, 512))}) {
+        QImage image(target, QImage::Format_RGBX8888);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        read.picture->play(painter, target);
+    }
+    return 0;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+// Our own player for Windows metafiles (WMF), placeable and plain: it reads the file's records,
+// checks every one against the file's bounds, and draws them onto a QPainter at any size.
+// Qt has no reader for these files, so this is the only way Tessik shows them.
+//
+// Reading (readWmf) walks every record once without drawing: it refuses a damaged header or a
+// record that runs past the end of the file, enforces the limits below, and works out the
+// picture's natural size. Playing (WmfPicture::play) then draws the same records, stretched over
+// the size asked for, without antialiasing, the way the system's own drawing does, so flat clip
+// art keeps its exact colours.
+//
+// Natural size at 96 dots per inch:
+// - placeable files: the bounding box of the placeable header, |right - left| x |bottom - top|
+//   units at the header's units per inch (1440 when it says 0);
+// - plain files that set a window extent in the (an)isotropic mapping modes before drawing
+//   anything: that window; its units are pixels, or twips (1440 an inch) when its longer side
+//   is over 2048 units;
+// - other plain files: the bounding box of everything they draw (text estimated from its font
+//   height, without fonts), in pixels, or in twips when its longer side is over 2048 units (the
+//   mapping modes with fixed units convert to 96-dpi pixels); 256 x 256 when they draw nothing.
+// A natural size whose longer side is over maxWmfNaturalSide is scaled down to that, keeping
+// its shape.
+//
+// Records the player does not draw (escapes, printer control, unknown functions, glyph-index
+// text, bitmaps of 4 or 8 bits without a palette...) are skipped and counted, as are records
+// too short for their kind and references to objects that do not exist.
+//
+// Text needs a QGuiApplication (Qt's font database); without one, text records are skipped.
+
+#include "picturedecoder.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace tessik::platform {
+
+// Limits on what a metafile may ask for; a file beyond one is refused, naming the limit.
+inline constexpr qint64 maxWmfRecords = 1'000'000;      // records in the file
+inline constexpr int maxWmfObjects = 16384;             // objects alive at once
+inline constexpr qint64 maxWmfPoints = 10'000'000;      // points of all lines and shapes
+inline constexpr int maxWmfSaveDepth = 1024;            // SaveDC nesting
+inline constexpr int maxWmfNaturalSide = 4096;          // pixels, see above
+
+// What one playing did.
+struct WmfPlayReport
+{
+    qint64 played = 0;  // records drawn or applied
+    qint64 skipped = 0; // records not drawn (unsupported, too short for their kind, bad index)
+    // When the drawing budget ran out and the rest of the records were not drawn: the reason
+    // (the picture is then partial). Empty otherwise.
+    QString stopped;
+};
+
+// A metafile read and checked, ready to be played at any size. Immutable; safe to share.
+class WmfPicture final : public VectorPicture
+{
+public:
+    QSize naturalSize() const override { return m_natural; }
+    void draw(QPainter &painter, QSize size) const override { play(painter, size); }
+
+    // Draws the metafile stretched over the rectangle (0, 0, size) of the painter's device.
+    // The device should be a QImage (raster operations need Qt's raster engine) already filled
+    // with the background; the painter's transform is ignored and its state restored after.
+    // Drawing stops when its work budget (about 2^28 pixels touched, or 16 times the target's
+    // pixels if that is more) is spent, so a hostile file cannot make it run on.
+    WmfPlayReport play(QPainter &painter, QSize size) const;
+
+    // The number of records the reading pass skipped as unsupported or unusable.
+    qint64 skippedRecords() const { return m_skipped; }
+    qint64 recordCount() const { return qint64(m_records.size()); }
+
+    struct Record
+    {
+        quint32 offset; // of the record's parameters, in bytes from the start of the file
+        quint32 words;  // parameter words (record size minus the 3-word header)
+        quint16 function;
+    };
+    // How the metafile's reference space maps onto the output (see the .cpp).
+    struct Frame
+    {
+        double left = 0, top = 0, width = 1, height = 1; // the bounding box in reference units
+        double unitsPerInch = 96;                       // reference units per inch
+        bool placeable = false;
+        bool windowAsFrame = false; // a plain file framed by its own window
+    };
+
+private:
+    friend struct WmfReader;
+    QByteArray m_bytes;
+    std::vector<Record> m_records;
+    Frame m_frame;
+    QSize m_natural;
+    int m_objectSlots = 0; // initial object table size
+    qint64 m_skipped = 0;
+};
+
+// The outcome of reading a metafile: the picture, or the reason it was refused (a phrase that
+// completes "Cannot read <file>: ...").
+struct WmfReadResult
+{
+    std::shared_ptr<const WmfPicture> picture;
+    QString reason;
+
+    bool ok() const { return picture != nullptr; }
+};
+
+// True when `bytes` starts like a Windows metafile: the placeable key 0x9AC6CDD7, or a metafile
+// header of type 1 or 2 that is 9 words long.
+bool looksLikeWmf(QByteArrayView bytes);
+
+// Reads and checks a whole metafile. Refuses, with the reason: a header that is truncated or
+// damaged, a record shorter than its own header or running past the end of the data, and a file
+// beyond the limits above. Never reads outside `bytes`.
+WmfReadResult readWmf(const QByteArray &bytes);
+
+} // namespace tessik::platform

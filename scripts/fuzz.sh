@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds a fuzz target with clang (libFuzzer, ASan, UBSan) in build-fuzz and runs it for a while,
+# seeded from the fixtures. Inputs that crash end up in build-fuzz/findings/<target>/; once
+# understood, keep each in tests/data/bad-input/<kind>/ named for what it shows.
+#
+#   scripts/fuzz.sh <target> <seconds>      e.g. scripts/fuzz.sh wmf 600
+set -eu
+
+if [ $# -ne 2 ]; then
+    echo "usage: scripts/fuzz.sh <target> <seconds>" >&2
+    exit 2
+fi
+target=$1
+seconds=$2
+cd "$(dirname "$0")/.."
+
+# Seeds for each target: folders whose files are copied into the scratch corpus.
+case "$target" in
+wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
+*)
+    echo "scripts/fuzz.sh: no seeds known for target '$target'" >&2
+    exit 2
+    ;;
+esac
+
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTESSIK_FUZZ=ON -DTESSIK_SANITIZE=ON -DBUILD_TESTING=OFF -DTESSIK_BENCHMARKS=OFF
+cmake --build build-fuzz -j2 --target "fuzz_$target"
+
+corpus=build-fuzz/corpus/$target
+findings=build-fuzz/findings/$target
+mkdir -p "$corpus" "$findings"
+for folder in $seeds; do
+    if [ -d "$folder" ]; then
+        find "$folder" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
+    fi
+done
+
+LSAN_OPTIONS="suppressions=fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" QT_QPA_PLATFORM=offscreen "build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=1048576 -artifact_prefix="$findings/" "$corpus"

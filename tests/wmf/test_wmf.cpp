@@ -1,0 +1,740 @@
+// The metafile player, shown one behaviour at a time with files of a few records.
+
+#include "testsupport.h"
+#include "wmfplayer.h"
+#include "wmfwriter.h"
+
+#include <QPainter>
+
+#include <string>
+
+using namespace tessik::platform;
+using namespace tessik::test;
+
+namespace {
+
+constexpr QRgb red = qRgb(255, 0, 0);
+constexpr QRgb green = qRgb(0, 255, 0);
+constexpr QRgb blue = qRgb(0, 0, 255);
+constexpr QRgb white = qRgb(255, 255, 255);
+constexpr QRgb black = qRgb(0, 0, 0);
+
+// Reads `bytes` and plays them at `size` (the natural size when empty) onto white.
+QImage render(const QByteArray &bytes, QSize size = QSize())
+{
+    const WmfReadResult read = readWmf(bytes);
+    if (!read.ok()) {
+        ADD_FAILURE() << read.reason.toStdString();
+        return {};
+    }
+    if (size.isEmpty())
+        size = read.picture->naturalSize();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    read.picture->play(painter, size);
+    return image;
+}
+
+QRgb at(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
+
+// A pen that draws nothing, selected, so shapes show only their fill.
+WmfWriter withNullPen()
+{
+    WmfWriter w;
+    w.createPen(5, 0, black).selectObject(0);
+    return w;
+}
+
+bool hasInk(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (at(image, x, y) != white)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Natural size and mapping modes
+
+struct FixedModeCase
+{
+    const char *name;
+    int mode;
+    int inch; // logical units per inch
+};
+
+class FixedMappingMode : public ::testing::TestWithParam<FixedModeCase>
+{
+};
+
+// A plain file drawing one inch by half an inch (y up in the metric and English modes, down in
+// MM_TEXT) is 96 x 48 pixels, and the shape fills the whole picture.
+TEST_P(FixedMappingMode, ConvertsItsUnitsTo96DotsPerInch)
+{
+    const FixedModeCase &c = GetParam();
+    const int up = c.mode == 1 ? 1 : -1;
+    WmfWriter w = withNullPen();
+    w.setMapMode(c.mode).createBrush(0, red).selectObject(1).rectangle(0, 0, c.inch, up * c.inch / 2);
+    const WmfReadResult read = readWmf(w.plain());
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    EXPECT_EQ(read.picture->naturalSize(), QSize(96, 48));
+    const QImage image = render(w.plain());
+    for (const QPoint p : {QPoint(0, 0), QPoint(95, 0), QPoint(0, 47), QPoint(95, 47), QPoint(48, 24)})
+        EXPECT_EQ(at(image, p.x(), p.y()), red) << p.x() << "," << p.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FixedMappingMode,
+                         ::testing::Values(FixedModeCase{"Text", 1, 96}, FixedModeCase{"LoMetric", 2, 254},
+                                           FixedModeCase{"HiMetric", 3, 2540}, FixedModeCase{"LoEnglish", 4, 100},
+                                           FixedModeCase{"HiEnglish", 5, 1000}, FixedModeCase{"Twips", 6, 1440}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Mapping, FixedModesInAPlaceableFileMapThroughItsUnitsPerInch)
+{
+    // Placeable box of 2 x 1 inches at 1440 units per inch; the window origin moves the y-up
+    // page so its top is at the box's top. A half-inch square in HIENGLISH (500 units) from the
+    // top left is a quarter of the width and half the height.
+    WmfWriter w = withNullPen();
+    w.setMapMode(5).setWindowOrg(0, 1000).createBrush(0, blue).selectObject(1).rectangle(0, 1000, 500, 500);
+    const QImage image = render(w.placeable(0, 0, 2880, 1440, 1440));
+    ASSERT_EQ(image.size(), QSize(192, 96));
+    EXPECT_EQ(at(image, 2, 2), blue);
+    EXPECT_EQ(at(image, 45, 45), blue);
+    EXPECT_EQ(at(image, 50, 10), white);
+    EXPECT_EQ(at(image, 10, 50), white);
+}
+
+TEST(Mapping, AnisotropicWindowIsStretchedOverThePlaceableBox)
+{
+    // The file's window (100 x 50, from 1000, 1000) replaces the box's own units.
+    WmfWriter w = withNullPen();
+    w.setMapMode(8).setWindowOrg(1000, 1000).setWindowExt(100, 50);
+    w.createBrush(0, green).selectObject(1).rectangle(1050, 1000, 1100, 1025);
+    const QImage image = render(w.placeable(0, 0, 400, 400, 96));
+    ASSERT_EQ(image.size(), QSize(400, 400));
+    EXPECT_EQ(at(image, 210, 5), green);
+    EXPECT_EQ(at(image, 395, 195), green);
+    EXPECT_EQ(at(image, 190, 5), white);
+    EXPECT_EQ(at(image, 210, 205), white);
+}
+
+TEST(Mapping, NegativeWindowExtentFlipsTheAxis)
+{
+    WmfWriter w = withNullPen();
+    w.setMapMode(8).setWindowOrg(0, 100).setWindowExt(100, -100);
+    w.createBrush(0, red).selectObject(1).rectangle(0, 0, 100, 25); // the bottom quarter, y up
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 50, 90), red);
+    EXPECT_EQ(at(image, 50, 10), white);
+}
+
+TEST(Mapping, IsotropicModeKeepsUnitsSquareAnchoredAtTheOrigin)
+{
+    // A 100 x 100 window over a 200 x 100 box: the x scale shrinks to the y scale, so the
+    // window covers only the left half.
+    WmfWriter w = withNullPen();
+    w.setMapMode(7).setWindowExt(100, 100).setViewportExt(200, 100);
+    w.createBrush(0, red).selectObject(1).rectangle(0, 0, 100, 100);
+    const QImage image = render(w.placeable(0, 0, 200, 100, 96));
+    EXPECT_EQ(at(image, 10, 50), red);
+    EXPECT_EQ(at(image, 95, 50), red);
+    EXPECT_EQ(at(image, 110, 50), white);
+}
+
+TEST(Mapping, ScaleWindowExtentScalesTheWindow)
+{
+    WmfWriter w = withNullPen();
+    w.setMapMode(8).setWindowExt(100, 100);
+    w.record(0x0410, {1, 2, 1, 2}); // window extent x 2 / 1 on both axes: 200 x 200
+    w.createBrush(0, red).selectObject(1).rectangle(0, 0, 100, 100);
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 20, 20), red);
+    EXPECT_EQ(at(image, 70, 70), white);
+}
+
+struct PlainSizeCase
+{
+    const char *name;
+    QByteArray file;
+    QSize natural;
+};
+
+class PlainFileSize : public ::testing::TestWithParam<PlainSizeCase>
+{
+};
+
+TEST_P(PlainFileSize, FollowsTheRule)
+{
+    const WmfReadResult read = readWmf(GetParam().file);
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    EXPECT_EQ(read.picture->naturalSize(), GetParam().natural);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PlainFileSize,
+    ::testing::Values(
+        PlainSizeCase{"WindowInPixels", WmfWriter().setMapMode(8).setWindowExt(300, 200).rectangle(0, 0, 10, 10).plain(),
+                      QSize(300, 200)},
+        PlainSizeCase{"LargeWindowInTwips",
+                      WmfWriter().setMapMode(8).setWindowExt(14400, 7200).rectangle(0, 0, 10, 10).plain(),
+                      QSize(960, 480)},
+        // A window set after the first drawing does not frame the picture.
+        PlainSizeCase{"WindowAfterDrawing",
+                      WmfWriter().setMapMode(8).rectangle(10, 20, 60, 40).setWindowExt(300, 200).plain(), QSize(50, 20)},
+        PlainSizeCase{"DrawingBoundsInText", WmfWriter().rectangle(10, 20, 60, 40).ellipse(0, 30, 20, 45).plain(),
+                      QSize(60, 25)},
+        PlainSizeCase{"NothingDrawn", WmfWriter().plain(), QSize(256, 256)},
+        PlainSizeCase{"LongSideCapped", WmfWriter().setMapMode(8).setWindowExt(30000, 3000).plain(), QSize(2000, 200)},
+        PlainSizeCase{"PlaceableWithoutUnitsPerInchUsesTwips", WmfWriter().placeable(0, 0, 1440, 720, 0), QSize(96, 48)},
+        PlainSizeCase{"PlaceableBoxNormalised", WmfWriter().placeable(200, 100, 0, 0, 96), QSize(200, 100)}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Header, WrongChecksumIsAccepted)
+{
+    QByteArray file = WmfWriter().placeable(0, 0, 96, 96, 96);
+    file[20] = char(file[20] ^ 0x55);
+    const WmfReadResult read = readWmf(file);
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    EXPECT_EQ(read.picture->naturalSize(), QSize(96, 96));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object table
+
+TEST(Objects, CreationTakesTheLowestFreeSlot)
+{
+    // pen 0, brush 1 (red); deleting 0 frees it, so the blue brush goes into slot 0.
+    WmfWriter w;
+    w.createPen(5, 0, black).createBrush(0, red).deleteObject(0).createBrush(0, blue);
+    w.record(0x02FA, {5, 0, 0, 0, 0}); // a null pen again, into slot 2
+    w.selectObject(2).selectObject(0).rectangle(0, 0, 10, 10);
+    const QImage image = render(w.placeable(0, 0, 10, 10, 96));
+    EXPECT_EQ(at(image, 5, 5), blue);
+}
+
+TEST(Objects, UnusableCreationsStillTakeASlot)
+{
+    // A palette and an obsolete bitmap record take slots 1 and 2, so the brush is number 3.
+    WmfWriter w = withNullPen();
+    w.createPalette({red, green}).record(0x06FE, {1, 1, 1, 1}).createBrush(0, green).selectObject(3);
+    w.rectangle(0, 0, 10, 10);
+    const QImage image = render(w.placeable(0, 0, 10, 10, 96));
+    EXPECT_EQ(at(image, 5, 5), green);
+}
+
+TEST(Objects, DeletingTheSelectedBrushKeepsDrawingWithIt)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).deleteObject(1).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), red);
+}
+
+TEST(Objects, DefaultBrushIsWhiteAndDefaultPenBlack)
+{
+    WmfWriter w;
+    w.rectangle(2, 2, 18, 18);
+    const QImage image = render(w.placeable(0, 0, 20, 20, 96));
+    EXPECT_EQ(at(image, 10, 10), white);
+    EXPECT_EQ(at(image, 2, 10), black);
+}
+
+TEST(Objects, PaletteIndexColoursComeFromTheSelectedPalette)
+{
+    WmfWriter w = withNullPen();
+    w.createPalette({red, blue}).record(0x0234, {1}); // SelectPalette(1)
+    w.record(0x02FC, {0, 1, 0x0100, 0});             // solid brush, PALETTEINDEX(1)
+    w.selectObject(2).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), blue);
+}
+
+TEST(Objects, HatchedBrushHasDevicePixelLinesAndOpaqueGaps)
+{
+    WmfWriter w = withNullPen();
+    w.record(0x0201, {0x00FF, 0x0000}); // background red
+    w.createBrush(2, blue, 0).selectObject(1).rectangle(0, 0, 80, 80);
+    const QImage image = render(w.placeable(0, 0, 80, 80, 96), QSize(160, 160));
+    // Horizontal hatch: one line in every 8 device rows, whatever the scale.
+    int lines = 0;
+    for (int y = 0; y < 160; ++y)
+        lines += at(image, 50, y) == blue;
+    EXPECT_EQ(lines, 20);
+    EXPECT_EQ(at(image, 50, 0), red);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipping and saved states
+
+TEST(Clip, IntersectLimitsLaterDrawing)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).intersectClipRect(0, 0, 50, 100).rectangle(0, 0, 100, 100);
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 25, 50), red);
+    EXPECT_EQ(at(image, 75, 50), white);
+}
+
+TEST(Clip, ExcludeWithoutAClipStartsFromTheWholePicture)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).excludeClipRect(40, 40, 60, 60).rectangle(0, 0, 100, 100);
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 10, 10), red);
+    EXPECT_EQ(at(image, 50, 50), white);
+}
+
+TEST(Clip, StaysWhereItWasSetWhenTheWindowMoves)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).intersectClipRect(0, 0, 50, 100).setWindowOrg(-50, 0);
+    w.rectangle(-50, 0, 50, 100);
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 25, 50), red);
+    EXPECT_EQ(at(image, 75, 50), white);
+}
+
+TEST(Clip, RestoreDcBringsBackTheEarlierClipAndBrush)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).createBrush(0, blue).selectObject(1).saveDc();
+    w.intersectClipRect(0, 0, 10, 10).selectObject(2).restoreDc(-1).rectangle(0, 0, 100, 100);
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 50, 50), red);
+}
+
+TEST(Clip, RestoreDcByAbsoluteNumber)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).createBrush(0, green).createBrush(0, blue);
+    w.selectObject(1).saveDc().selectObject(2).saveDc().selectObject(3).restoreDc(1).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), red);
+}
+
+TEST(Clip, SelectedRegionClips)
+{
+    // A region of one scan: rows 0..50, columns 0..30.
+    WmfWriter w = withNullPen();
+    w.record(0x06FF, {0, 6, 0, 0, 0, 1, 0, 0, 0, 30, 50, 2, 0, 50, 0, 30, 2});
+    w.createBrush(0, blue).selectObject(2).selectObject(1).rectangle(0, 0, 100, 100);
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 10, 10), blue);
+    EXPECT_EQ(at(image, 60, 10), white);
+    EXPECT_EQ(at(image, 10, 70), white);
+}
+
+// FrameRegion's indices are written in either order; the objects' types tell which is which.
+TEST(Clip, FrameRegionTakesItsIndicesInEitherOrder)
+{
+    for (const auto &params : {std::initializer_list<int>{1, 2, 5, 5}, std::initializer_list<int>{5, 5, 2, 1}}) {
+        WmfWriter w = withNullPen();
+        w.record(0x06FF, {0, 6, 0, 0, 0, 1, 0, 0, 0, 30, 50, 2, 0, 50, 0, 30, 2});
+        w.createBrush(0, blue).record(0x0429, params);
+        const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+        EXPECT_EQ(at(image, 2, 25), blue) << "first index " << *params.begin();
+        EXPECT_EQ(at(image, 15, 25), white) << "first index " << *params.begin();
+        EXPECT_EQ(at(image, 60, 25), white) << "first index " << *params.begin();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes
+
+TEST(Shapes, InsideFramePenStaysInsideTheBox)
+{
+    // A 10-unit pen around a 20..80 square: solid pens straddle the edge, inside-frame ones not.
+    for (const int style : {0, 6}) {
+        WmfWriter w;
+        w.createPen(style, 10, blue).selectObject(0).createBrush(1, white).selectObject(1).rectangle(20, 20, 80, 80);
+        const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+        EXPECT_EQ(at(image, 17, 50), style == 0 ? blue : white) << "style " << style;
+        EXPECT_EQ(at(image, 22, 50), blue) << "style " << style;
+        EXPECT_EQ(at(image, 28, 50), style == 0 ? white : blue) << "style " << style;
+    }
+}
+
+TEST(Shapes, PolygonFillFollowsThePolyFillMode)
+{
+    // A five-pointed star: its centre is outside with ALTERNATE, inside with WINDING.
+    const QList<QPoint> star = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    for (const int mode : {1, 2}) {
+        WmfWriter w = withNullPen();
+        w.record(0x0106, {mode}).createBrush(0, red).selectObject(1).polygon(star);
+        const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+        EXPECT_EQ(at(image, 50, 50), mode == 1 ? white : red) << "mode " << mode;
+        EXPECT_EQ(at(image, 50, 10), red) << "mode " << mode;
+    }
+}
+
+TEST(Shapes, PolyPolygonCutsHoles)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1);
+    w.record(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 10, 10), red);
+    EXPECT_EQ(at(image, 50, 50), white);
+}
+
+TEST(Shapes, NopRasterOperationDrawsNothing)
+{
+    WmfWriter w;
+    w.createBrush(0, red).selectObject(0).setRop2(11).rectangle(0, 0, 10, 10);
+    EXPECT_FALSE(hasInk(render(w.placeable(0, 0, 10, 10, 96)), QRect(0, 0, 10, 10)));
+}
+
+TEST(Shapes, XorPenInvertsTwice)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).setRop2(7).rectangle(0, 0, 10, 10).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), white);
+}
+
+TEST(Shapes, PieIsFilledBetweenItsRadials)
+{
+    // Counter-clockwise from 3 o'clock to 12 o'clock: the top right quarter.
+    WmfWriter w = withNullPen();
+    w.createBrush(0, blue).selectObject(1).record(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 70, 30), blue);
+    EXPECT_EQ(at(image, 30, 30), white);
+    EXPECT_EQ(at(image, 70, 70), white);
+}
+
+TEST(Shapes, FloodFillStopsAtTheBorderColour)
+{
+    // A black frame around 20..80, then FloodFill (border black) from its centre with red.
+    WmfWriter w;
+    w.createPen(0, 0, black).selectObject(0).createBrush(1, black).selectObject(1).rectangle(20, 20, 80, 80);
+    w.createBrush(0, red).selectObject(2).record(0x0419, {0, 0, 50, 50});
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 50, 50), red);
+    EXPECT_EQ(at(image, 25, 75), red);
+    EXPECT_EQ(at(image, 10, 10), white);
+    EXPECT_EQ(at(image, 90, 50), white);
+}
+
+TEST(Shapes, CosmeticPenIsOnePixelAtAnyScale)
+{
+    WmfWriter w;
+    w.createPen(0, 0, black).selectObject(0).record(0x0214, {50, 0}).record(0x0213, {50, 100});
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96), QSize(400, 400));
+    int dark = 0;
+    for (int y = 190; y < 210; ++y)
+        dark += at(image, 200, y) == black;
+    EXPECT_EQ(dark, 1);
+}
+
+TEST(Shapes, WidePenScalesWithThePicture)
+{
+    WmfWriter w;
+    w.createPen(0, 10, black).selectObject(0).record(0x0214, {50, 0}).record(0x0213, {50, 100});
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96), QSize(400, 400));
+    int dark = 0;
+    for (int y = 150; y < 250; ++y)
+        dark += at(image, 200, y) == black;
+    EXPECT_NEAR(dark, 40, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+struct AlignCase
+{
+    const char *name;
+    int align;
+    bool inkLeft, inkRight, inkAbove, inkBelow; // of the reference point (100, 50)
+};
+
+class TextAlignment : public ::testing::TestWithParam<AlignCase>
+{
+};
+
+TEST_P(TextAlignment, PlacesTheTextAroundItsReferencePoint)
+{
+    const AlignCase &c = GetParam();
+    WmfWriter w;
+    w.createFont(-30, "Arial").selectObject(0).setBkMode(1).setTextAlign(c.align).textOut(100, 50, "HHHH");
+    const QImage image = render(w.placeable(0, 0, 200, 100, 96));
+    EXPECT_EQ(hasInk(image, QRect(0, 0, 98, 100)), c.inkLeft);
+    EXPECT_EQ(hasInk(image, QRect(102, 0, 98, 100)), c.inkRight);
+    EXPECT_EQ(hasInk(image, QRect(0, 0, 200, 48)), c.inkAbove);
+    EXPECT_EQ(hasInk(image, QRect(0, 52, 200, 48)), c.inkBelow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, TextAlignment,
+                         ::testing::Values(AlignCase{"LeftTop", 0, false, true, false, true},
+                                           AlignCase{"RightTop", 2, true, false, false, true},
+                                           AlignCase{"CenterTop", 6, true, true, false, true},
+                                           AlignCase{"LeftBaseline", 0x18, false, true, true, false},
+                                           AlignCase{"CenterBottom", 6 | 8, true, true, true, false}),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Text, OpaqueBackgroundFillsTheTextBox)
+{
+    WmfWriter w;
+    w.createFont(-30, "Arial").selectObject(0).record(0x0201, {0xFF00, 0}); // background green
+    w.textOut(10, 10, "ii");
+    const QImage image = render(w.placeable(0, 0, 100, 60, 96));
+    int greenPixels = 0;
+    for (int y = 10; y < 40; ++y)
+        greenPixels += at(image, 12, y) == green || at(image, 14, y) == green;
+    EXPECT_GT(greenPixels, 10);
+    EXPECT_EQ(at(image, 80, 50), white);
+}
+
+TEST(Text, StaysUprightUnderAFlippedWindow)
+{
+    // With y up, a top-aligned text at the top of the window must still read downwards.
+    WmfWriter w;
+    w.setMapMode(8).setWindowOrg(0, 100).setWindowExt(200, -100);
+    w.createFont(-30, "Arial").selectObject(0).setBkMode(1).textOut(10, 90, "HHHH");
+    const QImage image = render(w.placeable(0, 0, 200, 100, 96));
+    EXPECT_TRUE(hasInk(image, QRect(0, 12, 200, 30)));
+    EXPECT_FALSE(hasInk(image, QRect(0, 0, 200, 9)));
+}
+
+TEST(Text, EscapementTurnsTheBaselineCounterClockwise)
+{
+    // At 90 degrees, left and top aligned text from (50, 150) runs upwards and lies to the
+    // right of the reference point (its top side faces left).
+    WmfWriter w;
+    w.createFont(-30, "Arial", 400, 900).selectObject(0).setBkMode(1).textOut(50, 150, "HHHHHH");
+    const QImage image = render(w.placeable(0, 0, 200, 200, 96));
+    EXPECT_TRUE(hasInk(image, QRect(52, 40, 40, 100)));
+    EXPECT_FALSE(hasInk(image, QRect(0, 0, 48, 200)));
+    EXPECT_FALSE(hasInk(image, QRect(0, 152, 200, 48)));
+    EXPECT_FALSE(hasInk(image, QRect(100, 0, 100, 200)));
+}
+
+TEST(Text, SpacingArrayPlacesEachCharacter)
+{
+    // ExtTextOut "ll" with the second character 150 units on.
+    WmfWriter w;
+    w.createFont(-30, "Arial").selectObject(0).setBkMode(1);
+    QByteArray p;
+    for (const int v : {10, 10, 2, 0})
+        p.append(char(v & 0xFF)).append(char(v >> 8));
+    p.append("ll");
+    for (const int v : {150, 10})
+        p.append(char(v & 0xFF)).append(char(v >> 8));
+    w.recordBytes(0x0A32, p);
+    const QImage image = render(w.placeable(0, 0, 200, 60, 96));
+    EXPECT_TRUE(hasInk(image, QRect(8, 0, 20, 60)));
+    EXPECT_FALSE(hasInk(image, QRect(40, 0, 110, 60)));
+    EXPECT_TRUE(hasInk(image, QRect(158, 0, 20, 60)));
+}
+
+TEST(Text, ClippedExtTextOutStaysInItsRectangle)
+{
+    WmfWriter w;
+    w.createFont(-40, "Arial").selectObject(0).setBkMode(1);
+    QByteArray p;
+    for (const int v : {10, 10, 8, 4, 0, 0, 40, 100}) // y, x, length, ETO_CLIPPED, rect 0,0,40,100
+        p.append(char(v & 0xFF)).append(char(v >> 8));
+    p.append("HHHHHHHH");
+    w.recordBytes(0x0A32, p);
+    const QImage image = render(w.placeable(0, 0, 200, 100, 96));
+    EXPECT_TRUE(hasInk(image, QRect(10, 0, 30, 100)));
+    EXPECT_FALSE(hasInk(image, QRect(41, 0, 159, 100)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmaps
+
+namespace {
+
+// A packed 2 x 2 DIB of 24 bits, bottom-up: bottom row red, green; top row blue, white.
+QByteArray smallDib()
+{
+    QByteArray d;
+    const auto p32 = [&d](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            d.append(char((v >> (8 * i)) & 0xFF));
+    };
+    p32(40);
+    p32(2);
+    p32(2);
+    d.append(char(1)).append('\0').append(char(24)).append('\0');
+    for (int i = 0; i < 6; ++i)
+        p32(0);
+    d.append(QByteArray::fromHex("0000ff00ff000000")); // bottom row (B, G, R), padded
+    d.append(QByteArray::fromHex("ff0000ffffff0000")); // top row
+    return d;
+}
+
+} // namespace
+
+TEST(Bitmaps, StretchDibCountsTheSourceFromTheBottomRow)
+{
+    // STRETCHDIB of the bottom source row only (y 0, height 1) over the whole picture.
+    QByteArray p;
+    for (const int v : {0x0020, 0x00CC, 0, 1, 2, 0, 0, 100, 100, 0, 0})
+        p.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    WmfWriter w;
+    w.recordBytes(0x0F43, p + smallDib());
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 25, 50), red);
+    EXPECT_EQ(at(image, 75, 50), green);
+}
+
+TEST(Bitmaps, NegativeDestinationWidthMirrors)
+{
+    QByteArray p;
+    for (const int v : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, -100, 0, 100})
+        p.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    WmfWriter w;
+    w.recordBytes(0x0F43, p + smallDib());
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 25, 75), green);
+    EXPECT_EQ(at(image, 75, 75), red);
+    EXPECT_EQ(at(image, 25, 25), white);
+}
+
+TEST(Bitmaps, SourceAndThenSourcePaintMakeATransparentMask)
+{
+    // SRCAND with a picture that is black left, white right, then SRCPAINT with one that is
+    // blue left, black right: blue where the mask is black, the background elsewhere.
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).rectangle(0, 0, 100, 100);
+    const auto dib = [](QByteArray left, QByteArray right) {
+        QByteArray d = smallDib().first(40);
+        d.append(left).append(right).append(QByteArray(2, '\0'));
+        d.append(left).append(right).append(QByteArray(2, '\0'));
+        return d;
+    };
+    for (const auto &[rop, bits] : {std::pair{0x008800C6u, dib(QByteArray::fromHex("000000"), QByteArray::fromHex("ffffff"))},
+                                    std::pair{0x00EE0086u, dib(QByteArray::fromHex("ff0000"), QByteArray::fromHex("000000"))}}) {
+        QByteArray p;
+        for (const int v : {int(rop & 0xFFFF), int(rop >> 16), 0, 2, 2, 0, 0, 100, 100, 0, 0})
+            p.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+        w.recordBytes(0x0F43, p + bits);
+    }
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 25, 50), blue);
+    EXPECT_EQ(at(image, 75, 50), red);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged and hostile files
+
+struct DamagedCase
+{
+    const char *name;
+    QByteArray file;
+    const char *reason; // a part of the reason
+};
+
+class DamagedFile : public ::testing::TestWithParam<DamagedCase>
+{
+};
+
+TEST_P(DamagedFile, IsRefusedWithTheReason)
+{
+    const WmfReadResult read = readWmf(GetParam().file);
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.reason.contains(QLatin1String(GetParam().reason))) << read.reason.toStdString();
+}
+
+namespace {
+
+QByteArray manyRecords(qint64 count)
+{
+    QByteArray records;
+    records.reserve(count * 6);
+    for (qint64 i = 0; i < count; ++i)
+        records.append("\x03\x00\x00\x00\x1e\x00", 6); // SaveDC... harmless, 3 words
+    return records;
+}
+
+QByteArray repeated(WmfWriter w, int times, void (*add)(WmfWriter &))
+{
+    for (int i = 0; i < times; ++i)
+        add(w);
+    return w.plain();
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedFile,
+    ::testing::Values(
+        DamagedCase{"RecordPastTheEnd", WmfWriter().rectangle(0, 0, 1, 1).raw(QByteArray::fromHex("40000000180401000200")).plain(),
+                    "record 2 at byte 32 of the Windows metafile runs past the end of the file (it claims 128 bytes"},
+        DamagedCase{"RecordShorterThanItsHeader", WmfWriter().raw(QByteArray::fromHex("020000001e00")).plain(),
+                    "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 2 words long"},
+        DamagedCase{"TruncatedHeader", QByteArray::fromHex("010009000003"), "truncated"},
+        DamagedCase{"TruncatedPlaceableHeader", QByteArray::fromHex("d7cdc69a0000"), "truncated"},
+        DamagedCase{"WrongHeaderSize", QByteArray::fromHex("01000a000003000000000000000000000000"),
+                    "header is damaged (type 1, 10 words long"},
+        DamagedCase{"TooManyRecords", WmfWriter().raw(manyRecords(maxWmfRecords + 1)).plainWithoutEnd(),
+                    "more than 1,000,000 records"},
+        DamagedCase{"TooManyObjects",
+                    repeated(WmfWriter(), maxWmfObjects + 1, [](WmfWriter &w) { w.createBrush(0, red); }),
+                    "more than 16,384 objects at once"},
+        DamagedCase{"SavesNestedTooDeep", repeated(WmfWriter(), maxWmfSaveDepth + 1, [](WmfWriter &w) { w.saveDc(); }),
+                    "more than 1024 deep"},
+        DamagedCase{"TooManyPoints",
+                    repeated(WmfWriter(), int(maxWmfPoints / 16000) + 1,
+                             [](WmfWriter &w) { w.polygon(QList<QPoint>(16000, QPoint(1, 1))); }),
+                    "more than 10,000,000 points"}),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(Damaged, GarbageAfterTheEndRecordIsIgnored)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).rectangle(0, 0, 10, 10);
+    const QByteArray file = w.placeable(0, 0, 10, 10, 96) + QByteArray::fromHex("ffffffff4142");
+    EXPECT_EQ(at(render(file), 5, 5), red);
+}
+
+TEST(Damaged, MissingEndRecordPlaysToTheEndOfTheData)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.plainWithoutEnd()), 5, 5), red);
+}
+
+TEST(Damaged, ShortAndUnknownRecordsAreSkippedAndCounted)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1);
+    w.record(0x041B, {10, 10}); // a rectangle without its left and top
+    w.record(0x0777, {1, 2, 3}); // no such record
+    w.record(0x012D, {40});     // no object 40
+    w.rectangle(0, 0, 10, 10);
+    const WmfReadResult read = readWmf(w.placeable(0, 0, 10, 10, 96));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.picture->skippedRecords(), 3);
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const WmfPlayReport report = read.picture->play(painter, image.size());
+    painter.end();
+    EXPECT_EQ(report.skipped, 3);
+    EXPECT_EQ(at(image, 5, 5), red);
+}
+
+TEST(Damaged, ExpensiveDrawingStopsAtTheBudget)
+{
+    // 20,000 full-picture rectangles at 1024 x 1024: far more than the budget of 2^28 pixels.
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1);
+    for (int i = 0; i < 20000; ++i)
+        w.rectangle(0, 0, 1024, 1024);
+    const WmfReadResult read = readWmf(w.placeable(0, 0, 1024, 1024, 96));
+    ASSERT_TRUE(read.ok());
+    QImage image(1024, 1024, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const WmfPlayReport report = read.picture->play(painter, image.size());
+    EXPECT_TRUE(report.stopped.contains(QLatin1String("drawing stopped"))) << report.stopped.toStdString();
+    EXPECT_LT(report.played, 1000);
+}
