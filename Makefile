@@ -28,6 +28,7 @@ test-asan: build-asan
 
 bench: build
 	./build/bin/bench_generator
+	./build/bin/bench_canvas
 
 clean:
 	rm -rf build build-asan build-release
