@@ -111,7 +111,7 @@ public:
             Slot &slot = *m_slots[band % m_slots.size()];
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait(lock, [&] { return slot.band == band; });
+                m_bandDone.wait(lock, [&] { return slot.band == band; });
             }
             const size_t firstRow = band * m_rowsPerBand;
             const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
@@ -128,7 +128,8 @@ public:
                 slot.band = NoBand;
                 m_handedOver = band + 1;
             }
-            m_changed.notify_all();
+            // One buffer is free again: one worker may go on.
+            m_bufferFree.notify_one();
         }
         const std::string bottom = HtmlBottom(m_options) + std::string(PageEnd);
         return sink.write(bottom) ? RunResult::Written : RunResult::SinkFailed;
@@ -172,7 +173,7 @@ private:
             {
                 std::unique_lock lock(m_mutex);
                 // A band may use its buffer once the band that used it before is handed over.
-                m_changed.wait(lock, [&] {
+                m_bufferFree.wait(lock, [&] {
                     return m_stopping || m_nextBand >= m_bandCount || m_nextBand < m_handedOver + m_slots.size();
                 });
                 if (m_stopping || m_nextBand >= m_bandCount)
@@ -185,7 +186,8 @@ private:
                 std::lock_guard lock(m_mutex);
                 slot.band = band;
             }
-            m_changed.notify_all();
+            // Only the thread that runs the page waits for bands.
+            m_bandDone.notify_one();
         }
     }
 
@@ -211,7 +213,7 @@ private:
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        m_changed.notify_all();
+        m_bufferFree.notify_all();
         for (std::thread &worker : m_workers)
             worker.join();
         m_workers.clear();
@@ -229,7 +231,8 @@ private:
     std::vector<size_t> m_asciiStarts;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_bufferFree; // workers wait here for a buffer to encode into
+    std::condition_variable m_bandDone;   // the running thread waits here for the next band
     size_t m_nextBand = 0;   // the next band a worker takes
     size_t m_handedOver = 0; // bands given to the sink so far
     bool m_stopping = false;
