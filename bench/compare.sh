@@ -51,6 +51,9 @@ convert -size "${width}x${height}" xc:white +antialias \
 time_run() {
     local name=$1 start end
     shift
+    # Every run starts with no unwritten data waiting for the disk, so no contender is slowed
+    # down by the writing of the one before.
+    sync
     start=$(date +%s%N)
     /usr/bin/time -f "%M" -o time.out "$@" >/dev/null 2>&1
     end=$(date +%s%N)
@@ -72,12 +75,17 @@ for ((run = 1; run <= runs; run++)); do
     time_run tessik-photo "$cli" -q -o photo.htm photo.bmp
     # Each dd replaces its own earlier copy, as tessik-cli replaces its page.
     time_run dd-photo dd if=photo.htm of=dd-photo.out bs=1M status=none
+    # The same bytes written the way a page must be replaced safely: a new file, then a rename
+    # over the old one (on ext4 the rename also has the new file's blocks allocated).
+    time_run ddmv-photo sh -c "dd if=photo.htm of=dd-photo.new bs=1M status=none && mv dd-photo.new dd-photo.out"
     time_run tessik-flat "$cli" -q -o flat.htm flat.bmp
     time_run dd-flat dd if=flat.htm of=dd-flat.out bs=1M status=none
+    time_run ddmv-flat sh -c "dd if=flat.htm of=dd-flat.new bs=1M status=none && mv dd-flat.new dd-flat.out"
     time_run jp2a-photo jp2a --colors --html --size="${width}x${height}" --output=jp2a.htm photo.jpg
     time_run img2txt-photo sh -c "img2txt -W $width -H $height -f html photo.jpg > img2txt.htm"
     time_run tessik-photo-jpeg "$cli" -q -o photo-jpeg.htm photo.jpg
     # The window's GO, timed inside the program from the click to the page in place.
+    sync
     /usr/bin/time -f "%M" -o window.mem "$window_go" photo.bmp "$work/window.htm" 1 2>/dev/null >window.secs
     echo "$(cat window.secs) $(cat window.mem)" >>window-photo.times
 done
@@ -89,7 +97,8 @@ peak() { cut -d' ' -f2 "$1.times" | median; }
 printf '\n%s, %d x %d = %d cells, %d runs, medians\n' "$(uname -n)" "$width" "$height" "$cells" "$runs"
 printf "%s, nproc %s\n" "$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed "s/^ //")" "$(nproc)"
 printf '\n%-22s %9s %12s %10s\n' contender seconds "Mcells/s" "peak MB"
-for name in tessik-photo tessik-photo-jpeg window-photo dd-photo tessik-flat dd-flat jp2a-photo img2txt-photo; do
+for name in tessik-photo tessik-photo-jpeg window-photo dd-photo ddmv-photo tessik-flat dd-flat ddmv-flat \
+    jp2a-photo img2txt-photo; do
     s=$(secs "$name")
     printf '%-22s %9.3f %12.1f %10.0f\n' "$name" "$s" "$(echo "$cells / $s / 1000000" | bc -l)" \
         "$(echo "$(peak "$name") / 1024" | bc -l)"
@@ -98,7 +107,9 @@ printf '\npage bytes: photo %d (%.1f per cell), flat %d\n' "$photo_bytes" \
     "$(echo "$photo_bytes / $cells" | bc -l)" "$flat_bytes"
 ratio() { echo "$(secs "$1") / $(secs "$2")" | bc -l; }
 printf 'tessik photo / dd same bytes:  %.2f\n' "$(ratio tessik-photo dd-photo)"
+printf 'tessik photo / dd then mv:     %.2f\n' "$(ratio tessik-photo ddmv-photo)"
 printf 'tessik flat / dd same bytes:   %.2f\n' "$(ratio tessik-flat dd-flat)"
+printf 'tessik flat / dd then mv:      %.2f\n' "$(ratio tessik-flat ddmv-flat)"
 printf 'window GO / tessik-cli photo:  %.2f (GO starts from the loaded picture)\n' "$(ratio window-photo tessik-photo)"
 printf 'jp2a / tessik (same JPEG):     %.1f x faster\n' "$(ratio jp2a-photo tessik-photo-jpeg)"
 printf 'img2txt / tessik (same JPEG):  %.1f x faster\n' "$(ratio img2txt-photo tessik-photo-jpeg)"

@@ -8,9 +8,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <cstring>
 #include <unistd.h>
 
 namespace tessik::platform {
@@ -137,10 +139,27 @@ bool PageFile::commit()
     m_fd = -1;
     if (closed != 0)
         return fail(systemReason(errno));
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+    if (!replaceTarget())
         return fail(systemReason(errno));
     m_temporary.clear();
     return true;
+}
+
+bool PageFile::replaceTarget()
+{
+#ifdef Q_OS_LINUX
+    // Swapping the two names is as atomic as a rename (the page's name always holds a whole
+    // page, old or new), but on ext4 a rename over an existing file also forces the new file's
+    // blocks to be allocated and sent to the disk before it returns: for a page of hundreds of
+    // megabytes that wait is longer than writing the page. After the swap the temporary name
+    // holds the old page, which is then removed. Where swapping is not possible (no page yet,
+    // a file system without it) the plain rename does the job.
+    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) == 0) {
+        ::unlink(m_temporary.constData());
+        return true;
+    }
+#endif
+    return ::rename(m_temporary.constData(), m_target.constData()) == 0;
 }
 
 void PageFile::discard()

@@ -11,7 +11,7 @@
 namespace tessik::platform {
 
 // A page file written whole or not at all: the bytes go to a hidden temporary file in the
-// target's folder, which replaces the target in one rename on commit(). Until then, and
+// target's folder, which takes the target's place in one atomic step on commit(). Until then, and
 // whenever anything fails, an existing page stays as it was and no temporary file is left
 // behind; two runs writing the same page end with one of the two complete pages.
 // The replaced page keeps its permissions; a link to a page is followed, not replaced.
@@ -43,6 +43,7 @@ public:
 
 private:
     bool fail(const QString &reason);
+    bool replaceTarget();
 
     QString m_path;       // as the user named it, for messages
     QByteArray m_target;  // the file that is replaced, links followed

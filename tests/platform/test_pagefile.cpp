@@ -149,4 +149,24 @@ TEST(PageFile, LinkToAPageStaysALink)
     EXPECT_EQ(entries(dir), (QStringList{"link.htm", "real.htm"}));
 }
 
+TEST(PageFile, TwoWritersOfOnePageLeaveOneWholePageAndNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    writeFileContents(path, "old page");
+    PageFile first(path);
+    PageFile second(path);
+    ASSERT_TRUE(first.open());
+    ASSERT_TRUE(second.open());
+    ASSERT_TRUE(first.write("first "));
+    ASSERT_TRUE(second.write("second "));
+    ASSERT_TRUE(first.write("page"));
+    ASSERT_TRUE(second.write("page"));
+    ASSERT_TRUE(first.commit()) << first.error().toStdString();
+    EXPECT_EQ(fileContents(path), QByteArray("first page"));
+    ASSERT_TRUE(second.commit()) << second.error().toStdString();
+    EXPECT_EQ(fileContents(path), QByteArray("second page"));
+    EXPECT_EQ(entries(dir), QStringList{"page.htm"}) << "the replaced pages are gone";
+}
+
 } // namespace
