@@ -346,6 +346,7 @@ private:
     // Objects
     int freeSlot();
     bool create(Object object);
+    bool createUnusable();
     const Object *objectAt(quint16 index) const
     {
         return index < m_objects.size() && !std::holds_alternative<std::monostate>(m_objects[index]) ? &m_objects[index]
@@ -482,6 +483,14 @@ bool WmfEngine::create(Object object)
     m_objects[size_t(slot)] = std::move(object);
     ++m_alive;
     return true;
+}
+
+// An object record too short or unknown still takes a slot, as it does in the system's own
+// player, so the indices of the objects after it stay right; it is counted as skipped.
+bool WmfEngine::createUnusable()
+{
+    skip();
+    return create(Placeholder{});
 }
 
 const std::vector<QRgb> *WmfEngine::selectedPalette() const
@@ -996,10 +1005,8 @@ bool WmfEngine::createObject(quint8 fn, const Params &p)
 {
     switch (fn) {
     case fnCreatePenIndirect: {
-        if (p.words() < 5) {
-            skip();
-            return create(Placeholder{});
-        }
+        if (p.words() < 5)
+            return createUnusable();
         PenObject pen;
         pen.style = p.u16(0);
         pen.width = p.i16(1);
@@ -1007,10 +1014,8 @@ bool WmfEngine::createObject(quint8 fn, const Params &p)
         return create(pen);
     }
     case fnCreateBrushIndirect: {
-        if (p.words() < 4) {
-            skip();
-            return create(Placeholder{});
-        }
+        if (p.words() < 4)
+            return createUnusable();
         BrushObject brush;
         brush.style = p.u16(0);
         brush.color = color(p, 1);
@@ -1020,10 +1025,8 @@ bool WmfEngine::createObject(quint8 fn, const Params &p)
         return create(brush);
     }
     case fnCreateFontIndirect: {
-        if (p.words() < 9) {
-            skip();
-            return create(Placeholder{});
-        }
+        if (p.words() < 9)
+            return createUnusable();
         FontObject font;
         font.height = p.i16(0);
         font.width = p.i16(1);
@@ -1125,8 +1128,7 @@ bool WmfEngine::createObject(quint8 fn, const Params &p)
         return create(brush);
     }
     default:
-        skip();
-        return create(Placeholder{});
+        return createUnusable();
     }
 }
 
