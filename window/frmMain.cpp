@@ -28,6 +28,8 @@
 #include <QUrl>
 #include <QValidator>
 
+#include <algorithm>
+
 #ifndef TESSIK_WEB_PAGE
 #define TESSIK_WEB_PAGE "http://www.example.org/software/tessik/index.html"
 #endif
@@ -70,19 +72,12 @@ public:
 
     State validate(QString &input, int &position) const override
     {
-        QString digits;
-        int digitsBeforeCursor = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (input.at(i) < QLatin1Char('0') || input.at(i) > QLatin1Char('9'))
-                continue;
-            digits += input.at(i);
-            if (i < position)
-                ++digitsBeforeCursor;
-        }
-        if (digits.size() > MaxScaleDigits)
+        const auto digits = std::count_if(input.cbegin(), input.cend(),
+                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (digits > MaxScaleDigits)
             return Invalid;
-        input = digits;
-        position = digitsBeforeCursor;
+        position = static_cast<int>(inputs::scaleTextFilter(QStringView(input).left(position)).size());
+        input = inputs::scaleTextFilter(input);
         return Acceptable;
     }
 
