@@ -78,6 +78,24 @@ uint32_t overWhite(QRgb argb)
     return r | (g << 8) | (b << 16);
 }
 
+// `count` picture pixels as colour values over white; `to` may be `from`. A run of opaque
+// pixels, the usual case, only has red and blue swapped, in a loop the compiler vectorises.
+void toColorValues(const QRgb *from, uint32_t *to, size_t count)
+{
+    uint32_t alphas = 0xFF000000u;
+    for (size_t i = 0; i < count; ++i)
+        alphas &= from[i];
+    if (alphas == 0xFF000000u) {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t p = from[i];
+            to[i] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        to[i] = overWhite(from[i]);
+}
+
 // The source index for each target index, sampling at pixel centres.
 std::vector<int> sampleIndices(int target, int source)
 {
@@ -100,9 +118,10 @@ CanvasImage CanvasImage::fromPictureInPlace(QImage picture)
     canvas.m_height = static_cast<size_t>(picture.height());
     // 32-bit rows are never padded, so the picture's rows lie end to end as the canvas's do.
     auto *pixels = reinterpret_cast<uint32_t *>(picture.bits());
-    const size_t count = canvas.m_width * canvas.m_height;
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] = overWhite(pixels[i]);
+    for (size_t y = 0; y < canvas.m_height; ++y) {
+        uint32_t *row = pixels + y * canvas.m_width;
+        toColorValues(row, row, canvas.m_width);
+    }
     canvas.m_storage = std::move(picture);
     return canvas;
 }
@@ -175,8 +194,7 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
             }
             const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(rows[y]));
             if (sameWidth) {
-                for (size_t x = 0; x < canvas.width(); ++x)
-                    to[x] = overWhite(from[x]);
+                toColorValues(from, to, canvas.width());
             } else {
                 for (size_t x = 0; x < canvas.width(); ++x)
                     to[x] = overWhite(from[columns[x]]);
