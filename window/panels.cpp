@@ -98,11 +98,12 @@ FilesPanel::FilesPanel(QWidget *parent)
     txtScale->setAlignment(Qt::AlignCenter);
     txtScale->setEnabled(false);
     caption(this, 4, QStringLiteral("%"), { 377, 28, 14, CaptionHeight });
-    caption(this, 1, QStringLiteral("H:"), { 300, 52, 14, CaptionHeight });
-    lblHt = label(this, QStringLiteral("lblHt"), {}, { 312, 52, 36, CaptionHeight });
+    // The read-outs hold five digits: a large picture at up to 999% is tens of thousands wide.
+    caption(this, 1, QStringLiteral("H:"), { 290, 52, 14, CaptionHeight });
+    lblHt = label(this, QStringLiteral("lblHt"), {}, { 304, 52, 40, CaptionHeight });
     lblHt->setAlignment(Qt::AlignCenter);
-    caption(this, 2, QStringLiteral("W:"), { 350, 52, 16, CaptionHeight });
-    lblWt = label(this, QStringLiteral("lblWt"), {}, { 367, 52, 34, CaptionHeight });
+    caption(this, 2, QStringLiteral("W:"), { 346, 52, 16, CaptionHeight });
+    lblWt = label(this, QStringLiteral("lblWt"), {}, { 362, 52, 39, CaptionHeight });
     lblWt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     caption(this, 5, QStringLiteral("Html File:"), { 8, 58, 200, CaptionHeight });

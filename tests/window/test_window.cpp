@@ -304,6 +304,14 @@ TEST_F(WindowTest, ScaleBoxTakesDigitsOnlyAndRescalesFromTheNaturalSize)
     EXPECT_EQ(scale->text(), QStringLiteral("123"));
     EXPECT_EQ(window.workingPicture().percent(), 123);
 
+    // The largest read-outs a picture can have: five digits, fully shown.
+    scale->setText(QStringLiteral("999"));
+    for (const char *readOut : { "lblHt", "lblWt" }) {
+        const QLabel *label = find<QLabel>(readOut);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(QStringLiteral("88888")), label->contentsRect().width())
+            << readOut;
+    }
+
     // A second picture starts at its natural size.
     scale->setText(QStringLiteral("100"));
     loadPicture(test::fixture(QStringLiteral("bmp/pillow-hopper.bmp")));
