@@ -30,17 +30,23 @@ void setUp(QWidget *panel, int index)
     panel->setAutoFillBackground(true);
 }
 
-QLabel *caption(QWidget *parent, int index, const QString &text, QRect place)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("lblLabel(%1)").arg(index));
-    label->setGeometry(place);
-    return label;
-}
-
 QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect place)
 {
     auto *result = new QLabel(text, parent);
+    result->setObjectName(name);
+    result->setGeometry(place);
+    return result;
+}
+
+// One of the field captions, the control array lblLabel.
+QLabel *caption(QWidget *parent, int index, const QString &text, QRect place)
+{
+    return label(parent, QStringLiteral("lblLabel(%1)").arg(index), text, place);
+}
+
+QLineEdit *box(QWidget *parent, const QString &name, const QString &text, QRect place)
+{
+    auto *result = new QLineEdit(text, parent);
     result->setObjectName(name);
     result->setGeometry(place);
     return result;
@@ -50,20 +56,10 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect p
 // clicked into, to select and copy its text.
 QLineEdit *lockedBox(QWidget *parent, const QString &name, QRect place)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setGeometry(place);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::ClickFocus);
-    return box;
-}
-
-QLineEdit *box(QWidget *parent, const QString &name, const QString &text, QRect place)
-{
-    auto *result = new QLineEdit(text, parent);
-    result->setObjectName(name);
-    result->setGeometry(place);
-    return result;
+    QLineEdit *locked = box(parent, name, {}, place);
+    locked->setReadOnly(true);
+    locked->setFocusPolicy(Qt::ClickFocus);
+    return locked;
 }
 
 QPushButton *dots(QWidget *parent, int index, QPoint at)
