@@ -17,7 +17,6 @@ constexpr std::string_view RowEnd = "\r\n";
 
 // The tags padded to one block size, so the encoder copies a constant number of bytes.
 constexpr size_t TagBlock = 32;
-constexpr size_t FillBlock = PixelEncoder::FillBlock;
 
 constexpr std::array<char, TagBlock> tagBlock(std::string_view tag)
 {

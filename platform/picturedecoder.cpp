@@ -98,15 +98,18 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
 
 DecodedPicture decodePicture(const QString &path)
 {
-    const auto fail = [&path](const QString &reason) {
-        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, reason), nullptr};
-    };
-
     const FileBytes file = readWholeFile(path, maxFileBytes,
                                          QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
     if (!file.ok())
-        return fail(file.reason);
-    const QByteArray &bytes = file.bytes;
+        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr};
+    return decodePictureBytes(file.bytes, path);
+}
+
+DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
+{
+    const auto fail = [&path](const QString &reason) {
+        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, reason), nullptr};
+    };
     if (bytes.isEmpty())
         return fail(QStringLiteral("the file is empty"));
 

@@ -55,6 +55,10 @@ struct DecodedPicture
 // `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`
 DecodedPicture decodePicture(const QString &path);
 
+// Decodes a picture file's bytes already read: as decodePicture, with `path` used only for the
+// messages and for telling a file named .wmf that is not a metafile.
+DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path);
+
 // Whether the file at `path` starts like a Windows metafile. Drawing a metafile's text needs
 // the toolkit's fonts, hence a QGuiApplication; no other kind of picture needs one. False for
 // a file that cannot be read.

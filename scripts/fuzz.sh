@@ -4,6 +4,9 @@
 # understood, keep each in tests/data/bad-input/<kind>/ named for what it shows.
 #
 #   scripts/fuzz.sh <target> <seconds>      e.g. scripts/fuzz.sh wmf 600
+#
+# Targets: bmp, ico, wmf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
+# (for running several at once after one build); TESSIK_FUZZ_ARGS adds libFuzzer options.
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -16,16 +19,22 @@ cd "$(dirname "$0")/.."
 
 # Seeds for each target: folders whose files are copied into the scratch corpus.
 case "$target" in
+bmp) seeds="../shared/fixtures/bmp tests/data/bad-input/bmp" ;;
+ico) seeds="../shared/fixtures/ico tests/data/bad-input/ico" ;;
 wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
+ascii) seeds="fuzz/seeds/ascii tests/data/bad-input/ascii" ;;
+page) seeds="../shared/fixtures/bmp ../shared/fixtures/ico ../shared/fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
 *)
     echo "scripts/fuzz.sh: no seeds known for target '$target'" >&2
     exit 2
     ;;
 esac
 
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTESSIK_FUZZ=ON -DTESSIK_SANITIZE=ON -DBUILD_TESTING=OFF -DTESSIK_BENCHMARKS=OFF
-cmake --build build-fuzz -j2 --target "fuzz_$target"
+if [ "${TESSIK_FUZZ_NO_BUILD:-0}" != 1 ]; then
+    cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTESSIK_FUZZ=ON -DTESSIK_SANITIZE=ON -DBUILD_TESTING=OFF -DTESSIK_BENCHMARKS=OFF
+    cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" --target "fuzz_$target"
+fi
 
 corpus=build-fuzz/corpus/$target
 findings=build-fuzz/findings/$target
@@ -37,4 +46,4 @@ for folder in $seeds; do
 done
 
 LSAN_OPTIONS="suppressions=fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" QT_QPA_PLATFORM=offscreen "build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=1048576 -artifact_prefix="$findings/" "$corpus"
+    -max_len=1048576 -artifact_prefix="$findings/" ${TESSIK_FUZZ_ARGS:-} "$corpus"

@@ -1,4 +1,5 @@
 #include "asciitext.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,24 @@ TEST(AsciiText, MissingFileOrFolderGivesAReasonNamingIt)
     const auto folder = readAsciiText(dir.path());
     EXPECT_FALSE(folder.ok());
     EXPECT_TRUE(folder.error.contains("folder")) << folder.error.toStdString();
+}
+
+TEST(AsciiText, FileOverTheLimitIsRefusedSayingTheLimit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // Sparse: the size is what counts, and it is checked before anything is read.
+    ASSERT_TRUE(file.resize(tessik::platform::MaxTextFileBytes + 1));
+    file.close();
+    const auto huge = readAsciiText(path);
+    EXPECT_FALSE(huge.ok());
+    EXPECT_TRUE(huge.error.contains("huge.txt")) << huge.error.toStdString();
+    EXPECT_TRUE(huge.error.contains("larger than the 64 MB a text file may have")) << huge.error.toStdString();
+
+    ASSERT_TRUE(file.resize(tessik::platform::MaxTextFileBytes));
+    EXPECT_TRUE(readAsciiText(path).ok()) << "a file of exactly the limit is read";
 }
 
 } // namespace

@@ -168,41 +168,6 @@ TEST(MetafileFixtures, OtherFilesNamedWmfAreNotMetafiles)
                                  .arg(QDir::toNativeSeparators(path)));
 }
 
-// Every file that ever crashed, hung or misbehaved in the player: each must give a clean
-// error or a clean picture, at its natural size and enlarged.
-class BadMetafile : public ::testing::TestWithParam<QString>
-{
-};
-
-TEST_P(BadMetafile, GivesACleanErrorOrPicture)
-{
-    const QString path = testData(QStringLiteral("bad-input/wmf/") + GetParam());
-    const DecodedPicture decoded = decodePicture(path);
-    if (!decoded.ok()) {
-        EXPECT_TRUE(decoded.error.startsWith(QStringLiteral("Cannot read \""))) << decoded.error.toStdString();
-        return;
-    }
-    ASSERT_NE(decoded.vector, nullptr);
-    const QSize big = decoded.vector->naturalSize() * 3;
-    QImage image(big.boundedTo(QSize(2000, 2000)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    decoded.vector->draw(painter, image.size());
-}
-
-QStringList badMetafiles()
-{
-    return QDir(testData(QStringLiteral("bad-input/wmf"))).entryList(QDir::Files, QDir::Name);
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, BadMetafile, ::testing::ValuesIn(badMetafiles()),
-                         [](const auto &row) { return testName(row.param); });
-
-TEST(BadMetafileCorpus, IsThere)
-{
-    EXPECT_GE(badMetafiles().size(), 5);
-}
-
 // ---------------------------------------------------------------------------------------------
 // A metafile as the working picture
 

@@ -1,4 +1,5 @@
-// The metafile player needs a GUI application for its fonts.
+// A GUI application for the whole test program: the metafile player needs one for its fonts,
+// and Qt's image readers for their plugins. Linked into the test programs that decode pictures.
 
 #include "testsupport.h"
 

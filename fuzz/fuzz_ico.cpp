@@ -1,0 +1,28 @@
+// Feeds arbitrary bytes to the icon and cursor reader.
+
+#include "icondecoder.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // PNG images inside icons go through Qt's image readers, which want an application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const tessik::platform::DecodeOutcome outcome = tessik::platform::decodeIconFile(bytes);
+    // A decoded icon always has pixels; a refusal always says why.
+    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
+        __builtin_trap();
+    return 0;
+}
