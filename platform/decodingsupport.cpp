@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <algorithm>
+
 namespace tessik::platform {
 
 QString pictureSizeProblem(qint64 width, qint64 height)
@@ -41,10 +43,49 @@ namespace {
 // the 16-bit-a-channel pictures a reader may produce on the way.
 constexpr int qtAllocationLimitMiB = int(maxPicturePixels * 8 / (1024 * 1024));
 
+quint32 bigEndian32(const QByteArray &bytes, qsizetype pos)
+{
+    quint32 value = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        value = value << 8 | quint8(bytes[pos + i]);
+    return value;
+}
+
+// libpng allocates each chunk's declared length before it reads the chunk, so a few hundred
+// bytes can ask for gigabytes. The chunk list is walked first: every chunk up to IEND must fit
+// in the file.
+QString pngChunkProblem(const QByteArray &bytes)
+{
+    qsizetype pos = 8; // after the signature
+    while (pos + 8 <= bytes.size()) {
+        const quint32 length = bigEndian32(bytes, pos);
+        const QByteArray type = bytes.mid(pos + 4, 4);
+        const qint64 left = bytes.size() - pos - 12;
+        if (qint64(length) > left) {
+            // Chunk types are four letters; anything else in a damaged file is shown as '?'.
+            QString name;
+            for (const char c : type)
+                name += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? QChar::fromLatin1(c) : QChar(u'?');
+            return QStringLiteral("the file is truncated (the PNG chunk \"%1\" claims %2 bytes, %3 are left)")
+                .arg(name)
+                .arg(length)
+                .arg(std::max<qint64>(left, 0));
+        }
+        if (type == "IEND")
+            break;
+        pos += 12 + qsizetype(length);
+    }
+    return {};
+}
+
 } // namespace
 
 DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
 {
+    if (qstrcmp(format, "png") == 0) {
+        if (const QString problem = pngChunkProblem(bytes); !problem.isEmpty())
+            return DecodeOutcome::failure(problem);
+    }
     if (QImageReader::allocationLimit() < qtAllocationLimitMiB)
         QImageReader::setAllocationLimit(qtAllocationLimitMiB);
 

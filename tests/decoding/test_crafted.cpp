@@ -548,10 +548,20 @@ TEST_F(CraftedFile, GifGivesItsFirstFrame)
 TEST_F(CraftedFile, DamagedPngIsRefused)
 {
     const QByteArray png = encoded(testPattern(), "png");
-    const DecodedPicture decoded = decodeAs(QStringLiteral("cut.png"), png.left(png.size() / 2));
-    EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.startsWith(messageStart() + QStringLiteral("the PNG data cannot be decoded")))
-        << text(decoded.error);
+    // Cut short: the chunk list itself says so, before libpng reads anything.
+    const DecodedPicture cut = decodeAs(QStringLiteral("cut.png"), png.left(png.size() / 2));
+    EXPECT_FALSE(cut.ok());
+    EXPECT_TRUE(cut.error.startsWith(messageStart() + QStringLiteral("the file is truncated (the PNG chunk \"")))
+        << text(cut.error);
+    // Whole, but with compressed data that does not inflate: libpng's own verdict.
+    QByteArray garbled = png;
+    const qsizetype data = garbled.indexOf("IDAT") + 4;
+    for (qsizetype i = data + 2; i < data + 12 && i < garbled.size() - 12; ++i)
+        garbled[i] = char(0xFF);
+    const DecodedPicture damaged = decodeAs(QStringLiteral("damaged.png"), garbled);
+    EXPECT_FALSE(damaged.ok());
+    EXPECT_TRUE(damaged.error.startsWith(messageStart() + QStringLiteral("the PNG data cannot be decoded")))
+        << text(damaged.error);
 }
 
 TEST_F(CraftedFile, BitmapHoldingAPngIsDecoded)
