@@ -8,6 +8,7 @@ packages=(
     make cmake g++ pkg-config
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()
