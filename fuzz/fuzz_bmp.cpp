@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const DibLayout layout : {DibLayout::Standalone, DibLayout::IconImage}) {
         const DibSummary summary = summariseDib(dib, layout);
         const DecodeOutcome outcome = decodeDib(dib, layout);
-        // What the summary promised is what decoding gives.
-        if (outcome.ok() && summary.valid
+        // Icon images are uncompressed, so the size the header promised is what decoding gives
+        // (a standalone DIB may hold a PNG or JPEG of its own size).
+        if (layout == DibLayout::IconImage && outcome.ok() && summary.valid
             && (summary.width != outcome.image.width() || summary.height != outcome.image.height()))
             __builtin_trap();
     }

@@ -47,6 +47,8 @@ const BadInput corpus[] = {
     {"bmp/only-the-file-header.bmp", Outcome::Refused, "ends inside the bitmap header"},
     {"bmp/palette-claims-a-million-colours.bmp", Outcome::Refused, "palette of 1000000 colours, more than the file holds"},
     {"bmp/pixel-offset-past-the-end.bmp", Outcome::Refused, "truncated"},
+    // found by fuzzing: a stored PNG is taken at its own size, whatever the bitmap header says
+    {"bmp/png-inside-smaller-than-the-header-says.bmp", Outcome::Drawn},
     {"bmp/rle8-delta-past-the-picture.bmp", Outcome::Refused, "past the edge of the picture"},
     {"bmp/rle8-run-past-the-row.bmp", Outcome::Refused, "runs past the end of row 1"},
     {"bmp/rle8-without-an-end-mark.bmp", Outcome::Refused, "run-length data ends after 0 of 2 rows"},
