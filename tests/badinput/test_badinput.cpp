@@ -80,6 +80,9 @@ const BadInput corpus[] = {
     {"wmf/scale-extent-by-zero.wmf", Outcome::Drawn},
     {"wmf/select-and-delete-objects-never-made.wmf", Outcome::Drawn},
     {"wmf/stretchdib-claims-a-huge-bitmap.wmf", Outcome::Drawn},
+    // found by fuzzing: the first text drawn makes the font system keep memory for good
+    // (reported as a leak in GLib, not ours; suppressed in fuzz/lsan.supp)
+    {"wmf/text-in-a-face-that-is-not-installed.wmf", Outcome::Drawn},
     {"wmf/textout-longer-than-its-record.wmf", Outcome::Drawn},
     {"wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn},
     // Files of the wrong kind or name, cut short, or empty
