@@ -23,7 +23,7 @@ bmp) seeds="../shared/fixtures/bmp tests/data/bad-input/bmp" ;;
 ico) seeds="../shared/fixtures/ico tests/data/bad-input/ico" ;;
 wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
 ascii) seeds="fuzz/seeds/ascii tests/data/bad-input/ascii" ;;
-page) seeds="../shared/fixtures/bmp ../shared/fixtures/ico ../shared/fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
+page) seeds="fuzz/seeds/page ../shared/fixtures/bmp ../shared/fixtures/ico ../shared/fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
 *)
     echo "scripts/fuzz.sh: no seeds known for target '$target'" >&2
     exit 2
