@@ -51,12 +51,15 @@ set(CPACK_PACKAGE_NAME tessik)
 set(CPACK_PACKAGE_VENDOR "The Tessik developers")
 set(CPACK_PACKAGE_CONTACT "The Tessik developers <${TESSIK_MAIL_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tessik turns a picture into a web page drawn in text: every pixel of the scaled picture \
-becomes one or two characters in the pixel's colour, inside a page whose title, background, \
-font, text styles and extra HTML you choose. It reads bitmaps, Windows metafiles, icons and \
-cursors, PNG, JPEG and GIF. The package holds the desktop program tessik and the \
-command-line companion tessik-cli.")
+# Wrapped as Debian wants a description: CPack indents each line.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Tessik turns a picture into a web page drawn in text: every pixel of the\n"
+    "scaled picture becomes one or two characters in the pixel's colour, inside a\n"
+    "page whose title, background, font, text styles and extra HTML you choose.\n"
+    "It reads bitmaps, Windows metafiles, icons and cursors, PNG, JPEG and GIF.\n"
+    "\n"
+    "The package holds the desktop program tessik and its command-line companion\n"
+    "tessik-cli, which makes the same pages for scripts and batches.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

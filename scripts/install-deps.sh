@@ -8,6 +8,8 @@ packages=(
     make cmake g++ pkg-config
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The Debian package (scripts/package-check.sh) and the checks of its desktop files.
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
