@@ -1,8 +1,8 @@
 #include "frmMain.h"
 
 #include "dialogs.h"
-#include "helplocation.h"
 #include "documentopener.h"
+#include "helplocation.h"
 #include "modColor.h"
 #include "pageoptions.h"
 #include "pagewriter.h"

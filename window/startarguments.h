@@ -9,8 +9,8 @@ namespace tessik::window {
 // passes it), and a note for every argument it leaves alone.
 struct StartArguments
 {
-    QString picture;        // absolute path; empty when none was given
-    QStringList ignored;    // one line per ignored argument, for standard error
+    QString picture; // absolute path; empty when none was given
+    QStringList ignored; // one line per ignored argument, for standard error
 };
 
 // Reads the arguments after the program name (the toolkit's own options already taken out).

@@ -112,9 +112,9 @@ TEST(ManPage, ListsTheExitStatusesOfTheHelp)
     const QString helpStatuses = help.mid(start, help.indexOf(QLatin1String("\n\n"), start) - start);
     const std::set<int> inHelp
         = numbersAfter(helpStatuses, QRegularExpression(QStringLiteral(R"(\b(\d+) (?:when|for)\b)")));
-    const std::set<int> inMan = numbersAfter(manSection(QStringLiteral("EXIT STATUS")),
-                                             QRegularExpression(QStringLiteral(R"(^\.B (\d+)$)"),
-                                                                QRegularExpression::MultilineOption));
+    const std::set<int> inMan
+        = numbersAfter(manSection(QStringLiteral("EXIT STATUS")),
+                       QRegularExpression(QStringLiteral(R"(^\.B (\d+)$)"), QRegularExpression::MultilineOption));
     EXPECT_EQ(inHelp, (std::set<int> { 0, 1, 2, 130 }));
     EXPECT_EQ(inMan, inHelp);
 }

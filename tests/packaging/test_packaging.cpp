@@ -102,10 +102,11 @@ TEST(DesktopEntry, CoversEveryPictureKindTheProgramReadsAndNoOther)
         // its run-length bitmaps are image/bmp by content.
         if (suffix == QLatin1String("rle"))
             continue;
-        const QString type = mime.mimeTypeForFile(QStringLiteral("picture.") + suffix, QMimeDatabase::MatchExtension).name();
+        const QString type
+            = mime.mimeTypeForFile(QStringLiteral("picture.") + suffix, QMimeDatabase::MatchExtension).name();
         read.insert(type);
-        EXPECT_TRUE(listed.contains(type)) << "*." << suffix.toStdString() << " is " << type.toStdString()
-                                           << ", not in the desktop entry";
+        EXPECT_TRUE(listed.contains(type))
+            << "*." << suffix.toStdString() << " is " << type.toStdString() << ", not in the desktop entry";
     }
     for (const QString &type : listed)
         EXPECT_TRUE(read.contains(type)) << type.toStdString() << " is no kind of picture Tessik reads";
@@ -145,7 +146,8 @@ Metainfo readMetainfo()
             info.id = xml.readElementText();
         } else if (name == QLatin1String("launchable")) {
             info.launchable = xml.readElementText();
-        } else if (name == QLatin1String("url") && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage")) {
+        } else if (name == QLatin1String("url")
+                   && xml.attributes().value(QLatin1String("type")) == QLatin1String("homepage")) {
             info.homepage = xml.readElementText();
         } else if (name == QLatin1String("binary")) {
             info.binaries << xml.readElementText();

@@ -27,7 +27,7 @@ struct ArgumentCase
 {
     const char *name;
     QStringList arguments;
-    QString picture;        // relative to the working folder; empty for none
+    QString picture; // relative to the working folder; empty for none
     QStringList ignoredHas; // one text each ignored line must contain, in order
 };
 
@@ -51,7 +51,9 @@ TEST(StartArguments, TakeOnePictureAndIgnoreTheRest)
           QStringLiteral("-odd.bmp"),
           {} },
         { "a lone dash is a file name", { QStringLiteral("-") }, QStringLiteral("-"), {} },
-        { "empty argument ignored", { QString(), QStringLiteral("a.gif") }, QStringLiteral("a.gif"),
+        { "empty argument ignored",
+          { QString(), QStringLiteral("a.gif") },
+          QStringLiteral("a.gif"),
           { QStringLiteral("empty") } },
     };
     for (const ArgumentCase &c : cases) {
@@ -111,7 +113,8 @@ TEST_F(StartupTest, OpensEveryPictureTypeTheDesktopEntryNames)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         window.openPicture(c.path);
-        EXPECT_TRUE(desktop.messages.empty()) << (desktop.messages.empty() ? "" : desktop.messages[0].text.toStdString());
+        EXPECT_TRUE(desktop.messages.empty())
+            << (desktop.messages.empty() ? "" : desktop.messages[0].text.toStdString());
         desktop.messages.clear();
         EXPECT_EQ(pictureBox(), QDir::toNativeSeparators(c.path));
         ASSERT_TRUE(window.workingPicture().isLoaded());
@@ -169,7 +172,8 @@ TEST_F(StartupTest, UnreadablePictureGivesTheChoosersMessageAndChangesNothing)
         ASSERT_EQ(chooserDesktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Tessik - Error"));
         EXPECT_EQ(desktop.messages[0].text, chooserDesktop.messages[0].text);
-        EXPECT_TRUE(desktop.messages[0].text.contains(QFileInfo(path).fileName())) << desktop.messages[0].text.toStdString();
+        EXPECT_TRUE(desktop.messages[0].text.contains(QFileInfo(path).fileName()))
+            << desktop.messages[0].text.toStdString();
         EXPECT_EQ(pictureBox(), QDir::toNativeSeparators(good));
         EXPECT_EQ(window.workingPicture().size(), QSize(127, 64));
     }
