@@ -234,8 +234,8 @@ std::string helpText()
 
 Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
 picture becomes one or two characters in the pixel's colour.
-PICTURE may be a bitmap (.bmp, .dib, run-length .rle), an icon or cursor
-(.ico, .cur), PNG, JPEG or GIF.
+PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows metafile
+(.wmf), an icon or cursor (.ico, .cur), PNG, JPEG or GIF.
 
 Output:
   -o, --output FILE    write the page to FILE (required); - writes to standard output
@@ -272,7 +272,8 @@ Extra HTML (inserted as given):
       --version        show the version
 
 Exit status: 0 when the page was written, 1 when a file could not be read or
-written (nothing is written then), 2 for a wrong command line.
+written (nothing is written then), 2 for a wrong command line, 130 when stopped
+by Ctrl+C or a termination signal (no page file is written then).
 
 Example:
   tessik-cli -s 50 --title "Our logo" --bold -o logo.htm logo.bmp

@@ -8,7 +8,10 @@ packages=(
     make cmake g++ pkg-config
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
     clang libclang-rt-14-dev
+    # The Debian package (scripts/package-check.sh) and the checks of its desktop files.
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "documentopener.h"
+#include "helplocation.h"
 #include "modColor.h"
 #include "pageoptions.h"
 #include "pagewriter.h"
@@ -97,6 +98,7 @@ frmMain::frmMain(Services services, QWidget *parent)
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_services(services)
     , m_eventSlice(EventSlice)
+    , m_programFolder(QCoreApplication::applicationDirPath())
 {
     setObjectName(QStringLiteral("frmMain"));
     if (!m_services.files || !m_services.colors || !m_services.fonts || !m_services.messages) {
@@ -497,7 +499,18 @@ void frmMain::clearPartner(QObject *styleBox)
 
 void frmMain::openHelp()
 {
-    m_services.opener->open(QCoreApplication::applicationDirPath() + QStringLiteral("/help/help1.html"));
+    const QString page = findHelpPage(m_programFolder);
+    if (page.isEmpty()) {
+        m_services.messages->showWarning(inputs::ErrorTitle, helpPageMissingMessage(m_programFolder));
+        return;
+    }
+    m_services.opener->open(page);
+}
+
+void frmMain::openPicture(const QString &path)
+{
+    if (!m_running)
+        m_choosers->acceptPicture(path);
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

@@ -89,6 +89,13 @@ public:
     void cmdGo_Click();
     // Returns every option to its start value and drops the picture (the Reset button).
     void cmdReset_Click();
+    // Loads a picture named outside the window (the file manager's "open with"), as the
+    // picture chooser does with a chosen file: the picture is loaded, or a message says why not.
+    void openPicture(const QString &path);
+
+    // The folder the help page is looked for from (see helplocation.h): the program's own
+    // folder unless set.
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
     // Selects the tab under a release at `x` twips from the strip's left edge.
     void imgcurtab_MouseUp(int x);
 
@@ -137,6 +144,7 @@ private:
     bool m_closeAfterRun = false;
     bool m_shownBefore = false;
     qint64 m_eventSlice;
+    QString m_programFolder;
     QElapsedTimer m_clock; // the time since the run last let the window's events through
 
 public:

@@ -1,14 +1,32 @@
 // tessik: the desktop window that turns a picture into a coloured ASCII-art web page.
+// `tessik PICTURE` opens the window with that picture loaded, as a file manager starts it.
 
 #include "frmMain.h"
+#include "startarguments.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessik"));
+#ifdef TESSIK_APP_ID
+    QGuiApplication::setDesktopFileName(QStringLiteral(TESSIK_APP_ID));
+#endif
+    // The toolkit has taken its own options (-platform, -style...) out of the arguments.
+    const tessik::window::StartArguments start = tessik::window::parseStartArguments(QApplication::arguments().mid(1));
+    for (const QString &line : start.ignored)
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+
     tessik::window::frmMain window;
     window.show();
+    if (!start.picture.isEmpty()) {
+        // Loaded once the event loop runs, so a message about the picture appears over the
+        // window rather than before it.
+        QTimer::singleShot(0, &window, [&window, picture = start.picture] { window.openPicture(picture); });
+    }
     return QApplication::exec();
 }

@@ -1,0 +1,70 @@
+# What `cmake --install` puts where, and the Debian package CPack builds from it.
+#
+# The destinations are fixed relative to the prefix rather than taken from GNUInstallDirs: the
+# window looks for its help page at <program folder>/../share/tessik/help/, so bin/ and share/
+# must stay side by side whatever the prefix.
+
+set(TESSIK_APP_ID org.example.tessik)
+set(tessik_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
+# The window names its desktop entry, so a Wayland desktop finds the entry's name and icon.
+target_compile_definitions(tessik PRIVATE TESSIK_APP_ID="${TESSIK_APP_ID}")
+
+install(TARGETS tessik tessik-cli RUNTIME DESTINATION bin)
+install(FILES ${CMAKE_SOURCE_DIR}/help/help1.html DESTINATION share/tessik/help)
+
+# The brush-and-globe icon at every size drawn, under the name the desktop entry gives.
+file(GLOB tessik_icons CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icons/tessik-*.png)
+foreach(icon IN LISTS tessik_icons)
+    string(REGEX REPLACE ".*/tessik-([0-9]+)\\.png$" "\\1" size ${icon})
+    install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${TESSIK_APP_ID}.png)
+endforeach()
+
+install(FILES ${tessik_packaging_dir}/${TESSIK_APP_ID}.desktop DESTINATION share/applications)
+# The metainfo carries the product page, a build setting of the window.
+configure_file(${tessik_packaging_dir}/${TESSIK_APP_ID}.metainfo.xml.in
+    ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# The manual page, compressed as Debian keeps manual pages (man reads both).
+set(tessik_man_page ${CMAKE_SOURCE_DIR}/cli/tessik-cli.1)
+find_program(TESSIK_GZIP gzip)
+if(TESSIK_GZIP)
+    set(tessik_man_copy ${CMAKE_BINARY_DIR}/man/tessik-cli.1)
+    add_custom_command(OUTPUT ${tessik_man_copy}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${tessik_man_page} ${tessik_man_copy}
+        COMMAND ${TESSIK_GZIP} -9nf ${tessik_man_copy}
+        DEPENDS ${tessik_man_page}
+        COMMENT "Compressing the manual page"
+        VERBATIM)
+    add_custom_target(tessik_man ALL DEPENDS ${tessik_man_copy}.gz)
+    install(FILES ${tessik_man_copy}.gz DESTINATION share/man/man1)
+else()
+    install(FILES ${tessik_man_page} DESTINATION share/man/man1)
+endif()
+
+# The Debian package: tessik_<version>_<architecture>.deb, installed under /usr. Its
+# dependencies are the libraries the two programs link (found by dpkg-shlibdeps) plus the
+# platform plugins the window loads at run time, which no linker sees. The offscreen platform
+# tessik-cli draws metafile text on, and the JPEG, GIF and icon readers, come with libqt6gui6.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tessik)
+set(CPACK_PACKAGE_VENDOR "The Tessik developers")
+set(CPACK_PACKAGE_CONTACT "The Tessik developers <${TESSIK_MAIL_ADDRESS}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Wrapped as Debian wants a description: CPack indents each line.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Tessik turns a picture into a web page drawn in text: every pixel of the\n"
+    "scaled picture becomes one or two characters in the pixel's colour, inside a\n"
+    "page whose title, background, font, text styles and extra HTML you choose.\n"
+    "It reads bitmaps, Windows metafiles, icons and cursors, PNG, JPEG and GIF.\n"
+    "\n"
+    "The package holds the desktop program tessik and its command-line companion\n"
+    "tessik-cli, which makes the same pages for scripts and batches.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+include(CPack)
