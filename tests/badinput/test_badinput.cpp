@@ -57,7 +57,7 @@ const BadInput corpus[] = {
     // Icons
     {"ico/claims-65535-images.ico", Outcome::Refused, "65535 images, more than the 1024 Tessik reads"},
     // found by fuzzing, blamed for the memory the PNG chunk file below had taken just before
-    {"ico/image-directory-with-swapped-bit-counts.ico", Outcome::Drawn},
+    {"ico/images-of-256-and-48-with-no-planes.ico", Outcome::Drawn},
     {"ico/damaged-png-image.ico", Outcome::Refused, "PNG data cannot be decoded"},
     {"ico/directory-ends-early.ico", Outcome::Refused, "list of images ends early"},
     {"ico/image-size-wraps-around.ico", Outcome::Refused, "image 1 of 1 lies outside it"},
