@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <atomic>
@@ -243,10 +244,14 @@ int main(int argc, char *argv[])
 
     // The tool never opens a window, but drawing a metafile's text needs the toolkit's fonts,
     // which the offscreen platform provides without a display. Other pictures start faster
-    // without them.
+    // without them. A picture from a pipe can be read only once, so it is not looked into
+    // beforehand, and the fonts are made ready in case it is a metafile.
     qInstallMessageHandler(toolkitMessage);
     std::unique_ptr<QCoreApplication> app;
-    if (platform::isWindowsMetafile(QString::fromStdString(parsed.page.pictureFile))) {
+    const QString picturePath = QString::fromStdString(parsed.page.pictureFile);
+    const QFileInfo picture(picturePath);
+    const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
+    if (readOnce || platform::isWindowsMetafile(picturePath)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -13,6 +13,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using tessik::test::CliResult;
 using tessik::test::fileContents;
@@ -177,6 +182,29 @@ TEST_F(Cli, FullDiskOnStandardOutputIsAnError)
     const CliResult r = runCli({"-o", "-", path("picture.png")}, "/dev/full");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QByteArray("tessik-cli: Cannot write \"standard output\": the disk is full.\n"));
+}
+
+TEST_F(Cli, PictureFromAPipeGivesTheSamePage)
+{
+    const QByteArray pipe = QFile::encodeName(path("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess process;
+    process.start(tessik::test::cliProgram(), {"-o", "-", path("pipe.bmp")});
+    // The pipe opens for writing once the program has opened it to read; the small picture
+    // then fits into the pipe at once.
+    int writer = -1;
+    for (int attempt = 0; attempt < 30000 && writer < 0; ++attempt) {
+        writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            QThread::msleep(1);
+    }
+    ASSERT_GE(writer, 0) << "the program never opened the picture";
+    const QByteArray picture = fileContents(path("picture.bmp"));
+    EXPECT_EQ(::write(writer, picture.constData(), static_cast<size_t>(picture.size())), picture.size());
+    ::close(writer);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), SmallPage);
 }
 
 TEST_F(Cli, RealBitmapFixtureBecomesOneLinePerRow)
