@@ -196,16 +196,14 @@ bool PageFile::commit()
     if (closed != 0)
         return failWithErrno(errno);
     // A page put into a folder that was moved away would not be where the user looks for it.
-    if (!folderIsInPlace()) {
-        return fail(QStringLiteral("the folder %1 was moved or removed while the page was written")
-                        .arg(native(m_folder)));
-    }
+    const QString folderGone =
+        QStringLiteral("the folder %1 was moved or removed while the page was written").arg(native(m_folder));
+    if (!folderIsInPlace())
+        return fail(folderGone);
     if (!replaceTarget()) {
         const int error = errno;
-        if (error == ENOENT && !folderIsInPlace()) {
-            return fail(QStringLiteral("the folder %1 was moved or removed while the page was written")
-                            .arg(native(m_folder)));
-        }
+        if (error == ENOENT && !folderIsInPlace())
+            return fail(folderGone);
         if (error == EACCES || error == EPERM)
             return fail(QStringLiteral("there is no permission to replace it in the folder %1").arg(native(m_folder)));
         return failWithErrno(error);

@@ -38,7 +38,7 @@ inline CliResult runCli(const QStringList &args, const QString &stdoutFile = {})
     process.start(cliProgram(), args);
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return CliResult{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return CliResult { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
 }
 
 // A bitmap of `width` x `height` pixels of colours drawn from `seed`: nearly every pixel starts

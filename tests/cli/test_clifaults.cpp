@@ -55,7 +55,7 @@ bool signalHandled(qint64 pid, int signal)
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return true; // the process has ended
-    const quint64 bit = quint64{1} << (signal - 1);
+    const quint64 bit = quint64 { 1 } << (signal - 1);
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("State:") && line.contains("zombie"))
             return true; // ended, by the signal or not
@@ -159,26 +159,26 @@ TEST_P(FileSizeLimit, ExitsOneSayingTheFileIsTooLarge)
 
     QProcess process;
     process.setChildProcessModifier([] {
-        const rlimit limit{64 * 1024, 64 * 1024};
+        const rlimit limit { 64 * 1024, 64 * 1024 };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_DFL);
     });
     if (GetParam().toStandardOutput)
         process.setStandardOutputFile(path("out.htm"));
-    process.start(cliProgram(), {"-q", "-o", output, path("picture.bmp")});
+    process.start(cliProgram(), { "-q", "-o", output, path("picture.bmp") });
     ASSERT_TRUE(process.waitForFinished(60000));
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
     EXPECT_EQ(process.exitCode(), 1);
-    const QString named = GetParam().toStandardOutput ? QStringLiteral("standard output")
-                                                      : QDir::toNativeSeparators(path("page.htm"));
+    const QString named
+        = GetParam().toStandardOutput ? QStringLiteral("standard output") : QDir::toNativeSeparators(path("page.htm"));
     EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
               QStringLiteral("tessik-cli: Cannot write \"%1\": the file would be larger than allowed.\n").arg(named));
     EXPECT_EQ(fileContents(path("page.htm")), OldPage);
-    EXPECT_EQ(temporaries(), QStringList{});
+    EXPECT_EQ(temporaries(), QStringList {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileSizeLimit,
-                         ::testing::Values(LimitCase{"PageFile", false}, LimitCase{"StandardOutput", true}),
+                         ::testing::Values(LimitCase { "PageFile", false }, LimitCase { "StandardOutput", true }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 // A real small file system, mounted in a mount namespace of its own so nothing outside the
@@ -190,25 +190,23 @@ TEST_F(CliFaults, FullDiskExitsOneSayingTheDiskIsFull)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("seen"));
     // Mounts 64 KB there, puts the old page on it, runs the program, and copies what is left on
     // the small disk out before the namespace (and the mount) goes away. 99: no mount was made.
-    const QString script = QStringLiteral(
-        "mount -t tmpfs -o size=64k tessik-test \"$1\" || exit 99\n"
-        "printf 'old page' > \"$1/page.htm\" || exit 99\n"
-        "\"$2\" -q -o \"$1/page.htm\" \"$3\"\n"
-        "status=$?\n"
-        "cat \"$1/page.htm\" > \"$4/page.htm\"\n"
-        "ls -A \"$1\" > \"$4/listing\"\n"
-        "exit $status\n");
-    const QStringList scriptArgs{"sh", "-c", script, "sh", path("small"), cliProgram(), path("picture.bmp"),
-                                 path("seen")};
-    std::vector<QStringList> ways{{"--user", "--map-root-user", "--mount"}};
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k tessik-test \"$1\" || exit 99\n"
+                                          "printf 'old page' > \"$1/page.htm\" || exit 99\n"
+                                          "\"$2\" -q -o \"$1/page.htm\" \"$3\"\n"
+                                          "status=$?\n"
+                                          "cat \"$1/page.htm\" > \"$4/page.htm\"\n"
+                                          "ls -A \"$1\" > \"$4/listing\"\n"
+                                          "exit $status\n");
+    const QStringList scriptArgs { "sh",        "-c", script, "sh", path("small"), cliProgram(), path("picture.bmp"),
+                                   path("seen") };
+    std::vector<QStringList> ways { { "--user", "--map-root-user", "--mount" } };
     if (::geteuid() == 0)
-        ways.push_back({"--mount"});
+        ways.push_back({ "--mount" });
 
     for (const QStringList &way : ways) {
         QProcess process;
         process.start(QStringLiteral("unshare"), way + scriptArgs);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() == 99)
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() == 99)
             continue;
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
@@ -245,7 +243,7 @@ TEST_P(CliStop, WhileThePictureIsReadTheProgramEndsAndWritesNothing)
     const QByteArray pipe = QFile::encodeName(path("slow.bmp"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     QProcess process;
-    process.start(cliProgram(), {"-o", path("page.htm"), path("slow.bmp")});
+    process.start(cliProgram(), { "-o", path("page.htm"), path("slow.bmp") });
 
     // The pipe can be opened for writing once the program has opened it to read.
     int writer = -1;
@@ -263,7 +261,7 @@ TEST_P(CliStop, WhileThePictureIsReadTheProgramEndsAndWritesNothing)
     EXPECT_EQ(process.exitCode(), GetParam().exitCode);
     EXPECT_EQ(process.readAllStandardError(), QByteArray("tessik-cli: stopped; no page was written\n"));
     EXPECT_EQ(fileContents(path("page.htm")), OldPage);
-    EXPECT_EQ(temporaries(), QStringList{});
+    EXPECT_EQ(temporaries(), QStringList {});
 }
 
 // While the page file is written the run stops after a row and cleans up. The progress bar on
@@ -279,7 +277,7 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
     ASSERT_TRUE(terminal.holdOutput());
     QProcess process;
     process.setStandardErrorFile(terminal.slaveName());
-    process.start(cliProgram(), {"-o", path("page.htm"), path("picture.bmp")});
+    process.start(cliProgram(), { "-o", path("page.htm"), path("picture.bmp") });
     ASSERT_TRUE(waitUntil([&] { return !temporaries().isEmpty(); })) << "the page was never begun";
     sendSignals(process, GetParam().sent);
     ASSERT_TRUE(terminal.releaseOutput());
@@ -290,7 +288,7 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
     const QByteArray shown = terminal.output();
     EXPECT_TRUE(shown.contains("tessik-cli: stopped; no page was written")) << shown.toStdString();
     EXPECT_EQ(fileContents(path("page.htm")), OldPage);
-    EXPECT_EQ(temporaries(), QStringList{});
+    EXPECT_EQ(temporaries(), QStringList {});
 }
 
 // A page on standard output has begun, so it is cut short; the program ends at once, even
@@ -299,15 +297,15 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
 TEST_P(CliStop, OnStandardOutputThePageIsSaidToBeIncomplete)
 {
     writeNoisePicture(path("picture.bmp"), 300, 300, 3); // 2.8 MB of page: far more than a pipe holds
-    int pipe[2] = {-1, -1};
+    int pipe[2] = { -1, -1 };
     ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
     const int writeEnd = pipe[1];
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
-    process.start(cliProgram(), {"-o", "-", path("picture.bmp")});
+    process.start(cliProgram(), { "-o", "-", path("picture.bmp") });
     ::close(writeEnd);
-    pollfd begun{pipe[0], POLLIN, 0};
+    pollfd begun { pipe[0], POLLIN, 0 };
     ASSERT_EQ(::poll(&begun, 1, 30000), 1) << "the page never began";
     sendSignals(process, GetParam().sent);
     const bool finished = process.waitForFinished(30000);
@@ -324,8 +322,8 @@ TEST_P(CliStop, OnStandardOutputThePageIsSaidToBeIncomplete)
     EXPECT_TRUE(page.startsWith("<html>"));
 }
 
-const StopCase Sigint{"Sigint", {SIGINT}, 130};
-const StopCase Sigterm{"Sigterm", {SIGTERM}, 143};
+const StopCase Sigint { "Sigint", { SIGINT }, 130 };
+const StopCase Sigterm { "Sigterm", { SIGTERM }, 143 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(Sigint, Sigterm),
                          [](const auto &row) { return std::string(row.param.name); });
@@ -335,21 +333,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStopWritingFile,
                                            // The handler stays: a second Ctrl+C while stopping
                                            // is no different from the first, and the first
                                            // signal decides the exit status.
-                                           StopCase{"SigintTwice", {SIGINT, SIGINT}, 130},
-                                           StopCase{"SigintThenSigterm", {SIGINT, SIGTERM}, 130}),
+                                           StopCase { "SigintTwice", { SIGINT, SIGINT }, 130 },
+                                           StopCase { "SigintThenSigterm", { SIGINT, SIGTERM }, 130 }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 // Two runs writing one page at the same time, again and again: the page is always one of the
-// two whole pages.
+// two whole pages. Each run is held at its first row (as above) until both have begun, so
+// both write their temporary files at once and commit one after the other.
 TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
 {
-    // About 3 MB each, so the two runs overlap.
+    // About 3 MB each.
     writeNoisePicture(path("first.bmp"), 320, 320, 4);
     writeNoisePicture(path("second.bmp"), 320, 320, 5);
     std::vector<QByteArray> alone;
-    for (const char *picture : {"first", "second"}) {
+    for (const char *picture : { "first", "second" }) {
         const QString page = path(QString::fromLatin1(picture) + ".htm");
-        const tessik::test::CliResult r = tessik::test::runCli({"-q", "-o", page, path(QString::fromLatin1(picture) + ".bmp")});
+        const tessik::test::CliResult r
+            = tessik::test::runCli({ "-q", "-o", page, path(QString::fromLatin1(picture) + ".bmp") });
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         alone.push_back(fileContents(page));
         ASSERT_TRUE(alone.back().endsWith("</html>\r\n"));
@@ -358,18 +358,27 @@ TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
 
     writeFileContents(path("page.htm"), OldPage);
     for (int round = 0; round < 4; ++round) {
-        QProcess first;
-        QProcess second;
-        first.start(cliProgram(), {"-q", "-o", path("page.htm"), path("first.bmp")});
-        second.start(cliProgram(), {"-q", "-o", path("page.htm"), path("second.bmp")});
-        ASSERT_TRUE(first.waitForFinished(60000));
-        ASSERT_TRUE(second.waitForFinished(60000));
-        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
-        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        Terminal terminals[2];
+        QProcess runs[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!terminals[i].open())
+                GTEST_SKIP() << "no pseudo terminal here";
+            ASSERT_TRUE(terminals[i].holdOutput());
+            runs[i].setStandardErrorFile(terminals[i].slaveName());
+            runs[i].start(cliProgram(), { "-o", path("page.htm"), path(i == 0 ? "first.bmp" : "second.bmp") });
+        }
+        ASSERT_TRUE(waitUntil([&] { return temporaries().size() == 2; })) << "round " << round;
+        for (const Terminal &terminal : terminals)
+            ASSERT_TRUE(terminal.releaseOutput());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(runs[i].waitForFinished(60000));
+            EXPECT_EQ(runs[i].exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(runs[i].exitCode(), 0) << terminals[i].output().toStdString();
+        }
         const QByteArray page = fileContents(path("page.htm"));
         EXPECT_TRUE(page == alone[0] || page == alone[1])
             << "round " << round << ": a page of " << page.size() << " bytes that is neither";
-        EXPECT_EQ(temporaries(), QStringList{}) << "round " << round;
+        EXPECT_EQ(temporaries(), QStringList {}) << "round " << round;
     }
 }
 

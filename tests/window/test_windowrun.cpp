@@ -316,8 +316,9 @@ TEST_F(RunTest, GoOntoAReadOnlyPageReportsItAndKeepsThePage)
     find<QCheckBox>("chkLbrowser")->setChecked(true);
     window.cmdGo_Click();
 
-    EXPECT_EQ(messageTexts(), QStringList { QStringLiteral("Cannot write \"%1\": the file is read-only.")
-                                                .arg(QDir::toNativeSeparators(page("kept.htm"))) });
+    EXPECT_EQ(messageTexts(),
+              QStringList { QStringLiteral("Cannot write \"%1\": the file is read-only.")
+                                .arg(QDir::toNativeSeparators(page("kept.htm"))) });
     EXPECT_EQ(test::fileContents(page("kept.htm")), QByteArray("old page"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.htm") });
     EXPECT_TRUE(desktop.opened.isEmpty());
@@ -344,10 +345,10 @@ TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
 
     ASSERT_TRUE(moved);
     EXPECT_EQ(messageTexts(),
-              QStringList { QStringLiteral("Cannot write \"%1\": the folder %2 was moved or removed while the page "
-                                           "was written.")
-                                .arg(QDir::toNativeSeparators(page("out/kept.htm")),
-                                     QDir::toNativeSeparators(page("out"))) });
+              QStringList {
+                  QStringLiteral("Cannot write \"%1\": the folder %2 was moved or removed while the page "
+                                 "was written.")
+                      .arg(QDir::toNativeSeparators(page("out/kept.htm")), QDir::toNativeSeparators(page("out"))) });
     EXPECT_EQ(test::fileContents(page("moved/kept.htm")), QByteArray("old page"));
     EXPECT_EQ(QDir(page("moved")).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.htm") });
     EXPECT_FALSE(QFile::exists(page("out")));
