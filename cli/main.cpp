@@ -43,7 +43,7 @@ int stoppedExitCode(int signal)
 // current row, so the temporary file is removed and the old page stays. The handler stays in
 // place after the first signal: a stop takes no longer than a row, and a second Ctrl+C that
 // ended the program at once would leave the temporary file behind.
-std::atomic<bool> g_stopAfterRow{false};
+std::atomic<bool> g_runStops{false}; // the handler only records the signal
 std::atomic<int> g_stopSignal{0};
 std::atomic<const char *> g_stopMessage{nullptr};
 
@@ -51,7 +51,7 @@ void onStopSignal(int signal)
 {
     int none = 0;
     g_stopSignal.compare_exchange_strong(none, signal);
-    if (g_stopAfterRow)
+    if (g_runStops)
         return;
     const char *message = g_stopMessage;
     if (message != nullptr) {
@@ -142,6 +142,15 @@ QString fromArg(const std::string &utf8)
 
 int run(const cli::Arguments &args)
 {
+    const bool toStdout = args.page.htmlFile == "-";
+    const QString outputPath = fromArg(args.page.htmlFile);
+    const QString notWritten = QStringLiteral("stopped; no page was written to %1")
+                                   .arg(toStdout ? QStringLiteral("standard output")
+                                                 : QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(outputPath)));
+    // Made once, before the handler may use it, and kept to the end.
+    static const QByteArray stopMessage = "tessik-cli: " + notWritten.toLocal8Bit() + "\n";
+    setStopMessage(stopMessage.constData());
+
     const QString picturePath = fromArg(args.page.pictureFile);
     inputs::WorkingPicture picture;
     if (const QString error = picture.load(picturePath); !error.isEmpty()) {
@@ -165,8 +174,6 @@ int run(const cli::Arguments &args)
         ascii = std::move(text.text);
     }
 
-    const bool toStdout = args.page.htmlFile == "-";
-    const QString outputPath = fromArg(args.page.htmlFile);
     ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
     const auto progress = [&bar](uint64_t done, uint64_t total) {
         bar.update(done, total);
@@ -179,6 +186,9 @@ int run(const cli::Arguments &args)
                                    : "tessik-cli: stopped; the page on standard output is incomplete\n");
         platform::StdoutPage standardOutput;
         const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, standardOutput, progress);
+        // The run is over: what is left (the flush to the disk, a message) is not made shorter
+        // by a signal, and a page that is whole is not to be called incomplete.
+        g_runStops = true;
         bar.clear();
         if (result == RunResult::Stopped) {
             printError(QStringLiteral("stopped; the page on standard output is incomplete"));
@@ -191,12 +201,12 @@ int run(const cli::Arguments &args)
     } else {
         // A signal that came while the picture was prepared ended the program already; from
         // here on the run is stopped after a row and cleans up.
-        g_stopAfterRow = true;
+        g_runStops = true;
         const platform::PageWriteResult written =
             platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
-            printError(QStringLiteral("stopped; no page was written"));
+            printError(notWritten);
             return stoppedExitCode(g_stopSignal);
         }
         if (!written.written()) {

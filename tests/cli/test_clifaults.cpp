@@ -259,7 +259,9 @@ TEST_P(CliStop, WhileThePictureIsReadTheProgramEndsAndWritesNothing)
 
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), GetParam().exitCode);
-    EXPECT_EQ(process.readAllStandardError(), QByteArray("tessik-cli: stopped; no page was written\n"));
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+              QStringLiteral("tessik-cli: stopped; no page was written to \"%1\"\n")
+                  .arg(QDir::toNativeSeparators(path("page.htm"))));
     EXPECT_EQ(fileContents(path("page.htm")), OldPage);
     EXPECT_EQ(temporaries(), QStringList {});
 }
@@ -286,7 +288,9 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
     EXPECT_EQ(process.exitCode(), GetParam().exitCode);
     const QByteArray shown = terminal.output();
-    EXPECT_TRUE(shown.contains("tessik-cli: stopped; no page was written")) << shown.toStdString();
+    const QString stopped = QStringLiteral("tessik-cli: stopped; no page was written to \"%1\"\r\n")
+                                .arg(QDir::toNativeSeparators(path("page.htm")));
+    EXPECT_TRUE(QString::fromLocal8Bit(shown).endsWith(stopped)) << tessik::test::visible(shown.toStdString());
     EXPECT_EQ(fileContents(path("page.htm")), OldPage);
     EXPECT_EQ(temporaries(), QStringList {});
 }
