@@ -50,13 +50,14 @@ private:
     bool replaceTarget();
     void closeFolder();
 
-    QString m_path;           // as the user named it, for messages
-    QString m_folder;         // the target's folder, for messages
-    QByteArray m_folderName;  // the same, encoded
-    QByteArray m_targetName;  // the file that is replaced (links followed), in the folder
+    QString m_path;          // as the user named it, for messages
+    QString m_folder;        // the target's folder, for messages
+    QByteArray m_folderName; // the same, encoded
+    QByteArray m_targetName; // the file that is replaced (links followed), in the folder
     QByteArray m_temporaryName;
-    int m_folderFd = -1;      // the folder, held open while the page is written
-    quint64 m_folderDevice = 0; // which folder that is, to notice it being moved or replaced
+    int m_folderFd = -1; // the folder, held open while the page is written
+    // Which folder that is, to notice it being moved or replaced.
+    quint64 m_folderDevice = 0;
     quint64 m_folderInode = 0;
     int m_fd = -1;
     QString m_error;
