@@ -271,6 +271,8 @@ TEST_P(CliStop, WhileThePictureIsReadTheProgramEndsAndWritesNothing)
 // there, until the signals have been handled.
 TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
 {
+    // Scaled to 639 x 639 cells: enough for the rows to be encoded ahead by worker threads,
+    // which must be stopped too.
     writeNoisePicture(path("picture.bmp"), 64, 64, 2);
     writeFileContents(path("page.htm"), OldPage);
     Terminal terminal;
@@ -279,7 +281,7 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
     ASSERT_TRUE(terminal.holdOutput());
     QProcess process;
     process.setStandardErrorFile(terminal.slaveName());
-    process.start(cliProgram(), { "-o", path("page.htm"), path("picture.bmp") });
+    process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
     ASSERT_TRUE(waitUntil([&] { return !temporaries().isEmpty(); })) << "the page was never begun";
     sendSignals(process, GetParam().sent);
     ASSERT_TRUE(terminal.releaseOutput());
