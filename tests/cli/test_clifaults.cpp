@@ -189,9 +189,10 @@ TEST_F(CliFaults, FullDiskExitsOneSayingTheDiskIsFull)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("small"));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("seen"));
     // Mounts 64 KB there, puts the old page on it, runs the program, and copies what is left on
-    // the small disk out before the namespace (and the mount) goes away. 99: no mount was made.
-    const QString script = QStringLiteral("mount -t tmpfs -o size=64k tessik-test \"$1\" || exit 99\n"
-                                          "printf 'old page' > \"$1/page.htm\" || exit 99\n"
+    // the small disk out before the namespace (and the mount) goes away.
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k tessik-test \"$1\" || exit\n"
+                                          "printf 'old page' > \"$1/page.htm\" || exit\n"
+                                          ": > \"$4/mounted\"\n"
                                           "\"$2\" -q -o \"$1/page.htm\" \"$3\"\n"
                                           "status=$?\n"
                                           "cat \"$1/page.htm\" > \"$4/page.htm\"\n"
@@ -206,8 +207,9 @@ TEST_F(CliFaults, FullDiskExitsOneSayingTheDiskIsFull)
     for (const QStringList &way : ways) {
         QProcess process;
         process.start(QStringLiteral("unshare"), way + scriptArgs);
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() == 99)
+        if (!process.waitForFinished(60000) || !QFile::exists(path("seen/mounted")))
             continue;
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 1);
         EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
                   QStringLiteral("tessik-cli: Cannot write \"%1\": the disk is full.\n")
