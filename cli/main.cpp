@@ -73,12 +73,14 @@ void installStopHandlers()
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    // Both stop signals are held off while the handler runs, so the first one decides.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    // Ctrl+C, a request to end, and the terminal being closed. They are held off while the
+    // handler runs, so the first one decides.
+    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (const int signal : stopSignals)
+        sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : stopSignals)
+        sigaction(signal, &action, nullptr);
     // Under a file size limit (ulimit -f) a write past it fails like one to a full disk and is
     // reported, instead of the signal ending the program with the temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -338,6 +338,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(Sigint, Sigterm),
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliStopWritingFile,
                          ::testing::Values(Sigint, Sigterm,
+                                           // The terminal was closed.
+                                           StopCase { "Sighup", { SIGHUP }, 129 },
                                            // The handler stays: a second Ctrl+C while stopping
                                            // is no different from the first, and the first
                                            // signal decides the exit status.
