@@ -41,7 +41,7 @@ TEST_P(FolderVanishes, DuringTheRunTheWriteFailsNamingThePageAndLeavesNoTemporar
     const QString page = root.filePath("out/page.htm");
     writeFileContents(page, "old page");
 
-    // 64 rows of 64 pixels in four colours, so the run calls back many times.
+    // 64 rows of 64 pixels in three colours, so the run calls back many times.
     std::vector<uint32_t> pixels(64 * 64);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = 0x0000FFu << (8 * (i % 3));
