@@ -272,8 +272,9 @@ Extra HTML (inserted as given):
       --version        show the version
 
 Exit status: 0 when the page was written, 1 when a file could not be read or
-written (nothing is written then), 2 for a wrong command line, 130 when stopped
-by Ctrl+C or a termination signal (no page file is written then).
+written (nothing is written then), 2 for a wrong command line, 128 plus the
+signal's number when a signal stopped it: 130 for Ctrl+C, 143 for SIGTERM, 129
+when the terminal was closed (the old page is kept then too).
 
 Example:
   tessik-cli -s 50 --title "Our logo" --bold -o logo.htm logo.bmp

@@ -11,13 +11,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,13 +28,62 @@ using namespace tessik;
 
 namespace {
 
-enum ExitCode { Success = 0, FileError = 1, UsageError = 2, Interrupted = 130 };
+enum ExitCode { Success = 0, FileError = 1, UsageError = 2 };
 
+// Stopped by a signal: the shells' convention, 128 plus the signal's number (130 for Ctrl+C).
+int stoppedExitCode(int signal)
+{
+    return 128 + signal;
+}
+
+// How a stop signal is handled depends on what the run is doing. While the picture is read and
+// scaled, and while a page goes to standard output, nothing has to be cleaned up: the handler
+// says so and ends the program at once, even when it is waiting for a slow picture or a reader
+// of its output. While a page file is written, the handler only asks the run to stop after the
+// current row, so the temporary file is removed and the old page stays. The handler stays in
+// place after the first signal: a stop takes no longer than a row, and a second Ctrl+C that
+// ended the program at once would leave the temporary file behind.
+std::atomic<bool> g_runStops{false}; // the handler only records the signal
 std::atomic<int> g_stopSignal{0};
+std::atomic<const char *> g_stopMessage{nullptr};
 
 void onStopSignal(int signal)
 {
-    g_stopSignal = signal;
+    int none = 0;
+    g_stopSignal.compare_exchange_strong(none, signal);
+    if (g_runStops)
+        return;
+    const char *message = g_stopMessage;
+    if (message != nullptr) {
+        const ssize_t written = ::write(STDERR_FILENO, message, std::strlen(message));
+        static_cast<void>(written);
+    }
+    ::_exit(stoppedExitCode(signal));
+}
+
+// The message the handler writes when it ends the program at once: a string literal.
+void setStopMessage(const char *message)
+{
+    g_stopMessage = message;
+}
+
+void installStopHandlers()
+{
+    setStopMessage("tessik-cli: stopped; no page was written\n");
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Ctrl+C, a request to end, and the terminal being closed. They are held off while the
+    // handler runs, so the first one decides.
+    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (const int signal : stopSignals)
+        sigaddset(&action.sa_mask, signal);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : stopSignals)
+        sigaction(signal, &action, nullptr);
+    // Under a file size limit (ulimit -f) a write past it fails like one to a full disk and is
+    // reported, instead of the signal ending the program with the temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // The toolkit's own notes (a missing runtime folder, font fallbacks) mean nothing to a user of
@@ -55,6 +107,8 @@ public:
         : m_shown(shown)
     {
     }
+
+    bool shown() const { return m_shown; }
 
     void update(uint64_t done, uint64_t total)
     {
@@ -90,6 +144,15 @@ QString fromArg(const std::string &utf8)
 
 int run(const cli::Arguments &args)
 {
+    const bool toStdout = args.page.htmlFile == "-";
+    const QString outputPath = fromArg(args.page.htmlFile);
+    const QString notWritten = QStringLiteral("stopped; no page was written to %1")
+                                   .arg(toStdout ? QStringLiteral("standard output")
+                                                 : QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(outputPath)));
+    // Made once, before the handler may use it, and kept to the end.
+    static const QByteArray stopMessage = "tessik-cli: " + notWritten.toLocal8Bit() + "\n";
+    setStopMessage(stopMessage.constData());
+
     const QString picturePath = fromArg(args.page.pictureFile);
     inputs::WorkingPicture picture;
     if (const QString error = picture.load(picturePath); !error.isEmpty()) {
@@ -113,33 +176,40 @@ int run(const cli::Arguments &args)
         ascii = std::move(text.text);
     }
 
-    const bool toStdout = args.page.htmlFile == "-";
-    const QString outputPath = fromArg(args.page.htmlFile);
     ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
     const auto progress = [&bar](uint64_t done, uint64_t total) {
         bar.update(done, total);
-        return g_stopSignal == 0;
+        return g_stopSignal.load() == 0;
     };
 
     if (toStdout) {
+        // Once the page has begun, standard output holds part of it whatever happens.
+        setStopMessage(bar.shown() ? "\r\033[Ktessik-cli: stopped; the page on standard output is incomplete\n"
+                                   : "tessik-cli: stopped; the page on standard output is incomplete\n");
         platform::StdoutPage standardOutput;
         const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, standardOutput, progress);
+        // The run is over: what is left (the flush to the disk, a message) is not made shorter
+        // by a signal, and a page that is whole is not to be called incomplete.
+        g_runStops = true;
         bar.clear();
         if (result == RunResult::Stopped) {
             printError(QStringLiteral("stopped; the page on standard output is incomplete"));
-            return Interrupted;
+            return stoppedExitCode(g_stopSignal);
         }
         if (result != RunResult::Written || !standardOutput.finish()) {
             printError(standardOutput.error());
             return FileError;
         }
     } else {
+        // A signal that came while the picture was prepared ended the program already; from
+        // here on the run is stopped after a row and cleans up.
+        g_runStops = true;
         const platform::PageWriteResult written =
             platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
-            printError(QStringLiteral("stopped; no page was written"));
-            return Interrupted;
+            printError(notWritten);
+            return stoppedExitCode(g_stopSignal);
         }
         if (!written.written()) {
             printError(written.error);
@@ -165,6 +235,7 @@ int run(const cli::Arguments &args)
 
 int main(int argc, char *argv[])
 {
+    installStopHandlers();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
@@ -185,17 +256,19 @@ int main(int argc, char *argv[])
 
     // The tool never opens a window, but drawing a metafile's text needs the toolkit's fonts,
     // which the offscreen platform provides without a display. Other pictures start faster
-    // without them.
+    // without them. A picture from a pipe can be read only once, so it is not looked into
+    // beforehand, and the fonts are made ready in case it is a metafile.
     qInstallMessageHandler(toolkitMessage);
     std::unique_ptr<QCoreApplication> app;
-    if (platform::isWindowsMetafile(QString::fromStdString(parsed.page.pictureFile))) {
+    const QString picturePath = QString::fromStdString(parsed.page.pictureFile);
+    const QFileInfo picture(picturePath);
+    const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
+    if (readOnce || platform::isWindowsMetafile(picturePath)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     return run(parsed);
 }

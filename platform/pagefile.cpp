@@ -21,9 +21,31 @@ namespace {
 
 const QString WriteVerb = QStringLiteral("write");
 
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The reason of a failed write, in plain words for what a user can meet and do something about;
+// the system's own words otherwise.
 QString systemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("the disk is full");
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("the disk quota is used up");
+#endif
+    case EFBIG:
+        return QStringLiteral("the file would be larger than allowed");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case EISDIR:
+        return QStringLiteral("it is a folder, not a file");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 // Writes all of `bytes`, as many calls as it takes; 0, or the error number of the failure.
@@ -73,9 +95,15 @@ bool PageFile::fail(const QString &reason)
     return false;
 }
 
+bool PageFile::failWithErrno(int error)
+{
+    return fail(systemReason(error));
+}
+
 bool PageFile::open()
 {
     discard();
+    m_error.clear();
     QFileInfo target(m_path);
     if (target.isSymLink()) {
         // Write where the link points, so the link stays a link.
@@ -83,38 +111,66 @@ bool PageFile::open()
         if (!pointed.isEmpty())
             target = QFileInfo(pointed);
     }
+    m_folder = target.absolutePath();
     if (target.isDir())
         return fail(QStringLiteral("it is a folder, not a file"));
-    if (!target.dir().exists()) {
-        return fail(QStringLiteral("the folder %1 does not exist")
-                        .arg(QDir::toNativeSeparators(target.absolutePath())));
-    }
+    if (!target.dir().exists())
+        return fail(QStringLiteral("the folder %1 does not exist").arg(native(m_folder)));
     // A page without any write permission is left alone, also for an administrator who
     // could write it anyway.
     const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (target.exists() && (!target.isWritable() || !(target.permissions() & writeBits)))
         return fail(QStringLiteral("the file is read-only"));
 
-    m_target = QFile::encodeName(target.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(target.absolutePath());
-    const QByteArray name = QFile::encodeName(target.fileName());
+    // The temporary file and the page are named through the folder itself, so the temporary
+    // file can always be removed, and a folder moved or replaced meanwhile is noticed.
+    m_folderName = QFile::encodeName(m_folder);
+#ifdef O_PATH
+    m_folderFd = ::open(m_folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    m_folderFd = ::open(m_folderName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    if (m_folderFd < 0) {
+        if (errno == ENOENT)
+            return fail(QStringLiteral("the folder %1 does not exist").arg(native(m_folder)));
+        return failWithErrno(errno);
+    }
+    struct stat folder = {};
+    if (::fstat(m_folderFd, &folder) != 0)
+        return failWithErrno(errno);
+    m_folderDevice = static_cast<quint64>(folder.st_dev);
+    m_folderInode = static_cast<quint64>(folder.st_ino);
+
+    m_targetName = QFile::encodeName(target.fileName());
     // Hidden, and named after the page, so a stray one (after a power cut) is recognisable.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary = folder + "/." + name + ".tessik-" +
+        const QByteArray temporary = "." + m_targetName + ".tessik-" +
                                      QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        m_fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_fd = ::openat(m_folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
-            m_temporary = temporary;
+            m_temporaryName = temporary;
             break;
         }
-        if (errno != EEXIST)
-            return fail(systemReason(errno));
+        switch (errno) {
+        case EEXIST:
+            continue;
+        case EACCES:
+        case EPERM:
+            return fail(QStringLiteral("there is no permission to make files in the folder %1").arg(native(m_folder)));
+        case ENOENT:
+            // The folder was there a moment ago, or it is one that never takes new files (/proc).
+            if (!folderIsInPlace())
+                return fail(QStringLiteral("the folder %1 was moved or removed").arg(native(m_folder)));
+            return fail(QStringLiteral("the folder %1 does not take new files").arg(native(m_folder)));
+        default:
+            return failWithErrno(errno);
+        }
     }
     if (m_fd < 0)
         return fail(QStringLiteral("no temporary file could be made beside it"));
 
     struct stat old = {};
-    if (::stat(m_target.constData(), &old) == 0)
+    if (::fstatat(m_folderFd, m_targetName.constData(), &old, 0) == 0)
         ::fchmod(m_fd, old.st_mode & 07777); // best effort: a page keeps the permissions it had
     return true;
 }
@@ -124,7 +180,7 @@ bool PageFile::write(std::string_view bytes)
     if (m_fd < 0)
         return false;
     const int error = writeAll(m_fd, toLocal8Bit(bytes));
-    return error == 0 || fail(systemReason(error));
+    return error == 0 || failWithErrno(error);
 }
 
 bool PageFile::commit()
@@ -138,11 +194,30 @@ bool PageFile::commit()
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0)
-        return fail(systemReason(errno));
-    if (!replaceTarget())
-        return fail(systemReason(errno));
-    m_temporary.clear();
+        return failWithErrno(errno);
+    // A page put into a folder that was moved away would not be where the user looks for it.
+    const QString folderGone =
+        QStringLiteral("the folder %1 was moved or removed while the page was written").arg(native(m_folder));
+    if (!folderIsInPlace())
+        return fail(folderGone);
+    if (!replaceTarget()) {
+        const int error = errno;
+        if (error == ENOENT && !folderIsInPlace())
+            return fail(folderGone);
+        if (error == EACCES || error == EPERM)
+            return fail(QStringLiteral("there is no permission to replace it in the folder %1").arg(native(m_folder)));
+        return failWithErrno(error);
+    }
+    m_temporaryName.clear();
+    closeFolder();
     return true;
+}
+
+bool PageFile::folderIsInPlace() const
+{
+    struct stat now = {};
+    return ::stat(m_folderName.constData(), &now) == 0 && static_cast<quint64>(now.st_dev) == m_folderDevice &&
+           static_cast<quint64>(now.st_ino) == m_folderInode;
 }
 
 bool PageFile::replaceTarget()
@@ -154,12 +229,13 @@ bool PageFile::replaceTarget()
     // megabytes that wait is longer than writing the page. After the swap the temporary name
     // holds the old page, which is then removed. Where swapping is not possible (no page yet,
     // a file system without it) the plain rename does the job.
-    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) == 0) {
-        ::unlink(m_temporary.constData());
+    if (::renameat2(m_folderFd, m_temporaryName.constData(), m_folderFd, m_targetName.constData(),
+                    RENAME_EXCHANGE) == 0) {
+        ::unlinkat(m_folderFd, m_temporaryName.constData(), 0);
         return true;
     }
 #endif
-    return ::rename(m_temporary.constData(), m_target.constData()) == 0;
+    return ::renameat(m_folderFd, m_temporaryName.constData(), m_folderFd, m_targetName.constData()) == 0;
 }
 
 void PageFile::discard()
@@ -168,9 +244,18 @@ void PageFile::discard()
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
-        m_temporary.clear();
+    if (!m_temporaryName.isEmpty()) {
+        ::unlinkat(m_folderFd, m_temporaryName.constData(), 0);
+        m_temporaryName.clear();
+    }
+    closeFolder();
+}
+
+void PageFile::closeFolder()
+{
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
     }
 }
 

@@ -13,7 +13,9 @@ namespace tessik::platform {
 // A page file written whole or not at all: the bytes go to a hidden temporary file in the
 // target's folder, which takes the target's place in one atomic step on commit(). Until then, and
 // whenever anything fails, an existing page stays as it was and no temporary file is left
-// behind; two runs writing the same page end with one of the two complete pages.
+// behind; two runs writing the same page end with one of the two complete pages. The
+// temporary file is held through its folder, so it is removed even when the folder is moved
+// meanwhile, and a page whose folder was moved or removed before commit() is not written.
 // The replaced page keeps its permissions; a link to a page is followed, not replaced.
 // The generator's UTF-8 is written in the system's 8-bit encoding. Writing is plain and
 // unbuffered: the generator hands over large chunks.
@@ -43,11 +45,20 @@ public:
 
 private:
     bool fail(const QString &reason);
+    bool failWithErrno(int error);
+    bool folderIsInPlace() const;
     bool replaceTarget();
+    void closeFolder();
 
-    QString m_path;       // as the user named it, for messages
-    QByteArray m_target;  // the file that is replaced, links followed
-    QByteArray m_temporary;
+    QString m_path;          // as the user named it, for messages
+    QString m_folder;        // the target's folder, for messages
+    QByteArray m_folderName; // the same, encoded
+    QByteArray m_targetName; // the file that is replaced (links followed), in the folder
+    QByteArray m_temporaryName;
+    int m_folderFd = -1; // the folder, held open while the page is written
+    // Which folder that is, to notice it being moved or replaced.
+    quint64 m_folderDevice = 0;
+    quint64 m_folderInode = 0;
     int m_fd = -1;
     QString m_error;
 };

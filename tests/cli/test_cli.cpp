@@ -1,5 +1,6 @@
 // tessik-cli end to end: the built program run on real files.
 
+#include "clitesting.h"
 #include "generationrun.h"
 #include "testsupport.h"
 #include "workingpicture.h"
@@ -12,8 +13,15 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using tessik::test::CliResult;
 using tessik::test::fileContents;
+using tessik::test::runCli;
 using tessik::test::writeFileContents;
 
 namespace {
@@ -21,24 +29,6 @@ namespace {
 // The metafile test draws text in this program too.
 const ::testing::Environment *const application =
     ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Result runCli(const QStringList &args, const QString &stdoutFile = {})
-{
-    QProcess process;
-    if (!stdoutFile.isEmpty())
-        process.setStandardOutputFile(stdoutFile);
-    process.start(tessik::test::binDir() + "/tessik-cli", args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return Result{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 class Cli : public ::testing::Test
 {
@@ -70,7 +60,7 @@ const QByteArray SmallPage = "<html><head><title>Untitled</title></head><body bg
 TEST_F(Cli, WritesThePageByteForByte)
 {
     for (const char *picture : {"picture.png", "picture.bmp"}) {
-        const Result r = runCli({"-q", "-o", path("page.htm"), path(picture)});
+        const CliResult r = runCli({"-q", "-o", path("page.htm"), path(picture)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_PAGE_EQ(SmallPage.toStdString(), fileContents(path("page.htm")).toStdString());
         EXPECT_TRUE(r.err.isEmpty()) << "--quiet prints nothing: " << r.err.toStdString();
@@ -79,7 +69,7 @@ TEST_F(Cli, WritesThePageByteForByte)
 
 TEST_F(Cli, StandardOutputGetsTheSameBytes)
 {
-    const Result r = runCli({"-o", "-", path("picture.png")});
+    const CliResult r = runCli({"-o", "-", path("picture.png")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, SmallPage);
 }
@@ -87,7 +77,7 @@ TEST_F(Cli, StandardOutputGetsTheSameBytes)
 TEST_F(Cli, OptionsShapeThePage)
 {
     writeFileContents(path("art.txt"), "<>\nAB\n");
-    const Result r = runCli({"-q", "-s", "50", "--title", "Our <logo>", "--bg-color", "ff0000", "--tag", "kbd",
+    const CliResult r = runCli({"-q", "-s", "50", "--title", "Our <logo>", "--bg-color", "ff0000", "--tag", "kbd",
                              "--fill", "#", "--bold", "--center", "--link", "http://example.org/", "--after", "<hr>",
                              "-o", path("page.htm"), path("picture.png")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -97,7 +87,7 @@ TEST_F(Cli, OptionsShapeThePage)
                    "</b></font></kbd></pre></a></center><hr></body></html>\r\n",
                    fileContents(path("page.htm")).toStdString());
 
-    const Result ascii = runCli({"-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png")});
+    const CliResult ascii = runCli({"-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png")});
     ASSERT_EQ(ascii.exitCode, 0) << ascii.err.toStdString();
     EXPECT_TRUE(ascii.out.contains("<font color=\"#FF0000\">&lt;&gt;\r\n</font><font color=\"#0000FF\">A"
                                    "</font><font color=\"#FF0000\">B\r\n"))
@@ -106,17 +96,17 @@ TEST_F(Cli, OptionsShapeThePage)
 
 TEST_F(Cli, HelpAndVersion)
 {
-    const Result help = runCli({"--help"});
+    const CliResult help = runCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: tessik-cli [options] PICTURE"));
-    const Result version = runCli({"--version"});
+    const CliResult version = runCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("tessik-cli "));
 }
 
 TEST_F(Cli, UsageErrorsExitTwoWithAHintAndWriteNothing)
 {
-    const Result r = runCli({"--small", "--large", "-o", path("page.htm"), path("picture.png")});
+    const CliResult r = runCli({"--small", "--large", "-o", path("page.htm"), path("picture.png")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--small and --large"));
     EXPECT_TRUE(r.err.contains("Try 'tessik-cli --help'"));
@@ -129,6 +119,7 @@ struct FailureCase
     const char *name;
     QStringList (*args)(const QString &dir);
     const char *message;
+    const char *reason = ""; // also in the message, where the case has a reason worth checking
 };
 
 class CliFailure : public Cli, public ::testing::WithParamInterface<FailureCase>
@@ -138,9 +129,10 @@ class CliFailure : public Cli, public ::testing::WithParamInterface<FailureCase>
 TEST_P(CliFailure, ExitsOneNamingTheFileAndKeepsTheOldPage)
 {
     writeFileContents(path("page.htm"), "old page");
-    const Result r = runCli(GetParam().args(m_dir.path()));
+    const CliResult r = runCli(GetParam().args(m_dir.path()));
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(GetParam().reason)) << r.err.toStdString();
     EXPECT_EQ(fileContents(path("page.htm")), QByteArray("old page"));
     EXPECT_EQ(files().filter("page.htm"), QStringList{"page.htm"}) << "a temporary file was left";
 }
@@ -170,21 +162,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "art.txt"},
         FailureCase{"UnwritableFolder",
                     [](const QString &d) { return QStringList{"-o", "/proc/tessik.htm", d + "/picture.png"}; },
-                    "/proc/tessik.htm"},
+                    "/proc/tessik.htm", "the folder /proc does not take new files"},
         FailureCase{"OutputIsAFolder", [](const QString &d) { return QStringList{"-o", d, d + "/picture.png"}; },
-                    "folder"}),
+                    "folder", "it is a folder, not a file"},
+        FailureCase{"MissingFolder",
+                    [](const QString &d) { return QStringList{"-o", d + "/gone/page.htm", d + "/picture.png"}; },
+                    "gone/page.htm", "does not exist"},
+        // The user protected the page; the folder would let it be replaced.
+        FailureCase{"ReadOnlyPage",
+                    [](const QString &d) {
+                        QFile::setPermissions(d + "/page.htm", QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+                        return QStringList{"-o", d + "/page.htm", d + "/picture.png"};
+                    },
+                    "page.htm\": the file is read-only."}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(Cli, FullDiskOnStandardOutputIsAnError)
 {
-    const Result r = runCli({"-o", "-", path("picture.png")}, "/dev/full");
+    const CliResult r = runCli({"-o", "-", path("picture.png")}, "/dev/full");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("standard output")) << r.err.toStdString();
+    EXPECT_EQ(r.err, QByteArray("tessik-cli: Cannot write \"standard output\": the disk is full.\n"));
+}
+
+TEST_F(Cli, PictureFromAPipeGivesTheSamePage)
+{
+    const QByteArray pipe = QFile::encodeName(path("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess process;
+    process.start(tessik::test::cliProgram(), {"-o", "-", path("pipe.bmp")});
+    // The pipe opens for writing once the program has opened it to read; the small picture
+    // then fits into the pipe at once.
+    int writer = -1;
+    for (int attempt = 0; attempt < 30000 && writer < 0; ++attempt) {
+        writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            QThread::msleep(1);
+    }
+    ASSERT_GE(writer, 0) << "the program never opened the picture";
+    const QByteArray picture = fileContents(path("picture.bmp"));
+    EXPECT_EQ(::write(writer, picture.constData(), static_cast<size_t>(picture.size())), picture.size());
+    ::close(writer);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), SmallPage);
 }
 
 TEST_F(Cli, RealBitmapFixtureBecomesOneLinePerRow)
 {
-    const Result r = runCli({"-o", "-", tessik::test::fixture("bmp/bmpsuite-g-pal8.bmp")});
+    const CliResult r = runCli({"-o", "-", tessik::test::fixture("bmp/bmpsuite-g-pal8.bmp")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 127 x 64 pixels: the head line with row 0, 63 more rows, the tail line.
     EXPECT_EQ(r.out.count("\r\n"), 65);

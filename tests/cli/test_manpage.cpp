@@ -115,7 +115,7 @@ TEST(ManPage, ListsTheExitStatusesOfTheHelp)
     const std::set<int> inMan
         = numbersAfter(manSection(QStringLiteral("EXIT STATUS")),
                        QRegularExpression(QStringLiteral(R"(^\.B (\d+)$)"), QRegularExpression::MultilineOption));
-    EXPECT_EQ(inHelp, (std::set<int> { 0, 1, 2, 130 }));
+    EXPECT_EQ(inHelp, (std::set<int> { 0, 1, 2, 129, 130, 143 }));
     EXPECT_EQ(inMan, inHelp);
 }
 

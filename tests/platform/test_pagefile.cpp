@@ -99,9 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"MissingFolder", [](const QTemporaryDir &d) { return d.filePath("gone/page.htm"); }, "does not exist"},
         FailureCase{"PathIsAFolder", [](const QTemporaryDir &d) { return d.path(); }, "folder"},
-        // /proc takes no new files, not even from root.
+        // /proc takes no new files, not even from root; it answers that they do not exist.
         FailureCase{"UnwritableFolder", [](const QTemporaryDir &) { return QStringLiteral("/proc/tessik-page.htm"); },
-                    "Cannot write"}),
+                    "Cannot write \"/proc/tessik-page.htm\": the folder /proc does not take new files."}),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PageFile, ReadOnlyPageIsNotReplaced)

@@ -307,4 +307,54 @@ TEST_F(RunTest, ClosingTheWindowDuringARunKeepsTheOldPage)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(RunTest, GoOntoAReadOnlyPageReportsItAndKeepsThePage)
+{
+    test::writeFileContents(page("kept.htm"), "old page");
+    ASSERT_TRUE(QFile::setPermissions(page("kept.htm"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    choose(0, smallPicture());
+    choose(1, page("kept.htm"));
+    find<QCheckBox>("chkLbrowser")->setChecked(true);
+    window.cmdGo_Click();
+
+    EXPECT_EQ(messageTexts(),
+              QStringList { QStringLiteral("Cannot write \"%1\": the file is read-only.")
+                                .arg(QDir::toNativeSeparators(page("kept.htm"))) });
+    EXPECT_EQ(test::fileContents(page("kept.htm")), QByteArray("old page"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.htm") });
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
+{
+    window.show();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    test::writeFileContents(page("out/kept.htm"), "old page");
+    choose(0, largePicture());
+    choose(1, page("out/kept.htm"));
+    window.setEventSlice(0);
+    find<QCheckBox>("chkLbrowser")->setChecked(true);
+    bool moved = false;
+    QTimer mover;
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+        if (window.running() && !moved && window.progress->position() > 5)
+            moved = QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved"));
+    });
+    mover.start(0);
+    window.cmdGo_Click();
+    mover.stop();
+
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(messageTexts(),
+              QStringList {
+                  QStringLiteral("Cannot write \"%1\": the folder %2 was moved or removed while the page "
+                                 "was written.")
+                      .arg(QDir::toNativeSeparators(page("out/kept.htm")), QDir::toNativeSeparators(page("out"))) });
+    EXPECT_EQ(test::fileContents(page("moved/kept.htm")), QByteArray("old page"));
+    EXPECT_EQ(QDir(page("moved")).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.htm") });
+    EXPECT_FALSE(QFile::exists(page("out")));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_TRUE(find("Picture1")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 } // namespace

@@ -1,0 +1,395 @@
+// tessik-cli when writing fails or the run is interrupted: a full disk, a file size limit,
+// stop signals at each stage of a run, and two runs writing one page at once. In every case
+// the old page stays whole and no temporary file is left.
+
+#include "clitesting.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+using tessik::test::cliProgram;
+using tessik::test::fileContents;
+using tessik::test::temporaryPages;
+using tessik::test::writeFileContents;
+using tessik::test::writeNoisePicture;
+
+namespace {
+
+const QByteArray OldPage = "old page";
+
+// Polls `condition` until it holds or half a minute has passed (a safety net, not a timing).
+bool waitUntil(const std::function<bool()> &condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Whether `signal` sent to process `pid` is no longer waiting to be handled.
+bool signalHandled(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true; // the process has ended
+    const quint64 bit = quint64 { 1 } << (signal - 1);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("State:") && line.contains("zombie"))
+            return true; // ended, by the signal or not
+        if (line.startsWith("SigPnd:") || line.startsWith("ShdPnd:")) {
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Sends the signals one after the other, each once the one before has been handled, so none
+// is merged into another.
+void sendSignals(const QProcess &process, const std::vector<int> &sent)
+{
+    ASSERT_GT(process.processId(), 0);
+    for (const int signal : sent) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+        ASSERT_TRUE(waitUntil([&] { return signalHandled(process.processId(), signal); }));
+    }
+}
+
+// A pseudo terminal whose output the test can hold: tessik-cli draws its progress bar there
+// after the first row of a page, and then waits until the output is let go again.
+class Terminal
+{
+public:
+    ~Terminal()
+    {
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+
+    bool open()
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return false;
+        const char *name = ::ptsname(m_master);
+        if (name == nullptr)
+            return false;
+        m_slaveName = QString::fromLocal8Bit(name);
+        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return m_slave >= 0 && ::fcntl(m_master, F_SETFL, O_NONBLOCK) == 0;
+    }
+
+    QString slaveName() const { return m_slaveName; }
+    bool holdOutput() const { return ::tcflow(m_slave, TCOOFF) == 0; }
+    bool releaseOutput() const { return ::tcflow(m_slave, TCOON) == 0; }
+
+    // What was written to the terminal so far.
+    QByteArray output() const
+    {
+        QByteArray text;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(m_master, buffer, sizeof buffer)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slaveName;
+};
+
+class CliFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QStringList temporaries() const { return temporaryPages(m_dir.path()); }
+
+    QTemporaryDir m_dir;
+};
+
+// A page of about 1.2 MB, for a disk or limit that takes 64 KB.
+constexpr int FaultPictureSide = 200;
+
+struct LimitCase
+{
+    const char *name;
+    bool toStandardOutput;
+};
+
+class FileSizeLimit : public CliFaults, public ::testing::WithParamInterface<LimitCase>
+{
+};
+
+// Under a file size limit (ulimit -f) a write past it fails as on a full disk. The signal the
+// system sends for it is left at its default, which ends a program that does not ignore it.
+TEST_P(FileSizeLimit, ExitsOneSayingTheFileIsTooLarge)
+{
+    writeNoisePicture(path("picture.bmp"), FaultPictureSide, FaultPictureSide, 1);
+    writeFileContents(path("page.htm"), OldPage);
+    const QString output = GetParam().toStandardOutput ? QStringLiteral("-") : path("page.htm");
+
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit { 64 * 1024, 64 * 1024 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    if (GetParam().toStandardOutput)
+        process.setStandardOutputFile(path("out.htm"));
+    process.start(cliProgram(), { "-q", "-o", output, path("picture.bmp") });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString named
+        = GetParam().toStandardOutput ? QStringLiteral("standard output") : QDir::toNativeSeparators(path("page.htm"));
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+              QStringLiteral("tessik-cli: Cannot write \"%1\": the file would be larger than allowed.\n").arg(named));
+    EXPECT_EQ(fileContents(path("page.htm")), OldPage);
+    EXPECT_EQ(temporaries(), QStringList {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileSizeLimit,
+                         ::testing::Values(LimitCase { "PageFile", false }, LimitCase { "StandardOutput", true }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// A real small file system, mounted in a mount namespace of its own so nothing outside the
+// test sees it: as root, or as anyone where user namespaces are allowed.
+TEST_F(CliFaults, FullDiskExitsOneSayingTheDiskIsFull)
+{
+    writeNoisePicture(path("picture.bmp"), FaultPictureSide, FaultPictureSide, 1);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("small"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("seen"));
+    // Mounts 64 KB there, puts the old page on it, runs the program, and copies what is left on
+    // the small disk out before the namespace (and the mount) goes away.
+    const QString script = QStringLiteral("mount -t tmpfs -o size=64k tessik-test \"$1\" || exit\n"
+                                          "printf 'old page' > \"$1/page.htm\" || exit\n"
+                                          ": > \"$4/mounted\"\n"
+                                          "\"$2\" -q -o \"$1/page.htm\" \"$3\"\n"
+                                          "status=$?\n"
+                                          "cat \"$1/page.htm\" > \"$4/page.htm\"\n"
+                                          "ls -A \"$1\" > \"$4/listing\"\n"
+                                          "exit $status\n");
+    const QStringList scriptArgs { "sh",        "-c", script, "sh", path("small"), cliProgram(), path("picture.bmp"),
+                                   path("seen") };
+    std::vector<QStringList> ways { { "--user", "--map-root-user", "--mount" } };
+    if (::geteuid() == 0)
+        ways.push_back({ "--mount" });
+
+    for (const QStringList &way : ways) {
+        QProcess process;
+        process.start(QStringLiteral("unshare"), way + scriptArgs);
+        if (!process.waitForFinished(60000) || !QFile::exists(path("seen/mounted")))
+            continue;
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1);
+        EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+                  QStringLiteral("tessik-cli: Cannot write \"%1\": the disk is full.\n")
+                      .arg(QDir::toNativeSeparators(path("small/page.htm"))));
+        EXPECT_EQ(fileContents(path("seen/page.htm")), OldPage);
+        EXPECT_EQ(fileContents(path("seen/listing")), QByteArray("page.htm\n")) << "a temporary file was left";
+        return;
+    }
+    GTEST_SKIP() << "no small file system could be mounted here (needs root or unshare with user namespaces)";
+}
+
+struct StopCase
+{
+    const char *name;
+    std::vector<int> sent;
+    int exitCode;
+};
+
+class CliStop : public CliFaults, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+// The same, for the stage where the program handles more than one signal.
+class CliStopWritingFile : public CliStop
+{
+};
+
+// While the picture is read nothing is written, and the program ends at once: here it waits
+// for a picture that never comes, from a named pipe.
+TEST_P(CliStop, WhileThePictureIsReadTheProgramEndsAndWritesNothing)
+{
+    writeFileContents(path("page.htm"), OldPage);
+    const QByteArray pipe = QFile::encodeName(path("slow.bmp"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    QProcess process;
+    process.start(cliProgram(), { "-o", path("page.htm"), path("slow.bmp") });
+
+    // The pipe can be opened for writing once the program has opened it to read.
+    int writer = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return writer >= 0;
+    }));
+    ASSERT_EQ(::write(writer, "BM", 2), 2); // the start of a bitmap, and no more
+    sendSignals(process, GetParam().sent);
+    const bool finished = process.waitForFinished(30000);
+    ::close(writer);
+    ASSERT_TRUE(finished) << "the program kept waiting for the picture";
+
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()),
+              QStringLiteral("tessik-cli: stopped; no page was written to \"%1\"\n")
+                  .arg(QDir::toNativeSeparators(path("page.htm"))));
+    EXPECT_EQ(fileContents(path("page.htm")), OldPage);
+    EXPECT_EQ(temporaries(), QStringList {});
+}
+
+// While the page file is written the run stops after a row and cleans up. The progress bar on
+// a terminal whose output is held keeps the run at its first row, with the temporary file
+// there, until the signals have been handled.
+TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
+{
+    // Scaled to 639 x 639 cells: enough for the rows to be encoded ahead by worker threads,
+    // which must be stopped too.
+    writeNoisePicture(path("picture.bmp"), 64, 64, 2);
+    writeFileContents(path("page.htm"), OldPage);
+    Terminal terminal;
+    if (!terminal.open())
+        GTEST_SKIP() << "no pseudo terminal here";
+    ASSERT_TRUE(terminal.holdOutput());
+    QProcess process;
+    process.setStandardErrorFile(terminal.slaveName());
+    process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
+    ASSERT_TRUE(waitUntil([&] { return !temporaries().isEmpty(); })) << "the page was never begun";
+    sendSignals(process, GetParam().sent);
+    ASSERT_TRUE(terminal.releaseOutput());
+    ASSERT_TRUE(process.waitForFinished(30000));
+
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
+    const QByteArray shown = terminal.output();
+    const QString stopped = QStringLiteral("tessik-cli: stopped; no page was written to \"%1\"\r\n")
+                                .arg(QDir::toNativeSeparators(path("page.htm")));
+    EXPECT_TRUE(QString::fromLocal8Bit(shown).endsWith(stopped)) << tessik::test::visible(shown.toStdString());
+    EXPECT_EQ(fileContents(path("page.htm")), OldPage);
+    EXPECT_EQ(temporaries(), QStringList {});
+}
+
+// A page on standard output has begun, so it is cut short; the program ends at once, even
+// while it waits for a reader that has stopped reading: the test reads nothing from the pipe
+// until the program has ended.
+TEST_P(CliStop, OnStandardOutputThePageIsSaidToBeIncomplete)
+{
+    writeNoisePicture(path("picture.bmp"), 300, 300, 3); // 2.8 MB of page: far more than a pipe holds
+    int pipe[2] = { -1, -1 };
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const int writeEnd = pipe[1];
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    process.start(cliProgram(), { "-o", "-", path("picture.bmp") });
+    ::close(writeEnd);
+    pollfd begun { pipe[0], POLLIN, 0 };
+    ASSERT_EQ(::poll(&begun, 1, 30000), 1) << "the page never began";
+    sendSignals(process, GetParam().sent);
+    const bool finished = process.waitForFinished(30000);
+    QByteArray page(1 << 20, '\0');
+    const ssize_t got = ::read(pipe[0], page.data(), static_cast<size_t>(page.size()));
+    ::close(pipe[0]);
+    ASSERT_TRUE(finished) << "the program kept waiting for its reader";
+
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
+    EXPECT_EQ(process.readAllStandardError(),
+              QByteArray("tessik-cli: stopped; the page on standard output is incomplete\n"));
+    ASSERT_GT(got, 0);
+    EXPECT_TRUE(page.startsWith("<html>"));
+}
+
+const StopCase Sigint { "Sigint", { SIGINT }, 130 };
+const StopCase Sigterm { "Sigterm", { SIGTERM }, 143 };
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(Sigint, Sigterm),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStopWritingFile,
+                         ::testing::Values(Sigint, Sigterm,
+                                           // The terminal was closed.
+                                           StopCase { "Sighup", { SIGHUP }, 129 },
+                                           // The handler stays: a second Ctrl+C while stopping
+                                           // is no different from the first, and the first
+                                           // signal decides the exit status.
+                                           StopCase { "SigintTwice", { SIGINT, SIGINT }, 130 },
+                                           StopCase { "SigintThenSigterm", { SIGINT, SIGTERM }, 130 }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Two runs writing one page at the same time, again and again: the page is always one of the
+// two whole pages. Each run is held at its first row (as above) until both have begun, so
+// both write their temporary files at once and commit one after the other.
+TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
+{
+    // About 3 MB each.
+    writeNoisePicture(path("first.bmp"), 320, 320, 4);
+    writeNoisePicture(path("second.bmp"), 320, 320, 5);
+    std::vector<QByteArray> alone;
+    for (const char *picture : { "first", "second" }) {
+        const QString page = path(QString::fromLatin1(picture) + ".htm");
+        const tessik::test::CliResult r
+            = tessik::test::runCli({ "-q", "-o", page, path(QString::fromLatin1(picture) + ".bmp") });
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        alone.push_back(fileContents(page));
+        ASSERT_TRUE(alone.back().endsWith("</html>\r\n"));
+    }
+    ASSERT_NE(alone[0], alone[1]);
+
+    writeFileContents(path("page.htm"), OldPage);
+    for (int round = 0; round < 4; ++round) {
+        Terminal terminals[2];
+        QProcess runs[2];
+        for (int i = 0; i < 2; ++i) {
+            if (!terminals[i].open())
+                GTEST_SKIP() << "no pseudo terminal here";
+            ASSERT_TRUE(terminals[i].holdOutput());
+            runs[i].setStandardErrorFile(terminals[i].slaveName());
+            runs[i].start(cliProgram(), { "-o", path("page.htm"), path(i == 0 ? "first.bmp" : "second.bmp") });
+        }
+        ASSERT_TRUE(waitUntil([&] { return temporaries().size() == 2; })) << "round " << round;
+        for (const Terminal &terminal : terminals)
+            ASSERT_TRUE(terminal.releaseOutput());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(runs[i].waitForFinished(60000));
+            EXPECT_EQ(runs[i].exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(runs[i].exitCode(), 0) << terminals[i].output().toStdString();
+        }
+        const QByteArray page = fileContents(path("page.htm"));
+        EXPECT_TRUE(page == alone[0] || page == alone[1])
+            << "round " << round << ": a page of " << page.size() << " bytes that is neither";
+        EXPECT_EQ(temporaries(), QStringList {}) << "round " << round;
+    }
+}
+
+} // namespace
