@@ -3,6 +3,7 @@
 
 #include "frmMain.h"
 #include "startarguments.h"
+#include "stopsignals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -22,11 +23,17 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 
     tessik::window::frmMain window;
+    // A stop signal closes the window as its close box would: a run stops, the old page stays.
+    tessik::window::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &tessik::window::StopSignals::stopRequested, &app,
+                     [] { QApplication::closeAllWindows(); });
     window.show();
     if (!start.picture.isEmpty()) {
         // Loaded once the event loop runs, so a message about the picture appears over the
         // window rather than before it.
         QTimer::singleShot(0, &window, [&window, picture = start.picture] { window.openPicture(picture); });
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // As a shell reports a program a signal ended: 128 plus its number.
+    return stopSignals.received() != 0 ? 128 + stopSignals.received() : status;
 }

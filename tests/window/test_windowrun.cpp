@@ -3,6 +3,7 @@
 
 #include "frmMain.h"
 #include "progressdisplay.h"
+#include "stopsignals.h"
 #include "testsupport.h"
 #include "windowtesting.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace tessik;
 using test::control;
@@ -305,6 +308,36 @@ TEST_F(RunTest, ClosingTheWindowDuringARunKeepsTheOldPage)
     EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Ctrl+C in the terminal, or the session ending, mid-run: the run stops as on a close.
+TEST_F(RunTest, StopSignalDuringARunClosesTheWindowAndKeepsTheOldPage)
+{
+    window.show();
+    test::writeFileContents(page("kept.htm"), "old page");
+    choose(0, largePicture());
+    choose(1, page("kept.htm"));
+    window.setEventSlice(0);
+    window::StopSignals stopSignals;
+    QObject::connect(&stopSignals, &window::StopSignals::stopRequested, [] { QApplication::closeAllWindows(); });
+    bool raised = false;
+    QTimer signaller;
+    QObject::connect(&signaller, &QTimer::timeout, [&] {
+        if (window.running() && !raised && window.progress->position() > 5) {
+            raised = true;
+            ::raise(SIGTERM);
+        }
+    });
+    signaller.start(0);
+    window.cmdGo_Click();
+    signaller.stop();
+
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(stopSignals.received(), SIGTERM);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(test::fileContents(page("kept.htm")), QByteArray("old page"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("kept.htm") });
+    EXPECT_TRUE(desktop.messages.empty());
 }
 
 TEST_F(RunTest, GoOntoAReadOnlyPageReportsItAndKeepsThePage)
