@@ -111,7 +111,7 @@ TEST(ManPage, ListsTheExitStatusesOfTheHelp)
     ASSERT_GE(start, 0);
     const QString helpStatuses = help.mid(start, help.indexOf(QLatin1String("\n\n"), start) - start);
     const std::set<int> inHelp
-        = numbersAfter(helpStatuses, QRegularExpression(QStringLiteral(R"(\b(\d+) (?:when|for)\b)")));
+        = numbersAfter(helpStatuses, QRegularExpression(QStringLiteral(R"(\b(\d+)\s+(?:when|for)\b)")));
     const std::set<int> inMan
         = numbersAfter(manSection(QStringLiteral("EXIT STATUS")),
                        QRegularExpression(QStringLiteral(R"(^\.B (\d+)$)"), QRegularExpression::MultilineOption));
