@@ -31,4 +31,4 @@ bench: build
 	./build/bin/bench_canvas
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-package build-fuzz
