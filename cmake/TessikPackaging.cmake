@@ -65,6 +65,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
+# The dependencies are the packages of the libraries the programs link, found by dpkg-shlibdeps.
+# On Debian 12 the platform plugins both programs need (xcb for the window, offscreen for
+# tessik-cli's metafile text) come with libqt6gui6, and fonts with its fontconfig.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 include(CPack)
