@@ -3,19 +3,9 @@
 #include "icondecoder.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    // PNG images inside icons go through Qt's image readers, which want an application.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -7,22 +7,12 @@
 #include "workingpicture.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 using namespace tessik;
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    // Metafile text needs the toolkit's fonts; there is no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
