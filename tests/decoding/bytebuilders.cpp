@@ -2,18 +2,6 @@
 
 namespace tessik::test {
 
-void put16(QByteArray &out, quint32 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void put32(QByteArray &out, quint32 value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 QByteArray dibHeader(const BitmapFields &fields, const QList<QRgb> &palette)
 {
     QByteArray out;

@@ -14,9 +14,7 @@
 
 namespace tessik::test {
 
-// Appends little-endian values.
-void put16(QByteArray &out, quint32 value);
-void put32(QByteArray &out, quint32 value);
+// put16 and put32, the little-endian writers, are in testsupport.h.
 
 // The fields of a bitmap's 40-byte (or longer) info header.
 struct BitmapFields

@@ -64,6 +64,18 @@ std::string visible(std::string_view text)
     return out;
 }
 
+void put16(QByteArray &out, quint32 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void put32(QByteArray &out, quint32 value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
 namespace {
 
 std::vector<std::string_view> splitLines(std::string_view text)

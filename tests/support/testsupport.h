@@ -28,6 +28,10 @@ QByteArray fileContents(const QString &path);
 // Writes `bytes` as the whole file; fails the current test when it cannot.
 void writeFileContents(const QString &path, const QByteArray &bytes);
 
+// Appends `value` in little-endian byte order, as 2 or 4 bytes: for building binary files.
+void put16(QByteArray &out, quint32 value);
+void put32(QByteArray &out, quint32 value);
+
 // Compares two pages line by line (lines split after each line feed or lone carriage return)
 // and, on a difference, reports the first line that differs with both versions shown
 // with their control characters visible.

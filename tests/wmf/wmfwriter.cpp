@@ -1,22 +1,8 @@
 #include "wmfwriter.h"
 
+#include "testsupport.h"
+
 namespace tessik::test {
-
-namespace {
-
-void put16(QByteArray &out, quint32 v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-} // namespace
 
 QList<int> colorWords(QRgb color)
 {
