@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 
 using namespace tessik;
 using test::control;
@@ -57,6 +58,29 @@ protected:
     {
         desktop.fileAnswers.push_back(answer);
         window.cmdCd_Click(chooser);
+    }
+
+    // GO from a large picture onto "kept.htm", which holds "old page", with `interrupt` called
+    // once while the run is under way; true when it was called.
+    bool runOntoKeptPageInterruptedBy(const std::function<void()> &interrupt)
+    {
+        window.show();
+        test::writeFileContents(page("kept.htm"), "old page");
+        choose(0, largePicture());
+        choose(1, page("kept.htm"));
+        window.setEventSlice(0);
+        bool interrupted = false;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (window.running() && !interrupted && window.progress->position() > 5) {
+                interrupted = true;
+                interrupt();
+            }
+        });
+        watcher.start(0);
+        window.cmdGo_Click();
+        watcher.stop();
+        return interrupted;
     }
 
     QStringList messageTexts() const
@@ -282,24 +306,11 @@ TEST_F(RunTest, FailuresAreReportedAndWriteNothing)
 
 TEST_F(RunTest, ClosingTheWindowDuringARunKeepsTheOldPage)
 {
-    window.show();
-    test::writeFileContents(page("kept.htm"), "old page");
-    choose(0, largePicture());
-    choose(1, page("kept.htm"));
-    window.setEventSlice(0);
     find<QCheckBox>("chkLbrowser")->setChecked(true);
-    bool closeAsked = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (window.running() && !closeAsked && window.progress->position() > 5) {
-            closeAsked = true;
-            window.close();
-            EXPECT_TRUE(window.isVisible()) << "the window closed before the run had stopped";
-        }
+    const bool closeAsked = runOntoKeptPageInterruptedBy([this] {
+        window.close();
+        EXPECT_TRUE(window.isVisible()) << "the window closed before the run had stopped";
     });
-    closer.start(0);
-    window.cmdGo_Click();
-    closer.stop();
 
     ASSERT_TRUE(closeAsked);
     EXPECT_FALSE(window.isVisible());
@@ -313,24 +324,9 @@ TEST_F(RunTest, ClosingTheWindowDuringARunKeepsTheOldPage)
 // Ctrl+C in the terminal, or the session ending, mid-run: the run stops as on a close.
 TEST_F(RunTest, StopSignalDuringARunClosesTheWindowAndKeepsTheOldPage)
 {
-    window.show();
-    test::writeFileContents(page("kept.htm"), "old page");
-    choose(0, largePicture());
-    choose(1, page("kept.htm"));
-    window.setEventSlice(0);
     window::StopSignals stopSignals;
     QObject::connect(&stopSignals, &window::StopSignals::stopRequested, [] { QApplication::closeAllWindows(); });
-    bool raised = false;
-    QTimer signaller;
-    QObject::connect(&signaller, &QTimer::timeout, [&] {
-        if (window.running() && !raised && window.progress->position() > 5) {
-            raised = true;
-            ::raise(SIGTERM);
-        }
-    });
-    signaller.start(0);
-    window.cmdGo_Click();
-    signaller.stop();
+    const bool raised = runOntoKeptPageInterruptedBy([] { ::raise(SIGTERM); });
 
     ASSERT_TRUE(raised);
     EXPECT_EQ(stopSignals.received(), SIGTERM);
