@@ -34,7 +34,7 @@ void BM_BuildCanvas(benchmark::State &state)
         const inputs::CanvasResult canvas = inputs::buildCanvas(picture, size, QStringLiteral("photo.bmp"));
         benchmark::DoNotOptimize(canvas.canvas.view().pixels);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t{size.width()} * size.height());
+    state.SetItemsProcessed(state.iterations() * int64_t { size.width() } * size.height());
 }
 
 } // namespace

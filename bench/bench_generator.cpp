@@ -33,7 +33,7 @@ constexpr size_t Height = 1500;
 std::vector<uint32_t> flatPicture()
 {
     std::vector<uint32_t> pixels(Width * Height);
-    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00C000};
+    const uint32_t colours[] = { 0x000000, 0xFFFFFF, 0x0000FF, 0x00C000 };
     for (size_t y = 0; y < Height; ++y) {
         for (size_t x = 0; x < Width; ++x)
             pixels[y * Width + x] = colours[(x / 250 + y / 300) % 4];
@@ -55,7 +55,7 @@ std::vector<uint32_t> photoPicture()
 void runPage(benchmark::State &state, const std::vector<uint32_t> &pixels, const PageOptions &options,
              const std::string &ascii)
 {
-    const Canvas canvas{Width, Height, pixels.data(), Width};
+    const Canvas canvas { Width, Height, pixels.data(), Width };
     RunTuning tuning;
     if (state.range(0) == 0)
         tuning.parallelFrom = UINT64_MAX;
@@ -72,13 +72,13 @@ void runPage(benchmark::State &state, const std::vector<uint32_t> &pixels, const
 void BM_FlatPicture(benchmark::State &state)
 {
     static const auto pixels = flatPicture();
-    runPage(state, pixels, PageOptions{}, {});
+    runPage(state, pixels, PageOptions {}, {});
 }
 
 void BM_PhotoPicture(benchmark::State &state)
 {
     static const auto pixels = photoPicture();
-    runPage(state, pixels, PageOptions{}, {});
+    runPage(state, pixels, PageOptions {}, {});
 }
 
 void BM_AsciiText(benchmark::State &state)

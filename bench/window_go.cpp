@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     }
     const int runs = args.size() > 3 ? args[3].toInt() : 1;
     Answers answers(args[1], args[2]);
-    window::frmMain window({&answers, &answers, &answers, &answers, &answers});
+    window::frmMain window({ &answers, &answers, &answers, &answers, &answers });
     window.show();
     QApplication::processEvents();
     window.cmdCd_Click(0);

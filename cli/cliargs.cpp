@@ -19,15 +19,15 @@ struct Flag
 };
 
 constexpr Flag Flags[] = {
-    {"output", 'o', Takes::Value}, {"scale", 's', Takes::Value},   {"title", 0, Takes::Value},
-    {"bg-color", 0, Takes::Value}, {"bg-image", 0, Takes::Value},  {"link", 0, Takes::Value},
-    {"center", 0, Takes::Nothing}, {"face", 0, Takes::Value},      {"size", 0, Takes::Value},
-    {"tag", 0, Takes::Value},      {"fill", 0, Takes::Value},      {"ascii", 0, Takes::Value},
-    {"bold", 0, Takes::Nothing},   {"italic", 0, Takes::Nothing},  {"underline", 0, Takes::Nothing},
-    {"strike", 0, Takes::Nothing}, {"small", 0, Takes::Nothing},   {"large", 0, Takes::Nothing},
-    {"sub", 0, Takes::Nothing},    {"sup", 0, Takes::Nothing},     {"head", 0, Takes::Value},
-    {"before", 0, Takes::Value},   {"after", 0, Takes::Value},     {"open", 0, Takes::Nothing},
-    {"quiet", 'q', Takes::Nothing}, {"help", 'h', Takes::Nothing}, {"version", 0, Takes::Nothing},
+    { "output", 'o', Takes::Value },  { "scale", 's', Takes::Value },  { "title", 0, Takes::Value },
+    { "bg-color", 0, Takes::Value },  { "bg-image", 0, Takes::Value }, { "link", 0, Takes::Value },
+    { "center", 0, Takes::Nothing },  { "face", 0, Takes::Value },     { "size", 0, Takes::Value },
+    { "tag", 0, Takes::Value },       { "fill", 0, Takes::Value },     { "ascii", 0, Takes::Value },
+    { "bold", 0, Takes::Nothing },    { "italic", 0, Takes::Nothing }, { "underline", 0, Takes::Nothing },
+    { "strike", 0, Takes::Nothing },  { "small", 0, Takes::Nothing },  { "large", 0, Takes::Nothing },
+    { "sub", 0, Takes::Nothing },     { "sup", 0, Takes::Nothing },    { "head", 0, Takes::Value },
+    { "before", 0, Takes::Value },    { "after", 0, Takes::Value },    { "open", 0, Takes::Nothing },
+    { "quiet", 'q', Takes::Nothing }, { "help", 'h', Takes::Nothing }, { "version", 0, Takes::Nothing },
 };
 
 const Flag *findLong(std::string_view name)
@@ -78,7 +78,8 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
             return "the output file name is empty";
         result.page.htmlFile = value;
     } else if (name == "scale") {
-        if (value.empty() || value.size() > 3 || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        if (value.empty() || value.size() > 3
+            || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
             return "the scale must be a whole percentage from 0 to 999, not \"" + value + "\"";
         result.scale = std::stoi(value);
         page.scale = std::to_string(result.scale);

@@ -13,9 +13,9 @@ enum class Action { Run, Help, Version, UsageError };
 struct Arguments
 {
     Action action = Action::Run;
-    std::string error;  // the usage error, for Action::UsageError
-    PageOptions page;   // pictureFile, htmlFile, scale and every page option
-    int scale = 100;    // 0 means the natural size
+    std::string error; // the usage error, for Action::UsageError
+    PageOptions page; // pictureFile, htmlFile, scale and every page option
+    int scale = 100; // 0 means the natural size
     std::string asciiFile;
     bool open = false;
     bool quiet = false;

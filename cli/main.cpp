@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <signal.h>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -43,9 +43,9 @@ int stoppedExitCode(int signal)
 // current row, so the temporary file is removed and the old page stays. The handler stays in
 // place after the first signal: a stop takes no longer than a row, and a second Ctrl+C that
 // ended the program at once would leave the temporary file behind.
-std::atomic<bool> g_runStops{false}; // the handler only records the signal
-std::atomic<int> g_stopSignal{0};
-std::atomic<const char *> g_stopMessage{nullptr};
+std::atomic<bool> g_runStops { false }; // the handler only records the signal
+std::atomic<int> g_stopSignal { 0 };
+std::atomic<const char *> g_stopMessage { nullptr };
 
 void onStopSignal(int signal)
 {
@@ -75,7 +75,7 @@ void installStopHandlers()
     sigemptyset(&action.sa_mask);
     // Ctrl+C, a request to end, and the terminal being closed. They are held off while the
     // handler runs, so the first one decides.
-    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    const int stopSignals[] = { SIGINT, SIGTERM, SIGHUP };
     for (const int signal : stopSignals)
         sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
@@ -204,8 +204,8 @@ int run(const cli::Arguments &args)
         // A signal that came while the picture was prepared ended the program already; from
         // here on the run is stopped after a row and cleans up.
         g_runStops = true;
-        const platform::PageWriteResult written =
-            platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
+        const platform::PageWriteResult written
+            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
             printError(notWritten);
@@ -226,7 +226,8 @@ int run(const cli::Arguments &args)
         if (toStdout)
             printError(QStringLiteral("--open needs a page file; the page went to standard output"));
         else if (!platform::DesktopOpener().open(outputPath))
-            printError(QStringLiteral("could not ask the desktop to open \"%1\"").arg(QDir::toNativeSeparators(outputPath)));
+            printError(
+                QStringLiteral("could not ask the desktop to open \"%1\"").arg(QDir::toNativeSeparators(outputPath)));
     }
     return Success;
 }

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t width = data[0] % 16 + 1;
     const size_t height = data[1] % 16 + 1;
     const uint8_t shape = data[2];
-    static constexpr std::array<const char *, 4> fills{"X", "XX", "", "\xC3\xA9"};
-    static constexpr std::array<uint32_t, 4> colours{0x000000, 0x0000FF, 0xFF0000, 0x123456};
+    static constexpr std::array<const char *, 4> fills { "X", "XX", "", "\xC3\xA9" };
+    static constexpr std::array<uint32_t, 4> colours { 0x000000, 0x0000FF, 0xFF0000, 0x123456 };
 
     const QByteArray file(reinterpret_cast<const char *>(data + 3), static_cast<qsizetype>(size - 3));
     const std::string ascii = inputs::joinLines(QString::fromLocal8Bit(file));
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<uint32_t> pixels(width * height);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = colours[(i * (shape >> 2 | 1) + (i >> (shape >> 6))) & 3];
-    const Canvas canvas{width, height, pixels.data(), width};
+    const Canvas canvas { width, height, pixels.data(), width };
 
     StringSink inOrder;
     RunTuning single;

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)decodeBitmapFile(bytes);
     // A bitmap file's info header follows its 14-byte file header: the same bytes then make a
     // plausible DIB, so the seeds reach the DIB paths too.
-    const QByteArrayView dib = bytes.startsWith("BM") && bytes.size() > 14 ? QByteArrayView(bytes).sliced(14)
-                                                                            : QByteArrayView(bytes);
-    for (const DibLayout layout : {DibLayout::Standalone, DibLayout::IconImage}) {
+    const QByteArrayView dib
+        = bytes.startsWith("BM") && bytes.size() > 14 ? QByteArrayView(bytes).sliced(14) : QByteArrayView(bytes);
+    for (const DibLayout layout : { DibLayout::Standalone, DibLayout::IconImage }) {
         const DibSummary summary = summariseDib(dib, layout);
         const DecodeOutcome outcome = decodeDib(dib, layout);
         // Icon images are uncompressed, so the size the header promised is what decoding gives

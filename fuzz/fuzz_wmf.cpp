@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read.ok())
         return 0;
     const QSize natural = read.picture->naturalSize();
-    for (const QSize target : {QSize(17, 13), natural.boundedTo(QSize(512, 512))}) {
+    for (const QSize target : { QSize(17, 13), natural.boundedTo(QSize(512, 512)) }) {
         QImage image(target, QImage::Format_RGBX8888);
         image.fill(Qt::white);
         QPainter painter(&image);

@@ -26,8 +26,8 @@ bool isEmpty(const Canvas &canvas)
 
 // The whole page on the calling thread; the sink writes on a thread of its own while the
 // next buffer is encoded.
-RunResult generateInOrder(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                          PageSink &sink, const RunProgress &progress)
+RunResult generateInOrder(const Canvas &canvas, const PageOptions &options, std::string_view asciiText, PageSink &sink,
+                          const RunProgress &progress)
 {
     PixelEncoder encoder(options, asciiText);
     OutputBuffer out(sink, std::max(OutputBuffer::DefaultCapacity, 4 * encoder.maxPixelBytes()),
@@ -75,7 +75,7 @@ public:
     {
         const size_t maxPixelBytes = PixelEncoder(options, asciiText).maxPixelBytes();
         const size_t bandBytes = rowsPerBand * (canvas.width * maxPixelBytes + PageEnd.size()) + maxPixelBytes;
-        const size_t slots = std::min<size_t>(2 * size_t{workers} + 2, m_bandCount);
+        const size_t slots = std::min<size_t>(2 * size_t { workers } + 2, m_bandCount);
         m_slots.reserve(slots);
         for (size_t i = 0; i < slots; ++i)
             m_slots.push_back(std::make_unique<Slot>(m_noSink, bandBytes));
@@ -116,7 +116,7 @@ public:
             const size_t firstRow = band * m_rowsPerBand;
             const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
             for (size_t row = firstRow; row < endRow; ++row) {
-                if (progress && !progress(uint64_t{row + 1} * m_canvas.width, total))
+                if (progress && !progress(uint64_t { row + 1 } * m_canvas.width, total))
                     return RunResult::Stopped;
             }
             const std::string_view bytes = slot.buffer.buffered();
@@ -152,7 +152,7 @@ private:
     void findAsciiStarts()
     {
         m_asciiStarts.reserve(m_bandCount);
-        const uint64_t pixelsPerBand = uint64_t{m_rowsPerBand} * m_canvas.width;
+        const uint64_t pixelsPerBand = uint64_t { m_rowsPerBand } * m_canvas.width;
         size_t offset = 0;
         for (size_t band = 0; band < m_bandCount; ++band) {
             m_asciiStarts.push_back(offset);
@@ -196,10 +196,10 @@ private:
         const size_t firstRow = band * m_rowsPerBand;
         const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
         PixelEncoder encoder(m_options, m_ascii);
-        const int64_t previous =
-            firstRow == 0 ? int64_t{-1} : int64_t{m_canvas.row(firstRow - 1)[m_canvas.width - 1] & 0xFFFFFFu};
+        const int64_t previous
+            = firstRow == 0 ? int64_t { -1 } : int64_t { m_canvas.row(firstRow - 1)[m_canvas.width - 1] & 0xFFFFFFu };
         const std::string_view asciiRest = m_asciiMode ? m_ascii.substr(m_asciiStarts[band]) : std::string_view();
-        encoder.resumeAt(previous, asciiRest, uint64_t{firstRow} * m_canvas.width);
+        encoder.resumeAt(previous, asciiRest, uint64_t { firstRow } * m_canvas.width);
         for (size_t row = firstRow; row < endRow; ++row) {
             // The buffer holds the whole band, so neither call can fail.
             encoder.encodeRow(m_canvas.row(row), m_canvas.width, out);
@@ -232,8 +232,8 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_bufferFree; // workers wait here for a buffer to encode into
-    std::condition_variable m_bandDone;   // the running thread waits here for the next band
-    size_t m_nextBand = 0;   // the next band a worker takes
+    std::condition_variable m_bandDone; // the running thread waits here for the next band
+    size_t m_nextBand = 0; // the next band a worker takes
     size_t m_handedOver = 0; // bands given to the sink so far
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
@@ -254,21 +254,21 @@ size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::str
         return tuning.rowsPerBand;
     // Small enough that the ring of band buffers stays a few megabytes, large enough that
     // handing bands over costs nothing that shows.
-    constexpr size_t BandBytes = size_t{1} << 19;
+    constexpr size_t BandBytes = size_t { 1 } << 19;
     const size_t rowBytes = canvas.width * PixelEncoder(options, asciiText).maxPixelBytes();
     return std::max<size_t>(1, BandBytes / std::max<size_t>(rowBytes, 1));
 }
 
 } // namespace
 
-RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                       PageSink &sink, const RunProgress &progress)
+RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText, PageSink &sink,
+                       const RunProgress &progress)
 {
-    return generatePage(canvas, options, asciiText, sink, progress, RunTuning{});
+    return generatePage(canvas, options, asciiText, sink, progress, RunTuning {});
 }
 
-RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                       PageSink &sink, const RunProgress &progress, const RunTuning &tuning)
+RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText, PageSink &sink,
+                       const RunProgress &progress, const RunTuning &tuning)
 {
     if (isEmpty(canvas))
         return RunResult::EmptyCanvas;

@@ -24,9 +24,9 @@ struct Canvas
 };
 
 enum class RunResult {
-    Written,     // the whole page went to the sink
-    Stopped,     // the progress callback asked to stop; the sink got part of the page
-    SinkFailed,  // the sink refused a chunk
+    Written, // the whole page went to the sink
+    Stopped, // the progress callback asked to stop; the sink got part of the page
+    SinkFailed, // the sink refused a chunk
     EmptyCanvas, // the canvas has no pixels; nothing was written
 };
 
@@ -40,8 +40,8 @@ using RunProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // callback and the sink.
 struct RunTuning
 {
-    unsigned workers = 0;            // encoding threads; 0: one fewer than the machine has, at most 7
-    size_t rowsPerBand = 0;          // 0: as many rows as make at most half a megabyte of page
+    unsigned workers = 0; // encoding threads; 0: one fewer than the machine has, at most 7
+    size_t rowsPerBand = 0; // 0: as many rows as make at most half a megabyte of page
     uint64_t parallelFrom = 1 << 18; // canvases with fewer pixels are encoded on the calling thread
 };
 
@@ -49,9 +49,9 @@ struct RunTuning
 // return and line feed, the tail, and one carriage return and line feed. `asciiText` is the
 // ascii picture text (UTF-8), used when the options say so. The page is streamed: memory use
 // does not grow with the canvas.
-RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                       PageSink &sink, const RunProgress &progress = {});
-RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                       PageSink &sink, const RunProgress &progress, const RunTuning &tuning);
+RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText, PageSink &sink,
+                       const RunProgress &progress = {});
+RunResult generatePage(const Canvas &canvas, const PageOptions &options, std::string_view asciiText, PageSink &sink,
+                       const RunProgress &progress, const RunTuning &tuning);
 
 } // namespace tessik

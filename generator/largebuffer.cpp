@@ -11,7 +11,7 @@ namespace tessik {
 void adviseLargeBuffer(void *data, size_t bytes)
 {
 #ifdef __linux__
-    constexpr uintptr_t LargePage = uintptr_t{2} << 20;
+    constexpr uintptr_t LargePage = uintptr_t { 2 } << 20;
     if (data == nullptr || bytes < 2 * LargePage)
         return;
     // Only the whole large pages inside the buffer: the advice applies to page-aligned ranges.

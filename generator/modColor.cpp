@@ -35,10 +35,14 @@ int32_t ColorPart(int32_t color, int16_t selector)
 {
     const auto value = static_cast<uint32_t>(color);
     switch (selector) {
-    case 0: return static_cast<int32_t>(value & 0xFFu);
-    case 1: return static_cast<int32_t>((value & 0xFF00u) >> 8);
-    case 2: return static_cast<int32_t>((value & 0xFF0000u) >> 16);
-    default: return 0;
+    case 0:
+        return static_cast<int32_t>(value & 0xFFu);
+    case 1:
+        return static_cast<int32_t>((value & 0xFF00u) >> 8);
+    case 2:
+        return static_cast<int32_t>((value & 0xFF0000u) >> 16);
+    default:
+        return 0;
     }
 }
 
@@ -54,8 +58,7 @@ std::string HexTriplet(int16_t red, int16_t green, int16_t blue)
 
 std::string HexColor(int32_t color)
 {
-    return HexTriplet(static_cast<int16_t>(ColorPart(color, 0)),
-                      static_cast<int16_t>(ColorPart(color, 1)),
+    return HexTriplet(static_cast<int16_t>(ColorPart(color, 0)), static_cast<int16_t>(ColorPart(color, 1)),
                       static_cast<int16_t>(ColorPart(color, 2)));
 }
 

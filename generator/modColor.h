@@ -32,7 +32,7 @@ struct HexPairs
 constexpr HexPairs makeHexPairs()
 {
     constexpr char digits[] = "0123456789ABCDEF";
-    HexPairs table{};
+    HexPairs table {};
     for (int value = 0; value < 256; ++value) {
         table.pairs[value][0] = digits[value >> 4];
         table.pairs[value][1] = digits[value & 0xF];

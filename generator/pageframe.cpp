@@ -13,14 +13,10 @@ struct StyleTag
 
 // In the order the head opens them; the tail closes them in reverse.
 constexpr StyleTag StyleTags[] = {
-    {&PageOptions::small, "<small>", "</small>"},
-    {&PageOptions::large, "<large>", "</large>"},
-    {&PageOptions::subscript, "<sub>", "</sub>"},
-    {&PageOptions::superscript, "<sup>", "</sup>"},
-    {&PageOptions::bold, "<b>", "</b>"},
-    {&PageOptions::italic, "<i>", "</i>"},
-    {&PageOptions::underline, "<u>", "</u>"},
-    {&PageOptions::strike, "<strike>", "</strike>"},
+    { &PageOptions::small, "<small>", "</small>" }, { &PageOptions::large, "<large>", "</large>" },
+    { &PageOptions::subscript, "<sub>", "</sub>" }, { &PageOptions::superscript, "<sup>", "</sup>" },
+    { &PageOptions::bold, "<b>", "</b>" },          { &PageOptions::italic, "<i>", "</i>" },
+    { &PageOptions::underline, "<u>", "</u>" },     { &PageOptions::strike, "<strike>", "</strike>" },
 };
 
 } // namespace

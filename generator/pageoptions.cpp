@@ -6,13 +6,13 @@ namespace tessik {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> TagNames = {"tt", "kbd", "samp", "code"};
-constexpr std::array<FixedTagPair, 4> TagPairs = {{
-    {"<tt>", "</tt>"},
-    {"<kbd>", "</kbd>"},
-    {"<samp>", "</samp>"},
-    {"<code>", "</code>"},
-}};
+constexpr std::array<std::string_view, 4> TagNames = { "tt", "kbd", "samp", "code" };
+constexpr std::array<FixedTagPair, 4> TagPairs = { {
+    { "<tt>", "</tt>" },
+    { "<kbd>", "</kbd>" },
+    { "<samp>", "</samp>" },
+    { "<code>", "</code>" },
+} };
 
 } // namespace
 

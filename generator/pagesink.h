@@ -79,14 +79,14 @@ public:
     std::string_view buffered() const
     {
         const char *begin = m_storage[m_active].get();
-        return {begin, static_cast<size_t>(m_cursor - begin)};
+        return { begin, static_cast<size_t>(m_cursor - begin) };
     }
     void dropBuffered() { m_cursor = m_storage[m_active].get(); }
 
     bool failed() const { return m_failed; }
     size_t capacity() const { return m_capacity; }
 
-    static constexpr size_t DefaultCapacity = size_t{1} << 20;
+    static constexpr size_t DefaultCapacity = size_t { 1 } << 20;
 
 private:
     class Writer;

@@ -20,7 +20,7 @@ constexpr size_t TagBlock = 32;
 
 constexpr std::array<char, TagBlock> tagBlock(std::string_view tag)
 {
-    std::array<char, TagBlock> block{};
+    std::array<char, TagBlock> block {};
     for (size_t i = 0; i < tag.size(); ++i)
         block[i] = tag[i];
     for (size_t i = 0; i < TagEnd.size(); ++i)
@@ -37,10 +37,14 @@ constexpr size_t MaxEscapedCharacter = 5;
 std::string_view entityFor(char c)
 {
     switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    default: return {};
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return {};
     }
 }
 

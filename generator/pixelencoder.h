@@ -55,16 +55,16 @@ private:
     char *writeTag(uint32_t color, char *cursor);
     void writeAsciiFill(char *&cursor);
 
-    std::string_view m_ascii;     // what is left of the ascii text, in ascii mode
+    std::string_view m_ascii; // what is left of the ascii text, in ascii mode
     bool m_asciiMode;
-    int m_asciiRepeat;            // 0, 1 or 2 copies of each ascii character
-    int64_t m_background;         // colour value of the background code, -1 when it is none
-    std::string m_fill;           // escaped fill text
-    std::string m_blank;          // the blanks for background pixels
-    bool m_shortFills = false;    // both fit in FillBlock
+    int m_asciiRepeat; // 0, 1 or 2 copies of each ascii character
+    int64_t m_background; // colour value of the background code, -1 when it is none
+    std::string m_fill; // escaped fill text
+    std::string m_blank; // the blanks for background pixels
+    bool m_shortFills = false; // both fit in FillBlock
     char m_fillBlock[FillBlock] = {};
     char m_blankBlock[FillBlock] = {};
-    int64_t m_previous = -1;      // colour of the last pixel encoded, -1 before the first
+    int64_t m_previous = -1; // colour of the last pixel encoded, -1 before the first
     uint64_t m_pixelCount = 0;
     size_t m_maxPixelBytes;
 };

@@ -19,8 +19,8 @@ AsciiText readAsciiText(const QString &path)
 {
     const platform::TextFile file = platform::readLocal8BitFile(path);
     if (!file.ok())
-        return AsciiText{{}, file.error};
-    return AsciiText{joinLines(file.text), {}};
+        return AsciiText { {}, file.error };
+    return AsciiText { joinLines(file.text), {} };
 }
 
 } // namespace tessik::inputs

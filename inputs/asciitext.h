@@ -14,7 +14,7 @@ std::string joinLines(QStringView text);
 struct AsciiText
 {
     std::string text; // UTF-8
-    QString error;    // names the file and the reason; empty on success
+    QString error; // names the file and the reason; empty on success
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -45,7 +45,7 @@ QSize workingSize(QSize natural, int percent)
     if (percent <= 0)
         return natural;
     const auto scaled = [percent](int side) {
-        return static_cast<int>(std::min<int64_t>(int64_t{side} * percent / 100, std::numeric_limits<int>::max()));
+        return static_cast<int>(std::min<int64_t>(int64_t { side } * percent / 100, std::numeric_limits<int>::max()));
     };
     return QSize(scaled(natural.width()), scaled(natural.height()));
 }
@@ -101,7 +101,7 @@ std::vector<int> sampleIndices(int target, int source)
 {
     std::vector<int> indices(static_cast<size_t>(target));
     for (int i = 0; i < target; ++i)
-        indices[static_cast<size_t>(i)] = static_cast<int>((int64_t{2} * i + 1) * source / (int64_t{2} * target));
+        indices[static_cast<size_t>(i)] = static_cast<int>((int64_t { 2 } * i + 1) * source / (int64_t { 2 } * target));
     return indices;
 }
 
@@ -141,7 +141,7 @@ QString canvasSizeProblem(QSize size, const QString &pictureName)
     }
     // Figures are grouped in thousands the same way whatever the user's locale, so messages stay stable.
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    if (int64_t{size.width()} * size.height() > MaxCanvasPixels) {
+    if (int64_t { size.width() } * size.height() > MaxCanvasPixels) {
         return QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than the %4 "
                               "pixels (16384 x 16384) Tessik can write. Choose a smaller scale.")
             .arg(name, c.toString(size.width()), c.toString(size.height()), c.toString(MaxCanvasPixels));
@@ -176,11 +176,11 @@ template<typename Paint> CanvasResult paintedCanvas(QSize size, const QString &p
 CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult{{}, problem};
+        return CanvasResult { {}, problem };
     if (picture.isNull())
-        return CanvasResult{{}, QStringLiteral("No picture is loaded.")};
-    const QImage source = picture.format() == QImage::Format_ARGB32 ? picture
-                                                                     : picture.convertToFormat(QImage::Format_ARGB32);
+        return CanvasResult { {}, QStringLiteral("No picture is loaded.") };
+    const QImage source
+        = picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     return paintedCanvas(size, pictureName, [&source, size](CanvasImage &canvas) {
         const std::vector<int> columns = sampleIndices(size.width(), source.width());
         const std::vector<int> rows = sampleIndices(size.height(), source.height());
@@ -206,13 +206,13 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult{{}, problem};
+        return CanvasResult { {}, problem };
     return paintedCanvas(size, pictureName, [&picture, size](CanvasImage &canvas) {
         // The canvas's colour values (0x00BBGGRR) are, byte by byte on a little-endian machine,
         // Qt's RGBX8888 pixels: red, green, blue, padding. Qt draws straight into them.
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the canvas is drawn as RGBX8888 bytes");
         QImage view(reinterpret_cast<uchar *>(canvas.row(0)), size.width(), size.height(),
-                    qsizetype{size.width()} * 4, QImage::Format_RGBX8888);
+                    qsizetype { size.width() } * 4, QImage::Format_RGBX8888);
         view.fill(Qt::white);
         {
             QPainter painter(&view);

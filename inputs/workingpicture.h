@@ -15,7 +15,7 @@
 namespace tessik::inputs {
 
 // The largest canvas Tessik builds: 16384 x 16384 pixels in all, whatever the shape.
-inline constexpr int64_t MaxCanvasPixels = int64_t{16384} * 16384;
+inline constexpr int64_t MaxCanvasPixels = int64_t { 16384 } * 16384;
 
 // The percentage that scale text stands for: the value of its leading digits, 0 when it has
 // none. Values beyond 999 are kept (the box holds three characters; the caller limits).
@@ -49,7 +49,7 @@ public:
     size_t height() const { return m_height; }
     uint32_t pixel(size_t x, size_t y) const { return pixels()[y * m_width + x]; }
     uint32_t *row(size_t y) { return reinterpret_cast<uint32_t *>(m_storage.bits()) + y * m_width; }
-    Canvas view() const { return Canvas{m_width, m_height, pixels(), m_width}; }
+    Canvas view() const { return Canvas { m_width, m_height, pixels(), m_width }; }
 
 private:
     const uint32_t *pixels() const { return reinterpret_cast<const uint32_t *>(m_storage.constBits()); }

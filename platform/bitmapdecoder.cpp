@@ -17,7 +17,7 @@ constexpr quint32 compressionRgb = 0;
 constexpr quint32 compressionRle8 = 1;
 constexpr quint32 compressionRle4 = 2;
 constexpr quint32 compressionBitfields = 3; // OS/2 2.x: Huffman 1D
-constexpr quint32 compressionJpeg = 4;      // OS/2 2.x: RLE24
+constexpr quint32 compressionJpeg = 4; // OS/2 2.x: RLE24
 constexpr quint32 compressionPng = 5;
 constexpr quint32 compressionAlphaBitfields = 6;
 constexpr quint32 compressionCmyk = 11;
@@ -70,7 +70,7 @@ struct InfoHeader
 {
     quint32 size = 0;
     bool core = false; // OS/2 1.x (12 bytes): 16-bit sizes, 3-byte palette entries
-    bool os2 = false;  // OS/2 1.x or 2.x: compression 3 and 4 mean Huffman 1D and RLE24
+    bool os2 = false; // OS/2 1.x or 2.x: compression 3 and 4 mean Huffman 1D and RLE24
     qint64 width = 0;
     qint64 height = 0; // as stored: negative for top-down rows
     quint32 planes = 0;
@@ -80,8 +80,8 @@ struct InfoHeader
     qint64 xPixelsPerMetre = 0;
     qint64 yPixelsPerMetre = 0;
     quint32 colorsUsed = 0;
-    std::array<quint32, 4> masks{}; // red, green, blue, alpha, as far as the header holds them
-    int headerMaskCount = 0;        // 0, 3 or 4
+    std::array<quint32, 4> masks {}; // red, green, blue, alpha, as far as the header holds them
+    int headerMaskCount = 0; // 0, 3 or 4
 };
 
 bool isWindowsHeaderSize(quint32 size)
@@ -98,7 +98,14 @@ bool isOs2v2HeaderSize(quint32 size)
 bool isKnownBitCount(quint32 bitCount)
 {
     switch (bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: case 64:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+    case 64:
         return true;
     default:
         return false;
@@ -128,12 +135,10 @@ QString readInfoHeader(const ByteSource &src, qint64 pos, InfoHeader &h)
         return truncatedHeader();
     h.os2 = !windows;
     // A field the header stops short of is 0.
-    const auto field32 = [&](qint64 offset) -> quint32 {
-        return offset + 4 <= qint64(h.size) ? src.u32(pos + offset) : 0;
-    };
-    const auto field16 = [&](qint64 offset) -> quint32 {
-        return offset + 2 <= qint64(h.size) ? src.u16(pos + offset) : 0;
-    };
+    const auto field32
+        = [&](qint64 offset) -> quint32 { return offset + 4 <= qint64(h.size) ? src.u32(pos + offset) : 0; };
+    const auto field16
+        = [&](qint64 offset) -> quint32 { return offset + 2 <= qint64(h.size) ? src.u16(pos + offset) : 0; };
     h.width = qint32(field32(4));
     h.height = qint32(field32(8));
     h.planes = field16(12);
@@ -209,8 +214,8 @@ struct Layout
     qint64 height = 0;
     bool topDown = false;
     int bitCount = 0;
-    std::array<quint32, 4> masks{};
-    std::array<QRgb, 256> palette{};
+    std::array<quint32, 4> masks {};
+    std::array<QRgb, 256> palette {};
     // An alpha channel that is 0 in every pixel is dropped (the picture is opaque): for 32-bit
     // pixels whose alpha only a V4/V5 header names, and for icons (which then use their mask).
     bool dropsEmptyAlpha = false;
@@ -335,7 +340,7 @@ QString layOut(const ByteSource &src, qint64 infoPos, qint64 pixelOffset, DibLay
                 after += 4 * wanted;
             }
         } else if (out.bitCount == 16) {
-            out.masks = {0x7C00, 0x03E0, 0x001F, 0};
+            out.masks = { 0x7C00, 0x03E0, 0x001F, 0 };
         } else {
             // The fourth byte is padding, except inside an icon, or where a V4/V5 header names
             // an alpha mask.
@@ -344,7 +349,7 @@ QString layOut(const ByteSource &src, qint64 infoPos, qint64 pixelOffset, DibLay
                 alpha = 0xFF000000u;
             else if (h.headerMaskCount == 4)
                 alpha = h.masks[3] & 0xFF000000u;
-            out.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, alpha};
+            out.masks = { 0x00FF0000, 0x0000FF00, 0x000000FF, alpha };
             out.dropsEmptyAlpha = true;
         }
     }
@@ -405,13 +410,13 @@ QRgb *rowOf(QImage &image, qint64 y)
 quint8 linearToSrgb(quint16 stored)
 {
     static const std::array<quint8, 8193> table = [] {
-        std::array<int, 256> linear{};
+        std::array<int, 256> linear {};
         for (int i = 0; i < 256; ++i) {
             const double s = i / 255.0;
             const double l = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
             linear[size_t(i)] = int(std::lround(l * 8192.0));
         }
-        std::array<quint8, 8193> values{};
+        std::array<quint8, 8193> values {};
         int best = 0;
         for (int v = 0; v <= 8192; ++v) {
             while (best < 255 && std::abs(linear[size_t(best + 1)] - v) < std::abs(linear[size_t(best)] - v))
@@ -452,7 +457,8 @@ QString decodePlain(const ByteSource &src, const Layout &lay, QImage &image, boo
     if (bits == 16 || bits == 32) {
         for (size_t i = 0; i < 4; ++i) {
             if (!channels[i].setMask(lay.masks[i]))
-                return QStringLiteral("the colour mask 0x%1 is not one run of bits").arg(lay.masks[i], 8, 16, QLatin1Char('0'));
+                return QStringLiteral("the colour mask 0x%1 is not one run of bits")
+                    .arg(lay.masks[i], 8, 16, QLatin1Char('0'));
         }
     }
     const bool hasAlpha = ((bits == 16 || bits == 32) && channels[3].present()) || bits == 64;
@@ -573,7 +579,7 @@ QString decodeRunLength(const ByteSource &src, const Layout &lay, QImage &image)
             if (lay.coding == Coding::Rle8) {
                 std::fill(out, out + shown, palette[code]);
             } else if (lay.coding == Coding::Rle4) {
-                const QRgb pair[2] = {palette[code >> 4], palette[code & 0x0F]};
+                const QRgb pair[2] = { palette[code >> 4], palette[code & 0x0F] };
                 for (qint64 i = 0; i < shown; ++i)
                     out[i] = pair[i & 1];
             } else {

@@ -22,12 +22,12 @@ inline constexpr qint64 maxPicturePixels = qint64(16384) * 16384;
 // "the file is truncated (pixel data ends after 12 of 40 rows)".
 struct DecodeOutcome
 {
-    QImage image;   // Format_ARGB32 (not premultiplied) on success, null on failure
+    QImage image; // Format_ARGB32 (not premultiplied) on success, null on failure
     QString reason; // empty on success
 
     bool ok() const { return !image.isNull(); }
-    static DecodeOutcome failure(const QString &why) { return {QImage(), why}; }
-    static DecodeOutcome success(const QImage &picture) { return {picture, QString()}; }
+    static DecodeOutcome failure(const QString &why) { return { QImage(), why }; }
+    static DecodeOutcome success(const QImage &picture) { return { picture, QString() }; }
 };
 
 // Empty when a picture of width x height pixels is within the limits above; otherwise the

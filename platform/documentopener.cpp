@@ -14,7 +14,7 @@ bool DesktopOpener::open(const QString &target)
     const QUrl url = target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("mailto:"))
         ? QUrl(target)
         : QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    return QProcess::startDetached(QStringLiteral("xdg-open"), { url.toString(QUrl::FullyEncoded) });
 }
 
 } // namespace tessik::platform

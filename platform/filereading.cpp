@@ -18,7 +18,7 @@ QString fileError(const QString &verb, const QString &path, const QString &reaso
 
 FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &tooLargeReason)
 {
-    const auto failure = [](const QString &reason) { return FileBytes{QByteArray(), reason}; };
+    const auto failure = [](const QString &reason) { return FileBytes { QByteArray(), reason }; };
     const QFileInfo info(path);
     if (!info.exists())
         return failure(QStringLiteral("the file does not exist"));
@@ -51,7 +51,7 @@ FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &too
         return failure(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
     if (bytes.size() > maxBytes)
         return failure(tooLargeReason);
-    return FileBytes{std::move(bytes), QString()};
+    return FileBytes { std::move(bytes), QString() };
 }
 
 } // namespace tessik::platform

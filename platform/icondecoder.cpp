@@ -63,10 +63,17 @@ void describe(Candidate &c, quint32 directoryWidth, quint32 directoryHeight, qui
             const int depth = int(byteAt(c.bytes, 24));
             int channels = 1;
             switch (byteAt(c.bytes, 25)) {
-            case 2: channels = 3; break;
-            case 4: channels = 2; break;
-            case 6: channels = 4; break;
-            default: break;
+            case 2:
+                channels = 3;
+                break;
+            case 4:
+                channels = 2;
+                break;
+            case 6:
+                channels = 4;
+                break;
+            default:
+                break;
             }
             c.bitCount = depth * channels;
         }
@@ -115,7 +122,8 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
         const qint64 offset = u32At(file, entry + 12);
         if (size == 0 || offset > file.size() || size > file.size() - offset) {
             if (firstProblem.isEmpty())
-                firstProblem = QStringLiteral("the file is truncated (image %1 of %2 lies outside it)").arg(i + 1).arg(count);
+                firstProblem
+                    = QStringLiteral("the file is truncated (image %1 of %2 lies outside it)").arg(i + 1).arg(count);
             continue;
         }
         Candidate c;
@@ -138,8 +146,8 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
 
     QString bestProblem;
     for (const Candidate &c : candidates) {
-        DecodeOutcome outcome = c.png ? decodeWithQtReader(c.bytes.toByteArray(), "png")
-                                      : decodeDib(c.bytes, DibLayout::IconImage);
+        DecodeOutcome outcome
+            = c.png ? decodeWithQtReader(c.bytes.toByteArray(), "png") : decodeDib(c.bytes, DibLayout::IconImage);
         if (outcome.ok())
             return outcome;
         if (bestProblem.isEmpty())

@@ -144,8 +144,8 @@ bool PageFile::open()
     m_targetName = QFile::encodeName(target.fileName());
     // Hidden, and named after the page, so a stray one (after a power cut) is recognisable.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray temporary = "." + m_targetName + ".tessik-" +
-                                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const QByteArray temporary
+            = "." + m_targetName + ".tessik-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         m_fd = ::openat(m_folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporaryName = temporary;
@@ -196,8 +196,8 @@ bool PageFile::commit()
     if (closed != 0)
         return failWithErrno(errno);
     // A page put into a folder that was moved away would not be where the user looks for it.
-    const QString folderGone =
-        QStringLiteral("the folder %1 was moved or removed while the page was written").arg(native(m_folder));
+    const QString folderGone
+        = QStringLiteral("the folder %1 was moved or removed while the page was written").arg(native(m_folder));
     if (!folderIsInPlace())
         return fail(folderGone);
     if (!replaceTarget()) {
@@ -216,8 +216,8 @@ bool PageFile::commit()
 bool PageFile::folderIsInPlace() const
 {
     struct stat now = {};
-    return ::stat(m_folderName.constData(), &now) == 0 && static_cast<quint64>(now.st_dev) == m_folderDevice &&
-           static_cast<quint64>(now.st_ino) == m_folderInode;
+    return ::stat(m_folderName.constData(), &now) == 0 && static_cast<quint64>(now.st_dev) == m_folderDevice
+        && static_cast<quint64>(now.st_ino) == m_folderInode;
 }
 
 bool PageFile::replaceTarget()
@@ -229,8 +229,8 @@ bool PageFile::replaceTarget()
     // megabytes that wait is longer than writing the page. After the swap the temporary name
     // holds the old page, which is then removed. Where swapping is not possible (no page yet,
     // a file system without it) the plain rename does the job.
-    if (::renameat2(m_folderFd, m_temporaryName.constData(), m_folderFd, m_targetName.constData(),
-                    RENAME_EXCHANGE) == 0) {
+    if (::renameat2(m_folderFd, m_temporaryName.constData(), m_folderFd, m_targetName.constData(), RENAME_EXCHANGE)
+        == 0) {
         ::unlinkat(m_folderFd, m_temporaryName.constData(), 0);
         return true;
     }

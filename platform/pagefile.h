@@ -50,8 +50,8 @@ private:
     bool replaceTarget();
     void closeFolder();
 
-    QString m_path;          // as the user named it, for messages
-    QString m_folder;        // the target's folder, for messages
+    QString m_path; // as the user named it, for messages
+    QString m_folder; // the target's folder, for messages
     QByteArray m_folderName; // the same, encoded
     QByteArray m_targetName; // the file that is replaced (links followed), in the folder
     QByteArray m_temporaryName;

@@ -9,26 +9,26 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
 {
     using Outcome = PageWriteResult::Outcome;
     if (canvas.pixelCount() == 0)
-        return {Outcome::Failed, QStringLiteral("the picture has no pixels at this scale")};
+        return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };
 
     PageFile file(path);
     if (!file.open())
-        return {Outcome::Failed, file.error()};
+        return { Outcome::Failed, file.error() };
     switch (generatePage(canvas, options, asciiText, file, progress)) {
     case RunResult::Written:
         break;
     case RunResult::Stopped:
         file.discard();
-        return {Outcome::Stopped, {}};
+        return { Outcome::Stopped, {} };
     case RunResult::SinkFailed:
-        return {Outcome::Failed, file.error()};
+        return { Outcome::Failed, file.error() };
     case RunResult::EmptyCanvas:
         file.discard();
-        return {Outcome::Failed, QStringLiteral("the picture has no pixels at this scale")};
+        return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };
     }
     if (!file.commit())
-        return {Outcome::Failed, file.error()};
-    return {Outcome::Written, {}};
+        return { Outcome::Failed, file.error() };
+    return { Outcome::Written, {} };
 }
 
 } // namespace tessik::platform

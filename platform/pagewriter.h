@@ -14,7 +14,7 @@ struct PageWriteResult
     enum class Outcome {
         Written, // the whole page is in place
         Stopped, // the progress callback stopped the run; the old page (if any) is untouched
-        Failed,  // see error; the old page (if any) is untouched
+        Failed, // see error; the old page (if any) is untouched
     };
     Outcome outcome = Outcome::Failed;
     QString error; // names the file and the reason; empty unless Failed

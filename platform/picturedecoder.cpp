@@ -88,27 +88,27 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return DecodeOutcome::failure(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));
     if (namedAsMetafile)
-        return DecodeOutcome::failure(QStringLiteral(
-            "it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
-    return DecodeOutcome::failure(QStringLiteral(
-        "it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)"));
+        return DecodeOutcome::failure(
+            QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
+    return DecodeOutcome::failure(
+        QStringLiteral("it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)"));
 }
 
 } // namespace
 
 DecodedPicture decodePicture(const QString &path)
 {
-    const FileBytes file = readWholeFile(path, maxFileBytes,
-                                         QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
+    const FileBytes file
+        = readWholeFile(path, maxFileBytes, QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
     if (!file.ok())
-        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr};
+        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
     return decodePictureBytes(file.bytes, path);
 }
 
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
 {
     const auto fail = [&path](const QString &reason) {
-        return DecodedPicture{QImage(), fileError(QStringLiteral("read"), path, reason), nullptr};
+        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, reason), nullptr };
     };
     if (bytes.isEmpty())
         return fail(QStringLiteral("the file is empty"));
@@ -120,7 +120,7 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
         return fail(outcome.reason);
     if (outcome.image.format() != QImage::Format_ARGB32)
         outcome.image = outcome.image.convertToFormat(QImage::Format_ARGB32);
-    return DecodedPicture{outcome.image, QString(), std::move(vector)};
+    return DecodedPicture { outcome.image, QString(), std::move(vector) };
 }
 
 bool isWindowsMetafile(const QString &path)

@@ -29,7 +29,7 @@ public:
 // A picture file decoded at its natural size, or the reason it could not be.
 struct DecodedPicture
 {
-    QImage image;  // Format_ARGB32 (not premultiplied); null when decoding failed
+    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed
     QString error; // a sentence for the user naming the file and the reason; empty on success
     // For a Windows metafile: the metafile itself, to be drawn again at another size; `image`
     // is it drawn at its natural size onto white. Null for every other kind of picture.

@@ -10,8 +10,8 @@ TextFile readLocal8BitFile(const QString &path)
         path, MaxTextFileBytes,
         QStringLiteral("the file is larger than the %1 MB a text file may have").arg(MaxTextFileBytes >> 20));
     if (!file.ok())
-        return TextFile{QString(), fileError(QStringLiteral("read"), path, file.reason)};
-    return TextFile{QString::fromLocal8Bit(file.bytes), QString()};
+        return TextFile { QString(), fileError(QStringLiteral("read"), path, file.reason) };
+    return TextFile { QString::fromLocal8Bit(file.bytes), QString() };
 }
 
 } // namespace tessik::platform

@@ -13,7 +13,7 @@ struct TextFile
 };
 
 // The largest text file read whole, in bytes.
-inline constexpr qint64 MaxTextFileBytes = qint64{64} << 20;
+inline constexpr qint64 MaxTextFileBytes = qint64 { 64 } << 20;
 
 // Reads a whole text file in the system's 8-bit encoding (UTF-8 on Linux, the ANSI code page
 // on Windows). Files larger than MaxTextFileBytes are refused with an error.

@@ -81,7 +81,7 @@ Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QR
                     const qsizetype at = tableAt + qsizetype(i) * 2;
                     const quint32 index = quint32(quint8(dib[at])) | quint32(quint8(dib[at + 1])) << 8;
                     const QRgb c = palette && index < palette->size() ? (*palette)[index] : qRgb(0, 0, 0);
-                    const char entry[4] = {char(qBlue(c)), char(qGreen(c)), char(qRed(c)), 0};
+                    const char entry[4] = { char(qBlue(c)), char(qGreen(c)), char(qRed(c)), 0 };
                     rebuilt.append(entry, 4);
                 }
                 rebuilt.append(dib.sliced(tableAt + tableBytes));
@@ -98,35 +98,51 @@ Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QR
 BlitOp blitOp(quint32 rop)
 {
     switch (rop) {
-    case 0x00CC0020: return {BlitOp::Source, QPainter::CompositionMode_SourceOver, 0};
-    case 0x00EE0086: return {BlitOp::Source, QPainter::RasterOp_SourceOrDestination, 0};
-    case 0x008800C6: return {BlitOp::Source, QPainter::RasterOp_SourceAndDestination, 0};
-    case 0x00660046: return {BlitOp::Source, QPainter::RasterOp_SourceXorDestination, 0};
-    case 0x00440328: return {BlitOp::Source, QPainter::RasterOp_SourceAndNotDestination, 0};
-    case 0x00330008: return {BlitOp::Source, QPainter::RasterOp_NotSource, 0};
-    case 0x001100A6: return {BlitOp::Source, QPainter::RasterOp_NotSourceAndNotDestination, 0};
-    case 0x00BB0226: return {BlitOp::Source, QPainter::RasterOp_NotSourceOrDestination, 0};
-    case 0x00C000CA: return {BlitOp::Source, QPainter::CompositionMode_SourceOver, 0}; // MERGECOPY, approximated
-    case 0x00F00021: return {BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0};
-    case 0x005A0049: return {BlitOp::Pattern, QPainter::RasterOp_SourceXorDestination, 0};
-    case 0x00FB0A09: return {BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0}; // PATPAINT, approximated
-    case 0x00550009: return {BlitOp::Destination, QPainter::RasterOp_NotDestination, 0};
-    case 0x00000042: return {BlitOp::Fill, QPainter::CompositionMode_SourceOver, qRgb(0, 0, 0)};
-    case 0x00FF0062: return {BlitOp::Fill, QPainter::CompositionMode_SourceOver, qRgb(255, 255, 255)};
-    case 0x00AA0029: return {BlitOp::Destination, QPainter::CompositionMode_DestinationOver, 0}; // D: nothing
-    default: break;
+    case 0x00CC0020:
+        return { BlitOp::Source, QPainter::CompositionMode_SourceOver, 0 };
+    case 0x00EE0086:
+        return { BlitOp::Source, QPainter::RasterOp_SourceOrDestination, 0 };
+    case 0x008800C6:
+        return { BlitOp::Source, QPainter::RasterOp_SourceAndDestination, 0 };
+    case 0x00660046:
+        return { BlitOp::Source, QPainter::RasterOp_SourceXorDestination, 0 };
+    case 0x00440328:
+        return { BlitOp::Source, QPainter::RasterOp_SourceAndNotDestination, 0 };
+    case 0x00330008:
+        return { BlitOp::Source, QPainter::RasterOp_NotSource, 0 };
+    case 0x001100A6:
+        return { BlitOp::Source, QPainter::RasterOp_NotSourceAndNotDestination, 0 };
+    case 0x00BB0226:
+        return { BlitOp::Source, QPainter::RasterOp_NotSourceOrDestination, 0 };
+    case 0x00C000CA:
+        return { BlitOp::Source, QPainter::CompositionMode_SourceOver, 0 }; // MERGECOPY, approximated
+    case 0x00F00021:
+        return { BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0 };
+    case 0x005A0049:
+        return { BlitOp::Pattern, QPainter::RasterOp_SourceXorDestination, 0 };
+    case 0x00FB0A09:
+        return { BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0 }; // PATPAINT, approximated
+    case 0x00550009:
+        return { BlitOp::Destination, QPainter::RasterOp_NotDestination, 0 };
+    case 0x00000042:
+        return { BlitOp::Fill, QPainter::CompositionMode_SourceOver, qRgb(0, 0, 0) };
+    case 0x00FF0062:
+        return { BlitOp::Fill, QPainter::CompositionMode_SourceOver, qRgb(255, 255, 255) };
+    case 0x00AA0029:
+        return { BlitOp::Destination, QPainter::CompositionMode_DestinationOver, 0 }; // D: nothing
+    default:
+        break;
     }
     // Unknown codes: classify by the operands the operation index uses.
     const quint32 r = (rop >> 16) & 0xFF;
     const bool usesSource = (r & 0x33) != ((r & 0xCC) >> 2);
     const bool usesPattern = (r & 0x0F) != (r >> 4);
     if (usesSource)
-        return {BlitOp::Source, QPainter::CompositionMode_SourceOver, 0};
+        return { BlitOp::Source, QPainter::CompositionMode_SourceOver, 0 };
     if (usesPattern)
-        return {BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0};
-    return {BlitOp::Destination, QPainter::RasterOp_NotDestination, 0};
+        return { BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0 };
+    return { BlitOp::Destination, QPainter::RasterOp_NotDestination, 0 };
 }
-
 
 QImage hatchTile(int hatch, QRgb color, bool opaque, QRgb background)
 {
@@ -136,13 +152,27 @@ QImage hatchTile(int hatch, QRgb color, bool opaque, QRgb background)
         for (int x = 0; x < 8; ++x) {
             bool on = false;
             switch (hatch) {
-            case 0: on = y == 7; break;
-            case 1: on = x == 7; break;
-            case 2: on = x == y; break;
-            case 3: on = x == 7 - y; break;
-            case 4: on = y == 7 || x == 7; break;
-            case 5: on = x == y || x == 7 - y; break;
-            default: on = y == 7; break;
+            case 0:
+                on = y == 7;
+                break;
+            case 1:
+                on = x == 7;
+                break;
+            case 2:
+                on = x == y;
+                break;
+            case 3:
+                on = x == 7 - y;
+                break;
+            case 4:
+                on = y == 7 || x == 7;
+                break;
+            case 5:
+                on = x == y || x == 7 - y;
+                break;
+            default:
+                on = y == 7;
+                break;
             }
             if (on)
                 tile.setPixel(x, y, color);

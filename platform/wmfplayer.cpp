@@ -132,12 +132,18 @@ enum MapMode { mmText = 1, mmLoMetric, mmHiMetric, mmLoEnglish, mmHiEnglish, mmT
 double unitInches(int mode)
 {
     switch (mode) {
-    case mmLoMetric: return 1.0 / 254.0;
-    case mmHiMetric: return 1.0 / 2540.0;
-    case mmLoEnglish: return 1.0 / 100.0;
-    case mmHiEnglish: return 1.0 / 1000.0;
-    case mmTwips: return 1.0 / 1440.0;
-    default: return 0;
+    case mmLoMetric:
+        return 1.0 / 254.0;
+    case mmHiMetric:
+        return 1.0 / 2540.0;
+    case mmLoEnglish:
+        return 1.0 / 100.0;
+    case mmHiEnglish:
+        return 1.0 / 1000.0;
+    case mmTwips:
+        return 1.0 / 1440.0;
+    default:
+        return 0;
     }
 }
 
@@ -176,7 +182,7 @@ struct BrushObject
     quint16 style = 0; // 0 solid, 1 null, 2 hatched, 3 and 5/6 pattern
     QRgb color = qRgb(255, 255, 255);
     quint16 hatch = 0;
-    QImage pattern;           // for pattern brushes
+    QImage pattern; // for pattern brushes
     bool monoPattern = false; // a 1-bit Bitmap16 pattern: 0 bits text colour, 1 bits background
 };
 
@@ -210,7 +216,8 @@ struct Placeholder
 
 // An empty slot is monostate; a creation record the player cannot use still takes a slot
 // (Placeholder), or every later index would point at the wrong object.
-using Object = std::variant<std::monostate, Placeholder, PenObject, BrushObject, FontObject, PaletteObject, RegionObject>;
+using Object
+    = std::variant<std::monostate, Placeholder, PenObject, BrushObject, FontObject, PaletteObject, RegionObject>;
 
 // The playback state that SaveDC saves and RestoreDC brings back.
 struct DcState
@@ -222,7 +229,7 @@ struct DcState
     QRgb textColor = qRgb(0, 0, 0);
     QRgb bkColor = qRgb(255, 255, 255);
     int bkMode = 2; // OPAQUE
-    int rop2 = 13;  // R2_COPYPEN
+    int rop2 = 13; // R2_COPYPEN
     int fillMode = 1;
     int textAlign = 0;
     int charExtra = 0;
@@ -326,14 +333,17 @@ private:
     void skip() { ++m_skipped; }
     bool fail(const QString &reason)
     {
-        m_problem = {reason, true};
+        m_problem = { reason, true };
         return false;
     }
 
     // Mapping
     void updateMapping();
     void fixIsotropic();
-    QPointF map(double x, double y) const { return {clampCoordinate(m_sx * x + m_tx), clampCoordinate(m_sy * y + m_ty)}; }
+    QPointF map(double x, double y) const
+    {
+        return { clampCoordinate(m_sx * x + m_tx), clampCoordinate(m_sy * y + m_ty) };
+    }
     QRectF mapRect(int l, int t, int r, int b) const { return QRectF(map(l, t), map(r, b)).normalized(); }
     QRect deviceRect(const QRectF &r) const
     {
@@ -350,7 +360,7 @@ private:
     const Object *objectAt(quint16 index) const
     {
         return index < m_objects.size() && !std::holds_alternative<std::monostate>(m_objects[index]) ? &m_objects[index]
-                                                                                                      : nullptr;
+                                                                                                     : nullptr;
     }
     QRgb color(const Params &p, qsizetype w) const;
     const std::vector<QRgb> *selectedPalette() const;
@@ -457,8 +467,7 @@ void WmfEngine::fixIsotropic()
 
 void WmfEngine::noteWindow()
 {
-    if (measuring() && !m_drew && m_windowExtSet
-        && (m_dc.mapMode == mmAnisotropic || m_dc.mapMode == mmIsotropic))
+    if (measuring() && !m_drew && m_windowExtSet && (m_dc.mapMode == mmAnisotropic || m_dc.mapMode == mmIsotropic))
         m_frameWindow = QRectF(m_dc.wOx, m_dc.wOy, m_dc.wEx, m_dc.wEy);
 }
 
@@ -490,7 +499,7 @@ bool WmfEngine::create(Object object)
 bool WmfEngine::createUnusable()
 {
     skip();
-    return create(Placeholder{});
+    return create(Placeholder {});
 }
 
 const std::vector<QRgb> *WmfEngine::selectedPalette() const
@@ -520,10 +529,10 @@ bool WmfEngine::spend(double work)
         return true;
     m_work += work;
     if (m_work > m_budget) {
-        m_problem = {QStringLiteral("drawing stopped: the picture asks for more work than Tessik spends on one "
-                                    "metafile (about %1 pixels touched)")
-                         .arg(grouped(qint64(m_budget))),
-                     false};
+        m_problem = { QStringLiteral("drawing stopped: the picture asks for more work than Tessik spends on one "
+                                     "metafile (about %1 pixels touched)")
+                          .arg(grouped(qint64(m_budget))),
+                      false };
         return false;
     }
     return true;
@@ -574,22 +583,52 @@ bool WmfEngine::setRop2()
         return m_dc.rop2 != 11;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (m_dc.rop2) {
-    case 1: mode = QPainter::RasterOp_ClearDestination; break;
-    case 2: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
-    case 3: mode = QPainter::RasterOp_NotSourceAndDestination; break;
-    case 4: mode = QPainter::RasterOp_NotSource; break;
-    case 5: mode = QPainter::RasterOp_SourceAndNotDestination; break;
-    case 6: mode = QPainter::RasterOp_NotDestination; break;
-    case 7: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case 8: mode = QPainter::RasterOp_NotSourceOrNotDestination; break;
-    case 9: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case 10: mode = QPainter::RasterOp_NotSourceXorDestination; break;
-    case 11: return false;
-    case 12: mode = QPainter::RasterOp_NotSourceOrDestination; break;
-    case 14: mode = QPainter::RasterOp_SourceOrNotDestination; break;
-    case 15: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case 16: mode = QPainter::RasterOp_SetDestination; break;
-    default: break;
+    case 1:
+        mode = QPainter::RasterOp_ClearDestination;
+        break;
+    case 2:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case 3:
+        mode = QPainter::RasterOp_NotSourceAndDestination;
+        break;
+    case 4:
+        mode = QPainter::RasterOp_NotSource;
+        break;
+    case 5:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case 6:
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case 7:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case 8:
+        mode = QPainter::RasterOp_NotSourceOrNotDestination;
+        break;
+    case 9:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case 10:
+        mode = QPainter::RasterOp_NotSourceXorDestination;
+        break;
+    case 11:
+        return false;
+    case 12:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case 14:
+        mode = QPainter::RasterOp_SourceOrNotDestination;
+        break;
+    case 15:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case 16:
+        mode = QPainter::RasterOp_SetDestination;
+        break;
+    default:
+        break;
     }
     m_painter->setCompositionMode(mode);
     return true;
@@ -606,27 +645,46 @@ QPen WmfEngine::qpen() const
     width = std::clamp(width, 1.0, std::max(2.0 * diagonal, 1.0));
     QPen q(QColor(pen.color), width < 1.5 ? 0.0 : width);
     switch (pen.style & 0x0F00) {
-    case 0x0100: q.setCapStyle(Qt::SquareCap); break;
-    case 0x0200: q.setCapStyle(Qt::FlatCap); break;
-    default: q.setCapStyle(Qt::RoundCap); break;
+    case 0x0100:
+        q.setCapStyle(Qt::SquareCap);
+        break;
+    case 0x0200:
+        q.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        q.setCapStyle(Qt::RoundCap);
+        break;
     }
     switch (pen.style & 0xF000) {
-    case 0x1000: q.setJoinStyle(Qt::BevelJoin); break;
+    case 0x1000:
+        q.setJoinStyle(Qt::BevelJoin);
+        break;
     case 0x2000:
         q.setJoinStyle(Qt::MiterJoin);
         q.setMiterLimit(10);
         break;
-    default: q.setJoinStyle(Qt::RoundJoin); break;
+    default:
+        q.setJoinStyle(Qt::RoundJoin);
+        break;
     }
     // Dashes exist only for pens one device pixel wide; wider ones are solid.
     if (width < 1.5) {
         switch (style) {
-        case 1: q.setDashPattern({18, 6}); break;
+        case 1:
+            q.setDashPattern({ 18, 6 });
+            break;
         case 2:
-        case 8: q.setDashPattern({3, 3}); break;
-        case 3: q.setDashPattern({9, 6, 3, 6}); break;
-        case 4: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-        default: break;
+        case 8:
+            q.setDashPattern({ 3, 3 });
+            break;
+        case 3:
+            q.setDashPattern({ 9, 6, 3, 6 });
+            break;
+        case 4:
+            q.setDashPattern({ 9, 3, 3, 3, 3, 3 });
+            break;
+        default:
+            break;
         }
         q.setCapStyle(Qt::FlatCap);
     }
@@ -636,8 +694,10 @@ QPen WmfEngine::qpen() const
 QBrush WmfEngine::qbrush(const BrushObject &brush) const
 {
     switch (brush.style) {
-    case 1: return QBrush(Qt::NoBrush);
-    case 2: return QBrush(hatchTile(brush.hatch, brush.color, m_dc.bkMode == 2, m_dc.bkColor));
+    case 1:
+        return QBrush(Qt::NoBrush);
+    case 2:
+        return QBrush(hatchTile(brush.hatch, brush.color, m_dc.bkMode == 2, m_dc.bkColor));
     case 3:
     case 5:
     case 6:
@@ -654,7 +714,8 @@ QBrush WmfEngine::qbrush(const BrushObject &brush) const
             return QBrush(brush.pattern);
         }
         return QBrush(QColor(brush.color));
-    default: return QBrush(QColor(brush.color));
+    default:
+        return QBrush(QColor(brush.color));
     }
 }
 
@@ -684,8 +745,8 @@ void WmfEngine::drawPath(const QPainterPath &path, bool fill, bool boxShape)
     }
     const QPainterPath &shape = shrunk.isEmpty() ? path : shrunk;
     const QBrush brush = fill ? qbrush(m_dc.brush) : QBrush(Qt::NoBrush);
-    const double visible = QRectF(QPointF(0, 0), QSizeF(m_out)).intersected(box.adjusted(-pen.widthF(), -pen.widthF(),
-                                                                                         pen.widthF(), pen.widthF()))
+    const double visible = QRectF(QPointF(0, 0), QSizeF(m_out))
+                               .intersected(box.adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF()))
                                .width();
     const double area = visible * std::min(box.height() + 2 * pen.widthF(), double(m_out.height()));
     // Points cost more than pixels: each is a rasteriser edge.
@@ -742,9 +803,8 @@ void WmfEngine::arcShape(const Params &p, int kind)
         return;
     const QPointF c = box.center();
     const double rx = box.width() / 2, ry = box.height() / 2;
-    const auto angle = [&](QPointF pt) {
-        return std::atan2(-(pt.y() - c.y()) / ry, (pt.x() - c.x()) / rx) * 180.0 / M_PI;
-    };
+    const auto angle
+        = [&](QPointF pt) { return std::atan2(-(pt.y() - c.y()) / ry, (pt.x() - c.x()) / rx) * 180.0 / M_PI; };
     const double a0 = angle(start);
     double sweep = angle(end) - a0;
     while (sweep <= 0)
@@ -937,7 +997,7 @@ void WmfEngine::floodFill(const Params &p, bool extended)
     if (!inside(x0, y0))
         return;
     std::vector<bool> seen(size_t(w) * size_t(h), false);
-    std::vector<QPoint> stack{{x0, y0}};
+    std::vector<QPoint> stack { { x0, y0 } };
     // The filled spans are drawn once the search is done (drawing during it would change the
     // colours it compares), a few thousand at a time.
     std::vector<QRect> spans;
@@ -954,12 +1014,11 @@ void WmfEngine::floodFill(const Params &p, bool extended)
         for (int x = l; x <= r; ++x)
             seen[size_t(s.y()) * size_t(w) + size_t(x)] = true;
         spans.emplace_back(l, s.y(), r - l + 1, 1);
-        for (const int ny : {s.y() - 1, s.y() + 1}) {
+        for (const int ny : { s.y() - 1, s.y() + 1 }) {
             if (ny < 0 || ny >= h)
                 continue;
             for (int x = l; x <= r; ++x) {
-                if (!seen[size_t(ny) * size_t(w) + size_t(x)] && inside(x, ny)
-                    && (x == l || !inside(x - 1, ny)))
+                if (!seen[size_t(ny) * size_t(w) + size_t(x)] && inside(x, ny) && (x == l || !inside(x - 1, ny)))
                     stack.emplace_back(x, ny);
             }
         }
@@ -1135,8 +1194,7 @@ bool WmfEngine::createObject(quint8 fn, const Params &p)
 // Text at (x, y) in logical units. `dx` holds the record's spacing array (logical units, one per
 // byte) or is empty; `rect` is the ExtTextOut rectangle in device pixels for ETO_OPAQUE and
 // ETO_CLIPPED.
-void WmfEngine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options,
-                     const QRectF &rect)
+void WmfEngine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
 {
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
@@ -1158,7 +1216,7 @@ void WmfEngine::text(int x, int y, QByteArrayView bytes, const std::vector<int> 
     double height = font.height == 0 ? 12.0 * m_frame.unitsPerInch / 72.0 * outScale : std::abs(font.height * m_sy);
     const bool cellHeight = font.height > 0;
     if (!measuring())
-        height = std::min({height, 10000.0, 4.0 * std::max(1, m_out.height())});
+        height = std::min({ height, 10000.0, 4.0 * std::max(1, m_out.height()) });
 
     std::vector<double> dx;
     if (!dxIn.empty()) {
@@ -1184,8 +1242,8 @@ void WmfEngine::text(int x, int y, QByteArrayView bytes, const std::vector<int> 
     if (measuring()) {
         // A rough box without fonts: the reference point may be at the top, baseline or bottom,
         // and at the left, centre or right.
-        const double advance = dx.empty() ? 0.6 * height * double(string.size())
-                                          : std::accumulate(dx.begin(), dx.end(), 0.0);
+        const double advance
+            = dx.empty() ? 0.6 * height * double(string.size()) : std::accumulate(dx.begin(), dx.end(), 0.0);
         const double left = (m_dc.textAlign & 6) == 6 ? -advance / 2 : (m_dc.textAlign & 6) == 2 ? -advance : 0;
         const double top = (m_dc.textAlign & 0x18) == 0 ? 0 : -height;
         double turn = font.escapement / 10.0 * M_PI / 180.0;
@@ -1213,11 +1271,11 @@ void WmfEngine::text(int x, int y, QByteArrayView bytes, const std::vector<int> 
     QFont qfont;
     qfont.setFamilies(wmf::faceCandidates(font.face, font.pitchAndFamily, font.charSet));
     const int family = font.pitchAndFamily & 0xF0;
-    qfont.setStyleHint(family == 0x10   ? QFont::Serif
-                       : family == 0x30 ? QFont::TypeWriter
-                       : family == 0x40 ? QFont::Cursive
-                       : family == 0x50 ? QFont::Fantasy
-                                        : QFont::SansSerif);
+    qfont.setStyleHint(family == 0x10       ? QFont::Serif
+                           : family == 0x30 ? QFont::TypeWriter
+                           : family == 0x40 ? QFont::Cursive
+                           : family == 0x50 ? QFont::Fantasy
+                                            : QFont::SansSerif);
     qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
     qfont.setHintingPreference(QFont::PreferNoHinting);
     qfont.setWeight(QFont::Weight(font.weight <= 0 ? 400 : std::clamp(font.weight, 1, 1000)));
@@ -1255,9 +1313,14 @@ void WmfEngine::text(int x, int y, QByteArrayView bytes, const std::vector<int> 
 
     double xOffset = 0;
     switch (m_dc.textAlign & 6) {
-    case 2: xOffset = -total; break;
-    case 6: xOffset = -total / 2; break;
-    default: break;
+    case 2:
+        xOffset = -total;
+        break;
+    case 6:
+        xOffset = -total / 2;
+        break;
+    default:
+        break;
     }
     double yOffset = metrics.ascent(); // the baseline below the reference point (TA_TOP)
     if ((m_dc.textAlign & 0x18) == 0x18)
@@ -1321,7 +1384,9 @@ void WmfEngine::patBlt(quint32 rop, int x, int y, int w, int h)
     path.addRect(r);
     const BlitOp op = blitOp(rop);
     switch (op.kind) {
-    case BlitOp::Fill: fillDevice(path, QBrush(QColor(op.fill)), QPainter::CompositionMode_SourceOver); break;
+    case BlitOp::Fill:
+        fillDevice(path, QBrush(QColor(op.fill)), QPainter::CompositionMode_SourceOver);
+        break;
     case BlitOp::Destination:
         if (op.mode == QPainter::RasterOp_NotDestination)
             fillDevice(path, QBrush(Qt::white), op.mode);
@@ -1399,7 +1464,8 @@ bool WmfEngine::play(quint8 fn, const Params &p)
         return false;
     };
     switch (fn) {
-    case fnEof: return false;
+    case fnEof:
+        return false;
     case fnSetBkColor:
         if (need(2))
             m_dc.bkColor = color(p, 0);
@@ -1420,7 +1486,8 @@ bool WmfEngine::play(quint8 fn, const Params &p)
         if (need(1) && (p.u16(0) == 1 || p.u16(0) == 2))
             m_dc.fillMode = p.u16(0);
         break;
-    case fnSetStretchBltMode: break; // bitmaps are always scaled to the nearest pixel
+    case fnSetStretchBltMode:
+        break; // bitmaps are always scaled to the nearest pixel
     case fnSetTextAlign:
         if (need(1))
             m_dc.textAlign = p.u16(0);
@@ -1840,7 +1907,7 @@ bool WmfEngine::play(quint8 fn, const Params &p)
         if (objectAt(index)) {
             // The drawing state keeps its own copies, so deleting a selected object changes
             // nothing that is drawn.
-            m_objects[index] = std::monostate{};
+            m_objects[index] = std::monostate {};
             --m_alive;
             if (m_dc.paletteSlot == index)
                 m_dc.paletteSlot = -1;
@@ -1914,7 +1981,7 @@ struct WmfReader
     {
         auto picture = std::make_shared<WmfPicture>();
         picture->m_bytes = bytes;
-        const auto refuse = [](const QString &why) { return WmfReadResult{nullptr, why}; };
+        const auto refuse = [](const QString &why) { return WmfReadResult { nullptr, why }; };
 
         qsizetype at = 0;
         WmfPicture::Frame &frame = picture->m_frame;
@@ -1935,7 +2002,7 @@ struct WmfReader
             frame.unitsPerInch = inch;
             at = 22;
             if (frame.width == 0 || frame.height == 0)
-                frame = WmfPicture::Frame{}; // no usable box: sized like a plain file
+                frame = WmfPicture::Frame {}; // no usable box: sized like a plain file
         } else if (bytes.size() < 18) {
             return refuse(QStringLiteral("the Windows metafile is truncated (it ends inside its header)"));
         }
@@ -1974,7 +2041,7 @@ struct WmfReader
                                   .arg(grouped(maxWmfRecords)));
             if (function == 0)
                 break;
-            picture->m_records.push_back({quint32(at + 6), words - 3, function});
+            picture->m_records.push_back({ quint32(at + 6), words - 3, function });
             at += qsizetype(words) * 2;
             ++index;
         }
@@ -1982,15 +2049,16 @@ struct WmfReader
         // The measuring pass: checks the limits and finds the natural size of plain files.
         WmfPicture::Frame measureFrame = frame;
         if (!frame.placeable) {
-            measureFrame = WmfPicture::Frame{}; // MM_TEXT, identity: reference units = logical
+            measureFrame = WmfPicture::Frame {}; // MM_TEXT, identity: reference units = logical
         }
-        WmfEngine measure(measureFrame, nullptr, QSize(std::max(1, int(std::lround(measureFrame.width))),
-                                                       std::max(1, int(std::lround(measureFrame.height)))),
+        WmfEngine measure(measureFrame, nullptr,
+                          QSize(std::max(1, int(std::lround(measureFrame.width))),
+                                std::max(1, int(std::lround(measureFrame.height)))),
                           picture->m_objectSlots);
         // The measuring engine maps onto an output the size of its frame, one unit a pixel.
         for (const WmfPicture::Record &record : picture->m_records) {
-            const Params params{reinterpret_cast<const uchar *>(bytes.constData()) + record.offset,
-                                qsizetype(record.words) * 2};
+            const Params params { reinterpret_cast<const uchar *>(bytes.constData()) + record.offset,
+                                  qsizetype(record.words) * 2 };
             if (!measure.play(quint8(record.function & 0xFF), params))
                 break;
         }
@@ -1999,9 +2067,9 @@ struct WmfReader
         picture->m_skipped = measure.skipped();
 
         if (frame.placeable && frame.width > 0 && frame.height > 0) {
-            picture->m_natural = boundedSize(frame.width * 96 / frame.unitsPerInch,
-                                             frame.height * 96 / frame.unitsPerInch);
-            return {picture, {}};
+            picture->m_natural
+                = boundedSize(frame.width * 96 / frame.unitsPerInch, frame.height * 96 / frame.unitsPerInch);
+            return { picture, {} };
         }
         if (const std::optional<QRectF> window = measure.frameWindow()) {
             const QRectF w = window->normalized();
@@ -2015,12 +2083,12 @@ struct WmfReader
                 // Window units are taken as pixels, unless that makes a huge picture: then the
                 // file most likely counts in twips.
                 frame.unitsPerInch = std::max(w.width(), w.height()) > 2048 ? 1440 : 96;
-                picture->m_natural = boundedSize(w.width() * 96 / frame.unitsPerInch,
-                                                 w.height() * 96 / frame.unitsPerInch);
-                return {picture, {}};
+                picture->m_natural
+                    = boundedSize(w.width() * 96 / frame.unitsPerInch, w.height() * 96 / frame.unitsPerInch);
+                return { picture, {} };
             }
         }
-        frame = WmfPicture::Frame{};
+        frame = WmfPicture::Frame {};
         QRectF bounds = measure.drawnBounds();
         if (!measure.drewSomething() || bounds.width() < 1 || bounds.height() < 1) {
             if (measure.drewSomething())
@@ -2037,7 +2105,7 @@ struct WmfReader
         frame.unitsPerInch = 96;
         const double perPixel = std::max(frame.width, frame.height) > 2048 ? 15 : 1;
         picture->m_natural = boundedSize(frame.width / perPixel, frame.height / perPixel);
-        return {picture, {}};
+        return { picture, {} };
     }
 };
 
@@ -2055,7 +2123,7 @@ WmfPlayReport WmfPicture::play(QPainter &painter, QSize size) const
     WmfEngine engine(m_frame, &painter, size, m_objectSlots);
     const auto *data = reinterpret_cast<const uchar *>(m_bytes.constData());
     for (const Record &record : m_records) {
-        const Params params{data + record.offset, qsizetype(record.words) * 2};
+        const Params params { data + record.offset, qsizetype(record.words) * 2 };
         if (!engine.play(quint8(record.function & 0xFF), params))
             break;
     }

@@ -44,16 +44,16 @@ class QPainter;
 namespace tessik::platform {
 
 // Limits on what a metafile may ask for; a file beyond one is refused, naming the limit.
-inline constexpr qint64 maxWmfRecords = 1'000'000;      // records in the file
-inline constexpr int maxWmfObjects = 16384;             // objects alive at once
-inline constexpr qint64 maxWmfPoints = 10'000'000;      // points of all lines and shapes
-inline constexpr int maxWmfSaveDepth = 1024;            // SaveDC nesting
-inline constexpr int maxWmfNaturalSide = 4096;          // pixels, see above
+inline constexpr qint64 maxWmfRecords = 1'000'000; // records in the file
+inline constexpr int maxWmfObjects = 16384; // objects alive at once
+inline constexpr qint64 maxWmfPoints = 10'000'000; // points of all lines and shapes
+inline constexpr int maxWmfSaveDepth = 1024; // SaveDC nesting
+inline constexpr int maxWmfNaturalSide = 4096; // pixels, see above
 
 // What one playing did.
 struct WmfPlayReport
 {
-    qint64 played = 0;  // records drawn or applied
+    qint64 played = 0; // records drawn or applied
     qint64 skipped = 0; // records not drawn (unsupported, too short for their kind, bad index)
     // When the drawing budget ran out and the rest of the records were not drawn: the reason
     // (the picture is then partial). Empty otherwise.
@@ -81,14 +81,14 @@ public:
     struct Record
     {
         quint32 offset; // of the record's parameters, in bytes from the start of the file
-        quint32 words;  // parameter words (record size minus the 3-word header)
+        quint32 words; // parameter words (record size minus the 3-word header)
         quint16 function;
     };
     // How the metafile's reference space maps onto the output (see the .cpp).
     struct Frame
     {
         double left = 0, top = 0, width = 1, height = 1; // the bounding box in reference units
-        double unitsPerInch = 96;                       // reference units per inch
+        double unitsPerInch = 96; // reference units per inch
         bool placeable = false;
         bool windowAsFrame = false; // a plain file framed by its own window
     };

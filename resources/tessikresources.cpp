@@ -31,11 +31,16 @@ QIcon icon(int number)
 QPixmap windowPicture(WindowPicture which)
 {
     switch (which) {
-    case WindowPicture::FrameSides: return load(QStringLiteral("frame-sides.png"));
-    case WindowPicture::FrameBottom: return load(QStringLiteral("frame-bottom.png"));
-    case WindowPicture::ProgressWell: return load(QStringLiteral("progress-well.png"));
-    case WindowPicture::ProgressCover: return load(QStringLiteral("progress-cover.png"));
-    case WindowPicture::AboutIcon: return load(QStringLiteral("about-icon.png"));
+    case WindowPicture::FrameSides:
+        return load(QStringLiteral("frame-sides.png"));
+    case WindowPicture::FrameBottom:
+        return load(QStringLiteral("frame-bottom.png"));
+    case WindowPicture::ProgressWell:
+        return load(QStringLiteral("progress-well.png"));
+    case WindowPicture::ProgressCover:
+        return load(QStringLiteral("progress-cover.png"));
+    case WindowPicture::AboutIcon:
+        return load(QStringLiteral("about-icon.png"));
     }
     return {};
 }

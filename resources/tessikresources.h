@@ -16,11 +16,11 @@ QIcon icon(int number);
 
 // The pictures that belong to the window's own definition rather than to numbered resources.
 enum class WindowPicture {
-    FrameSides,    // 409 x 10, stretched to the frame's height
-    FrameBottom,   // 409 x 3
-    ProgressWell,  // 200 x 21, the cyan strip with 11 globes
+    FrameSides, // 409 x 10, stretched to the frame's height
+    FrameBottom, // 409 x 3
+    ProgressWell, // 200 x 21, the cyan strip with 11 globes
     ProgressCover, // 245 x 21, grey with the brush at its left end
-    AboutIcon,     // 32 x 32, the program icon as the About panel shows it
+    AboutIcon, // 32 x 32, the program icon as the About panel shows it
 };
 QPixmap windowPicture(WindowPicture which);
 

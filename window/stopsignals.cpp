@@ -12,11 +12,11 @@ namespace tessik::window {
 
 namespace {
 
-constexpr std::array<int, 3> stopSignals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 3> stopSignals { SIGINT, SIGTERM, SIGHUP };
 
 // The handler may only do what is safe inside a signal: it writes the signal's number to a
 // pipe, and the event loop reads it from there.
-int g_pipe[2] = {-1, -1};
+int g_pipe[2] = { -1, -1 };
 struct sigaction g_previous[stopSignals.size()];
 struct sigaction g_previousFileSize;
 

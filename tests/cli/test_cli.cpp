@@ -27,8 +27,8 @@ using tessik::test::writeFileContents;
 namespace {
 
 // The metafile test draws text in this program too.
-const ::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
+const ::testing::Environment *const application
+    = ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
 
 class Cli : public ::testing::Test
 {
@@ -59,8 +59,8 @@ const QByteArray SmallPage = "<html><head><title>Untitled</title></head><body bg
 
 TEST_F(Cli, WritesThePageByteForByte)
 {
-    for (const char *picture : {"picture.png", "picture.bmp"}) {
-        const CliResult r = runCli({"-q", "-o", path("page.htm"), path(picture)});
+    for (const char *picture : { "picture.png", "picture.bmp" }) {
+        const CliResult r = runCli({ "-q", "-o", path("page.htm"), path(picture) });
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_PAGE_EQ(SmallPage.toStdString(), fileContents(path("page.htm")).toStdString());
         EXPECT_TRUE(r.err.isEmpty()) << "--quiet prints nothing: " << r.err.toStdString();
@@ -69,7 +69,7 @@ TEST_F(Cli, WritesThePageByteForByte)
 
 TEST_F(Cli, StandardOutputGetsTheSameBytes)
 {
-    const CliResult r = runCli({"-o", "-", path("picture.png")});
+    const CliResult r = runCli({ "-o", "-", path("picture.png") });
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, SmallPage);
 }
@@ -77,9 +77,26 @@ TEST_F(Cli, StandardOutputGetsTheSameBytes)
 TEST_F(Cli, OptionsShapeThePage)
 {
     writeFileContents(path("art.txt"), "<>\nAB\n");
-    const CliResult r = runCli({"-q", "-s", "50", "--title", "Our <logo>", "--bg-color", "ff0000", "--tag", "kbd",
-                             "--fill", "#", "--bold", "--center", "--link", "http://example.org/", "--after", "<hr>",
-                             "-o", path("page.htm"), path("picture.png")});
+    const CliResult r = runCli({ "-q",
+                                 "-s",
+                                 "50",
+                                 "--title",
+                                 "Our <logo>",
+                                 "--bg-color",
+                                 "ff0000",
+                                 "--tag",
+                                 "kbd",
+                                 "--fill",
+                                 "#",
+                                 "--bold",
+                                 "--center",
+                                 "--link",
+                                 "http://example.org/",
+                                 "--after",
+                                 "<hr>",
+                                 "-o",
+                                 path("page.htm"),
+                                 path("picture.png") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 50% of 2 x 2 is one pixel: the bottom right one, red, which is the background.
     EXPECT_PAGE_EQ("<html><head><title>Our <logo></title></head><body bgcolor=\"#FF0000\"><center>"
@@ -87,7 +104,7 @@ TEST_F(Cli, OptionsShapeThePage)
                    "</b></font></kbd></pre></a></center><hr></body></html>\r\n",
                    fileContents(path("page.htm")).toStdString());
 
-    const CliResult ascii = runCli({"-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png")});
+    const CliResult ascii = runCli({ "-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png") });
     ASSERT_EQ(ascii.exitCode, 0) << ascii.err.toStdString();
     EXPECT_TRUE(ascii.out.contains("<font color=\"#FF0000\">&lt;&gt;\r\n</font><font color=\"#0000FF\">A"
                                    "</font><font color=\"#FF0000\">B\r\n"))
@@ -96,17 +113,17 @@ TEST_F(Cli, OptionsShapeThePage)
 
 TEST_F(Cli, HelpAndVersion)
 {
-    const CliResult help = runCli({"--help"});
+    const CliResult help = runCli({ "--help" });
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: tessik-cli [options] PICTURE"));
-    const CliResult version = runCli({"--version"});
+    const CliResult version = runCli({ "--version" });
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.startsWith("tessik-cli "));
 }
 
 TEST_F(Cli, UsageErrorsExitTwoWithAHintAndWriteNothing)
 {
-    const CliResult r = runCli({"--small", "--large", "-o", path("page.htm"), path("picture.png")});
+    const CliResult r = runCli({ "--small", "--large", "-o", path("page.htm"), path("picture.png") });
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("--small and --large"));
     EXPECT_TRUE(r.err.contains("Try 'tessik-cli --help'"));
@@ -134,52 +151,67 @@ TEST_P(CliFailure, ExitsOneNamingTheFileAndKeepsTheOldPage)
     EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(GetParam().reason)) << r.err.toStdString();
     EXPECT_EQ(fileContents(path("page.htm")), QByteArray("old page"));
-    EXPECT_EQ(files().filter("page.htm"), QStringList{"page.htm"}) << "a temporary file was left";
+    EXPECT_EQ(files().filter("page.htm"), QStringList { "page.htm" }) << "a temporary file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliFailure,
     ::testing::Values(
-        FailureCase{"MissingPicture", [](const QString &d) { return QStringList{"-o", d + "/page.htm", d + "/none.bmp"}; },
-                    "none.bmp"},
-        FailureCase{"PictureIsText",
-                    [](const QString &d) { return QStringList{"-o", d + "/page.htm", d + "/page.htm"}; }, "page.htm"},
-        FailureCase{"ScaleToNothing",
-                    [](const QString &d) { return QStringList{"-s", "1", "-o", d + "/page.htm", d + "/picture.png"}; },
-                    "nothing to write"},
-        FailureCase{"ScaleTooLarge",
-                    [](const QString &d) {
-                        QImage big(2000, 2000, QImage::Format_RGB32);
-                        big.fill(Qt::green);
-                        big.save(d + "/big.png");
-                        return QStringList{"-s", "999", "-o", d + "/page.htm", d + "/big.png"};
-                    },
-                    "268,435,456"},
-        FailureCase{"MissingAscii",
-                    [](const QString &d) {
-                        return QStringList{"--ascii", d + "/art.txt", "-o", d + "/page.htm", d + "/picture.png"};
-                    },
-                    "art.txt"},
-        FailureCase{"UnwritableFolder",
-                    [](const QString &d) { return QStringList{"-o", "/proc/tessik.htm", d + "/picture.png"}; },
-                    "/proc/tessik.htm", "the folder /proc does not take new files"},
-        FailureCase{"OutputIsAFolder", [](const QString &d) { return QStringList{"-o", d, d + "/picture.png"}; },
-                    "folder", "it is a folder, not a file"},
-        FailureCase{"MissingFolder",
-                    [](const QString &d) { return QStringList{"-o", d + "/gone/page.htm", d + "/picture.png"}; },
-                    "gone/page.htm", "does not exist"},
+        FailureCase { "MissingPicture",
+                      [](const QString &d) {
+                          return QStringList { "-o", d + "/page.htm", d + "/none.bmp" };
+                      },
+                      "none.bmp" },
+        FailureCase { "PictureIsText",
+                      [](const QString &d) {
+                          return QStringList { "-o", d + "/page.htm", d + "/page.htm" };
+                      },
+                      "page.htm" },
+        FailureCase { "ScaleToNothing",
+                      [](const QString &d) {
+                          return QStringList { "-s", "1", "-o", d + "/page.htm", d + "/picture.png" };
+                      },
+                      "nothing to write" },
+        FailureCase { "ScaleTooLarge",
+                      [](const QString &d) {
+                          QImage big(2000, 2000, QImage::Format_RGB32);
+                          big.fill(Qt::green);
+                          big.save(d + "/big.png");
+                          return QStringList { "-s", "999", "-o", d + "/page.htm", d + "/big.png" };
+                      },
+                      "268,435,456" },
+        FailureCase { "MissingAscii",
+                      [](const QString &d) {
+                          return QStringList { "--ascii", d + "/art.txt", "-o", d + "/page.htm", d + "/picture.png" };
+                      },
+                      "art.txt" },
+        FailureCase { "UnwritableFolder",
+                      [](const QString &d) {
+                          return QStringList { "-o", "/proc/tessik.htm", d + "/picture.png" };
+                      },
+                      "/proc/tessik.htm", "the folder /proc does not take new files" },
+        FailureCase { "OutputIsAFolder",
+                      [](const QString &d) {
+                          return QStringList { "-o", d, d + "/picture.png" };
+                      },
+                      "folder", "it is a folder, not a file" },
+        FailureCase { "MissingFolder",
+                      [](const QString &d) {
+                          return QStringList { "-o", d + "/gone/page.htm", d + "/picture.png" };
+                      },
+                      "gone/page.htm", "does not exist" },
         // The user protected the page; the folder would let it be replaced.
-        FailureCase{"ReadOnlyPage",
-                    [](const QString &d) {
-                        QFile::setPermissions(d + "/page.htm", QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-                        return QStringList{"-o", d + "/page.htm", d + "/picture.png"};
-                    },
-                    "page.htm\": the file is read-only."}),
+        FailureCase { "ReadOnlyPage",
+                      [](const QString &d) {
+                          QFile::setPermissions(d + "/page.htm", QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+                          return QStringList { "-o", d + "/page.htm", d + "/picture.png" };
+                      },
+                      "page.htm\": the file is read-only." }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(Cli, FullDiskOnStandardOutputIsAnError)
 {
-    const CliResult r = runCli({"-o", "-", path("picture.png")}, "/dev/full");
+    const CliResult r = runCli({ "-o", "-", path("picture.png") }, "/dev/full");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QByteArray("tessik-cli: Cannot write \"standard output\": the disk is full.\n"));
 }
@@ -189,7 +221,7 @@ TEST_F(Cli, PictureFromAPipeGivesTheSamePage)
     const QByteArray pipe = QFile::encodeName(path("pipe.bmp"));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     QProcess process;
-    process.start(tessik::test::cliProgram(), {"-o", "-", path("pipe.bmp")});
+    process.start(tessik::test::cliProgram(), { "-o", "-", path("pipe.bmp") });
     // The pipe opens for writing once the program has opened it to read; the small picture
     // then fits into the pipe at once.
     int writer = -1;
@@ -209,7 +241,7 @@ TEST_F(Cli, PictureFromAPipeGivesTheSamePage)
 
 TEST_F(Cli, RealBitmapFixtureBecomesOneLinePerRow)
 {
-    const CliResult r = runCli({"-o", "-", tessik::test::fixture("bmp/bmpsuite-g-pal8.bmp")});
+    const CliResult r = runCli({ "-o", "-", tessik::test::fixture("bmp/bmpsuite-g-pal8.bmp") });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 127 x 64 pixels: the head line with row 0, 63 more rows, the tail line.
     EXPECT_EQ(r.out.count("\r\n"), 65);
@@ -227,7 +259,7 @@ TEST_F(Cli, MetafileTextIsDrawnQuietlyWithoutADisplay)
     const tessik::inputs::CanvasResult canvas = picture.canvas();
     ASSERT_TRUE(canvas.ok());
     tessik::StringSink expected;
-    ASSERT_EQ(tessik::generatePage(canvas.canvas.view(), tessik::PageOptions{}, {}, expected),
+    ASSERT_EQ(tessik::generatePage(canvas.canvas.view(), tessik::PageOptions {}, {}, expected),
               tessik::RunResult::Written);
 
     QProcess process;
@@ -237,7 +269,7 @@ TEST_F(Cli, MetafileTextIsDrawnQuietlyWithoutADisplay)
     environment.remove("WAYLAND_DISPLAY");
     environment.remove("XDG_RUNTIME_DIR");
     process.setProcessEnvironment(environment);
-    process.start(tessik::test::binDir() + "/tessik-cli", {"-q", "-o", path("text.htm"), metafile});
+    process.start(tessik::test::binDir() + "/tessik-cli", { "-q", "-o", path("text.htm"), metafile });
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardError(), QByteArray());

@@ -11,7 +11,7 @@ QByteArray dibHeader(const BitmapFields &fields, const QList<QRgb> &palette)
     put16(out, fields.planes);
     put16(out, fields.bitCount);
     put32(out, fields.compression);
-    put32(out, 0);    // image size
+    put32(out, 0); // image size
     put32(out, 2835); // 72 dpi
     put32(out, 2835);
     put32(out, fields.colorsUsed);
@@ -55,7 +55,7 @@ QByteArray iconFile(const QList<IconImageBytes> &images, quint16 type)
         out.append(char(image.directoryHeight));
         out.append('\0'); // colours
         out.append('\0');
-        put16(out, 1);  // planes
+        put16(out, 1); // planes
         put16(out, 32); // bit count
         put32(out, quint32(image.bytes.size()));
         put32(out, offset);

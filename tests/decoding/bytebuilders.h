@@ -26,7 +26,7 @@ struct BitmapFields
     quint32 compression = 0;
     quint32 colorsUsed = 0;
     quint32 headerSize = 40; // 40, or 108/124 with the masks below written into the header
-    QList<quint32> masks;    // written after a 40-byte header (or into a longer one)
+    QList<quint32> masks; // written after a 40-byte header (or into a longer one)
 };
 
 // An info header, its masks and `palette` (4-byte entries), without file header.

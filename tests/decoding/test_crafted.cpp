@@ -20,8 +20,8 @@
 #include <vector>
 
 using namespace tessik::test;
-using tessik::platform::decodePicture;
 using tessik::platform::DecodedPicture;
+using tessik::platform::decodePicture;
 
 namespace {
 
@@ -40,7 +40,10 @@ protected:
     }
 
     // The start every message must have.
-    QString messageStart() const { return QStringLiteral("Cannot read \"%1\": ").arg(QDir::toNativeSeparators(m_path)); }
+    QString messageStart() const
+    {
+        return QStringLiteral("Cannot read \"%1\": ").arg(QDir::toNativeSeparators(m_path));
+    }
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -63,7 +66,7 @@ QByteArray rows24(int width, int height, QRgb colour)
 {
     QByteArray row;
     for (int x = 0; x < width; ++x)
-        row += bytes({qBlue(colour), qGreen(colour), qRed(colour)});
+        row += bytes({ qBlue(colour), qGreen(colour), qRed(colour) });
     row.resize((row.size() + 3) / 4 * 4, '\0');
     return row.repeated(height);
 }
@@ -90,23 +93,24 @@ TEST_P(RefusedSize, IsRefusedBeforeAnyPixelIsRead)
     fields.width = c.width;
     fields.height = c.height;
     // 118 bytes in all, whatever the header claims.
-    const DecodedPicture decoded = decodeAs(QStringLiteral("claims.bmp"), bitmapFile(fields, {}, QByteArray(64, '\x7f')));
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("claims.bmp"), bitmapFile(fields, {}, QByteArray(64, '\x7f')));
     EXPECT_FALSE(decoded.ok());
     EXPECT_TRUE(decoded.error.startsWith(messageStart())) << text(decoded.error);
     EXPECT_TRUE(decoded.error.contains(QLatin1String(c.fragment))) << text(decoded.error);
 }
 
 const SizeCase sizeCases[] = {
-    {"WiderThanTheSideLimit", 32769, 1, "at most 32768 pixels a side and 268435456 pixels in all"},
-    {"TallerThanTheSideLimit", 1, 40000, "at most 32768 pixels a side and 268435456 pixels in all"},
-    {"MorePixelsThanTheLimit", 16385, 16384, "at most 32768 pixels a side and 268435456 pixels in all"},
-    {"TopDownTallerThanTheLimit", 1, -40000, "at most 32768 pixels a side"},
-    {"NegativeWidth", -5, 5, "negative width (-5)"},
-    {"ZeroWidth", 0, 5, "no pixels"},
-    {"ZeroHeight", 5, 0, "no pixels"},
+    { "WiderThanTheSideLimit", 32769, 1, "at most 32768 pixels a side and 268435456 pixels in all" },
+    { "TallerThanTheSideLimit", 1, 40000, "at most 32768 pixels a side and 268435456 pixels in all" },
+    { "MorePixelsThanTheLimit", 16385, 16384, "at most 32768 pixels a side and 268435456 pixels in all" },
+    { "TopDownTallerThanTheLimit", 1, -40000, "at most 32768 pixels a side" },
+    { "NegativeWidth", -5, 5, "negative width (-5)" },
+    { "ZeroWidth", 0, 5, "no pixels" },
+    { "ZeroHeight", 5, 0, "no pixels" },
     // Within the limits, but 1 GiB of pixels that a 118-byte file cannot hold: refused on
     // the file's length before a picture is allocated.
-    {"LargestPictureInATinyFile", 16384, 16384, "truncated (pixel data ends after 0 of 16384 rows)"},
+    { "LargestPictureInATinyFile", 16384, 16384, "truncated (pixel data ends after 0 of 16384 rows)" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Crafted, RefusedSize, ::testing::ValuesIn(sizeCases),
@@ -120,7 +124,8 @@ TEST_F(CraftedFile, PixelDataEndingEarlyIsReportedWithTheRowsThereAre)
     const QByteArray whole = bitmapFile(fields, {}, rows24(4, 40, qRgb(1, 2, 3)));
     const DecodedPicture decoded = decodeAs(QStringLiteral("cut.bmp"), withSizeField(whole.left(54 + 12 * 12 + 5)));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error, messageStart() + QStringLiteral("the file is truncated (pixel data ends after 12 of 40 rows)."));
+    EXPECT_EQ(decoded.error,
+              messageStart() + QStringLiteral("the file is truncated (pixel data ends after 12 of 40 rows)."));
 }
 
 TEST_F(CraftedFile, MissingPaddingAfterTheLastRowIsAccepted)
@@ -152,10 +157,12 @@ TEST_F(CraftedFile, PaletteEndingEarlyIsRefused)
     BitmapFields fields;
     fields.bitCount = 8; // 256 colours, as colorsUsed is 0
     const QList<QRgb> palette(256, qRgb(9, 9, 9));
-    const QByteArray file = withSizeField(bitmapFile(fields, palette, bytes({0, 0, 0, 0})).left(14 + 40 + 10 * 4 + 2));
+    const QByteArray file
+        = withSizeField(bitmapFile(fields, palette, bytes({ 0, 0, 0, 0 })).left(14 + 40 + 10 * 4 + 2));
     const DecodedPicture decoded = decodeAs(QStringLiteral("palette.bmp"), file);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("the palette ends after 10 of 256 colours"))) << text(decoded.error);
+    EXPECT_TRUE(decoded.error.contains(QLatin1String("the palette ends after 10 of 256 colours")))
+        << text(decoded.error);
 }
 
 TEST_F(CraftedFile, HeaderEndingEarlyIsRefused)
@@ -174,8 +181,8 @@ TEST_F(CraftedFile, PaletteIndexPastThePaletteIsOpaqueBlack)
     fields.width = 3;
     fields.bitCount = 8;
     fields.colorsUsed = 2;
-    const DecodedPicture decoded =
-        decodeAs(QStringLiteral("index.bmp"), bitmapFile(fields, {qRgb(200, 0, 0), qRgb(0, 200, 0)}, bytes({0, 1, 7, 0})));
+    const DecodedPicture decoded = decodeAs(
+        QStringLiteral("index.bmp"), bitmapFile(fields, { qRgb(200, 0, 0), qRgb(0, 200, 0) }, bytes({ 0, 1, 7, 0 })));
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(200, 0, 0));
     EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0, 200, 0));
@@ -189,7 +196,7 @@ TEST_F(CraftedFile, MaskChannelsOfOddWidthsAreWidenedWithRounding)
     fields.width = 2;
     fields.bitCount = 16;
     fields.compression = 3;
-    fields.masks = {0x0001, 0x07FE, 0xF800};
+    fields.masks = { 0x0001, 0x07FE, 0xF800 };
     // pixel 0: red 1, green 512, blue 16; pixel 1: red 0, green 1023, blue 1
     const quint32 p0 = 1 | 512 << 1 | 16 << 11;
     const quint32 p1 = 0 | 1023 << 1 | 1 << 11;
@@ -210,9 +217,9 @@ TEST_F(CraftedFile, AlphaMaskInAVersion5HeaderGivesTransparency)
     fields.bitCount = 32;
     fields.compression = 3;
     fields.headerSize = 124;
-    fields.masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}; // stored R, G, B, A
-    const DecodedPicture decoded =
-        decodeAs(QStringLiteral("alpha.bmp"), bitmapFile(fields, {}, bytes({10, 20, 30, 128, 1, 2, 3, 0})));
+    fields.masks = { 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 }; // stored R, G, B, A
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("alpha.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 128, 1, 2, 3, 0 })));
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 0), qRgba(10, 20, 30, 128));
     EXPECT_EQ(qAlpha(decoded.image.pixel(1, 0)), 0);
@@ -226,16 +233,16 @@ TEST_F(CraftedFile, UnmaskedAlphaThatIsZeroEverywhereMeansOpaque)
     fields.bitCount = 32;
     fields.compression = 0;
     fields.headerSize = 124;
-    fields.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-    const DecodedPicture decoded =
-        decodeAs(QStringLiteral("noalpha.bmp"), bitmapFile(fields, {}, bytes({10, 20, 30, 0, 1, 2, 3, 0})));
+    fields.masks = { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 };
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("noalpha.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 0, 1, 2, 3, 0 })));
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(30, 20, 10));
     EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(3, 2, 1));
 
     // With some alpha set, it is used.
-    const DecodedPicture withAlpha =
-        decodeAs(QStringLiteral("alpha.bmp"), bitmapFile(fields, {}, bytes({10, 20, 30, 0, 1, 2, 3, 64})));
+    const DecodedPicture withAlpha
+        = decodeAs(QStringLiteral("alpha.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 0, 1, 2, 3, 64 })));
     ASSERT_TRUE(withAlpha.ok()) << text(withAlpha.error);
     EXPECT_EQ(qAlpha(withAlpha.image.pixel(0, 0)), 0);
     EXPECT_EQ(withAlpha.image.pixel(1, 0), qRgba(3, 2, 1, 64));
@@ -246,8 +253,8 @@ TEST_F(CraftedFile, PaddingByteOfPlain32BitPixelsIsIgnored)
     BitmapFields fields;
     fields.width = 2;
     fields.bitCount = 32;
-    const DecodedPicture decoded =
-        decodeAs(QStringLiteral("padding.bmp"), bitmapFile(fields, {}, bytes({10, 20, 30, 0, 1, 2, 3, 99})));
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("padding.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 0, 1, 2, 3, 99 })));
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(30, 20, 10));
     EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(3, 2, 1));
@@ -258,8 +265,8 @@ TEST_F(CraftedFile, MaskThatIsNotOneRunOfBitsIsRefused)
     BitmapFields fields;
     fields.bitCount = 16;
     fields.compression = 3;
-    fields.masks = {0x0505, 0x00F0, 0xF000};
-    const DecodedPicture decoded = decodeAs(QStringLiteral("gaps.bmp"), bitmapFile(fields, {}, bytes({0, 0, 0, 0})));
+    fields.masks = { 0x0505, 0x00F0, 0xF000 };
+    const DecodedPicture decoded = decodeAs(QStringLiteral("gaps.bmp"), bitmapFile(fields, {}, bytes({ 0, 0, 0, 0 })));
     EXPECT_FALSE(decoded.ok());
     EXPECT_TRUE(decoded.error.contains(QLatin1String("0x00000505"))) << text(decoded.error);
 }
@@ -288,12 +295,12 @@ TEST_F(CraftedFile, RowsAreBottomUpUnlessTheHeightIsNegative)
 struct RunLengthCase
 {
     const char *name;
-    QByteArray data;  // RLE8 codes for a 3 x 2 picture whose palette is {red, green}
+    QByteArray data; // RLE8 codes for a 3 x 2 picture whose palette is {red, green}
     const char *fragment; // empty: decodes to `rows` (top row first, r/g/k for red/green/black)
     const char *rows;
 };
 
-const QRgb runPalette[] = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+const QRgb runPalette[] = { qRgb(255, 0, 0), qRgb(0, 255, 0) };
 
 class RunLength : public CraftedFile, public ::testing::WithParamInterface<RunLengthCase>
 {
@@ -309,8 +316,8 @@ TEST_P(RunLength, DecodesOrRefuses)
     fields.compression = 1;
     fields.colorsUsed = 2;
     // Named .rle on purpose: the kind comes from the content.
-    const DecodedPicture decoded =
-        decodeAs(QStringLiteral("runs.rle"), bitmapFile(fields, {runPalette[0], runPalette[1]}, c.data));
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("runs.rle"), bitmapFile(fields, { runPalette[0], runPalette[1] }, c.data));
     if (*c.fragment) {
         EXPECT_FALSE(decoded.ok());
         EXPECT_TRUE(decoded.error.contains(QLatin1String(c.fragment))) << text(decoded.error);
@@ -328,21 +335,23 @@ TEST_P(RunLength, DecodesOrRefuses)
 }
 
 const RunLengthCase runLengthCases[] = {
-    {"RunsAndLiterals", bytes({3, 0, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1}), "", "grgrrr"},
+    { "RunsAndLiterals", bytes({ 3, 0, 0, 0, 0, 3, 1, 0, 1, 0, 0, 1 }), "", "grgrrr" },
     // The row's padding (to 4 bytes) may be written; it is dropped.
-    {"RunIntoThePadding", bytes({4, 0, 0, 0, 0, 4, 1, 1, 1, 0, 0, 1}), "", "gggrrr"},
-    {"DeltaSkipsToBlack", bytes({1, 1, 0, 2, 1, 1, 1, 0, 0, 1}), "", "kkrgkk"},
-    {"EarlyEndLeavesBlack", bytes({2, 0, 0, 1}), "", "kkkrrk"},
-    {"RunPastThePadding", bytes({5, 0, 0, 1}), "runs past the end of row 1", ""},
-    {"LiteralPastThePadding", bytes({2, 0, 0, 3, 1, 1, 1, 0}), "runs past the end of row 1", ""},
-    {"DeltaPastTheEdge", bytes({0, 2, 5, 0, 0, 1}), "past the edge", ""},
-    {"RowsPastTheLast", bytes({0, 0, 0, 0, 1, 0, 0, 1}), "past the last row", ""},
-    {"NoEndMark", bytes({3, 0, 0, 0}), "run-length data ends after 1 of 2 rows", ""},
-    {"LiteralCutShort", bytes({0, 4, 1}), "run-length data ends after 0 of 2 rows", ""},
+    { "RunIntoThePadding", bytes({ 4, 0, 0, 0, 0, 4, 1, 1, 1, 0, 0, 1 }), "", "gggrrr" },
+    { "DeltaSkipsToBlack", bytes({ 1, 1, 0, 2, 1, 1, 1, 0, 0, 1 }), "", "kkrgkk" },
+    { "EarlyEndLeavesBlack", bytes({ 2, 0, 0, 1 }), "", "kkkrrk" },
+    { "RunPastThePadding", bytes({ 5, 0, 0, 1 }), "runs past the end of row 1", "" },
+    { "LiteralPastThePadding", bytes({ 2, 0, 0, 3, 1, 1, 1, 0 }), "runs past the end of row 1", "" },
+    { "DeltaPastTheEdge", bytes({ 0, 2, 5, 0, 0, 1 }), "past the edge", "" },
+    { "RowsPastTheLast", bytes({ 0, 0, 0, 0, 1, 0, 0, 1 }), "past the last row", "" },
+    { "NoEndMark", bytes({ 3, 0, 0, 0 }), "run-length data ends after 1 of 2 rows", "" },
+    { "LiteralCutShort", bytes({ 0, 4, 1 }), "run-length data ends after 0 of 2 rows", "" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Crafted, RunLength, ::testing::ValuesIn(runLengthCases),
-                         [](const ::testing::TestParamInfo<RunLengthCase> &row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<RunLengthCase> &row) {
+                             return std::string(row.param.name);
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Icons and cursors
@@ -357,7 +366,7 @@ QByteArray iconImage32(const std::vector<quint32> &argbBottomUp, quint8 maskRowB
     QByteArray out = dibHeader(fields);
     for (quint32 v : argbBottomUp)
         put32(out, v);
-    out += bytes({maskRowBottom, 0, 0, 0, maskRowTop, 0, 0, 0});
+    out += bytes({ maskRowBottom, 0, 0, 0, maskRowTop, 0, 0, 0 });
     return out;
 }
 
@@ -368,15 +377,15 @@ QByteArray iconImage1(quint8 rowBottom, quint8 rowTop, quint8 maskRowBottom, qui
     fields.width = 2;
     fields.height = 4;
     fields.bitCount = 1;
-    QByteArray out = dibHeader(fields, {qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    out += bytes({rowBottom, 0, 0, 0, rowTop, 0, 0, 0, maskRowBottom, 0, 0, 0, maskRowTop, 0, 0, 0});
+    QByteArray out = dibHeader(fields, { qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    out += bytes({ rowBottom, 0, 0, 0, rowTop, 0, 0, 0, maskRowBottom, 0, 0, 0, maskRowTop, 0, 0, 0 });
     return out;
 }
 
 TEST_F(CraftedFile, IconAndMaskMakesPixelsTransparent)
 {
     // top row: white, black; bottom row: black, white; the mask clears the top-left pixel.
-    const QByteArray icon = iconFile({{2, 2, iconImage1(0x40, 0x80, 0x00, 0x80)}});
+    const QByteArray icon = iconFile({ { 2, 2, iconImage1(0x40, 0x80, 0x00, 0x80) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("mask.ico"), icon);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     ASSERT_EQ(decoded.image.size(), QSize(2, 2));
@@ -388,7 +397,8 @@ TEST_F(CraftedFile, IconAndMaskMakesPixelsTransparent)
 
 TEST_F(CraftedFile, IconAlphaChannelWinsOverTheMask)
 {
-    const QByteArray icon = iconFile({{2, 2, iconImage32({0x80102030, 0xFF405060, 0x00000000, 0xFF708090}, 0xC0, 0xC0)}});
+    const QByteArray icon
+        = iconFile({ { 2, 2, iconImage32({ 0x80102030, 0xFF405060, 0x00000000, 0xFF708090 }, 0xC0, 0xC0) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("alpha.ico"), icon);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 1), qRgba(0x10, 0x20, 0x30, 0x80));
@@ -399,7 +409,8 @@ TEST_F(CraftedFile, IconAlphaChannelWinsOverTheMask)
 
 TEST_F(CraftedFile, IconWithoutAlphaUsesTheMask)
 {
-    const QByteArray icon = iconFile({{2, 2, iconImage32({0x00102030, 0x00405060, 0x00000000, 0x00708090}, 0x40, 0x00)}});
+    const QByteArray icon
+        = iconFile({ { 2, 2, iconImage32({ 0x00102030, 0x00405060, 0x00000000, 0x00708090 }, 0x40, 0x00) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("noalpha.ico"), icon);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(0x10, 0x20, 0x30));
@@ -413,9 +424,9 @@ TEST_F(CraftedFile, IconWithAnEmptyAlphaMaskUsesTheAndMask)
     BitmapFields fields;
     fields.compression = 3;
     fields.headerSize = 56;
-    fields.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-    const QByteArray icon =
-        iconFile({{2, 2, iconImage32({0x00102030, 0x00405060, 0x00000000, 0x00708090}, 0x40, 0x00, fields)}});
+    fields.masks = { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 };
+    const QByteArray icon
+        = iconFile({ { 2, 2, iconImage32({ 0x00102030, 0x00405060, 0x00000000, 0x00708090 }, 0x40, 0x00, fields) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("masks.ico"), icon);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(0x10, 0x20, 0x30));
@@ -427,9 +438,9 @@ TEST_F(CraftedFile, IconTakesTheImageWithMostBitsAmongTheLargest)
 {
     // Three 2 x 2 images (the directory says 1 x 1: the images' own headers count) and a 1-bit
     // one listed first.
-    const QByteArray icon = iconFile({{1, 1, iconImage1(0xC0, 0xC0, 0, 0)},
-                                      {1, 1, iconImage32({0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}, 0, 0)},
-                                      {1, 1, iconImage1(0x00, 0x00, 0, 0)}});
+    const QByteArray icon = iconFile({ { 1, 1, iconImage1(0xC0, 0xC0, 0, 0) },
+                                       { 1, 1, iconImage32({ 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF }, 0, 0) },
+                                       { 1, 1, iconImage1(0x00, 0x00, 0, 0) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("choice.ico"), icon);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 0, 255));
@@ -440,9 +451,10 @@ TEST_F(CraftedFile, IconImageClaimingAnEnormousSizeIsPassedOver)
     // A PNG image whose header claims 4294967295 x 4261412863 pixels: comparing the images'
     // sizes must not overflow, and the good image is still found.
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    png += bytes({0, 0, 0, 13}) + QByteArray("IHDR") + bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 8, 6, 0, 0, 0});
+    png += bytes({ 0, 0, 0, 13 }) + QByteArray("IHDR")
+        + bytes({ 0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF, 8, 6, 0, 0, 0 });
     png += QByteArray(8, '\0');
-    const QByteArray icon = iconFile({{2, 2, iconImage1(0xC0, 0xC0, 0, 0)}, {0, 0, png}});
+    const QByteArray icon = iconFile({ { 2, 2, iconImage1(0xC0, 0xC0, 0, 0) }, { 0, 0, png } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("enormous.ico"), icon);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image.size(), QSize(2, 2));
@@ -450,7 +462,7 @@ TEST_F(CraftedFile, IconImageClaimingAnEnormousSizeIsPassedOver)
 
 TEST_F(CraftedFile, IconSkipsAnImageOutsideTheFile)
 {
-    QByteArray icon = iconFile({{2, 2, iconImage1(0xC0, 0xC0, 0, 0)}, {2, 2, iconImage1(0, 0, 0, 0)}});
+    QByteArray icon = iconFile({ { 2, 2, iconImage1(0xC0, 0xC0, 0, 0) }, { 2, 2, iconImage1(0, 0, 0, 0) } });
     // Point the first image's offset far past the end.
     icon[6 + 12 + 3] = char(0x70);
     const DecodedPicture decoded = decodeAs(QStringLiteral("outside.cur"), icon);
@@ -465,7 +477,7 @@ TEST_F(CraftedFile, IconSkipsAnImageOutsideTheFile)
 
 TEST_F(CraftedFile, IconWithTooManyImagesIsRefused)
 {
-    QByteArray icon = bytes({0, 0, 1, 0});
+    QByteArray icon = bytes({ 0, 0, 1, 0 });
     put16(icon, tessik::platform::maxIconImages + 1);
     icon += QByteArray(16 * (tessik::platform::maxIconImages + 1), '\0');
     const DecodedPicture decoded = decodeAs(QStringLiteral("many.ico"), icon);
@@ -475,7 +487,7 @@ TEST_F(CraftedFile, IconWithTooManyImagesIsRefused)
 
 TEST_F(CraftedFile, IconWithATruncatedDirectoryIsRefused)
 {
-    const DecodedPicture decoded = decodeAs(QStringLiteral("short.ico"), bytes({0, 0, 1, 0, 3, 0, 16, 16, 0, 0}));
+    const DecodedPicture decoded = decodeAs(QStringLiteral("short.ico"), bytes({ 0, 0, 1, 0, 3, 0, 16, 16, 0, 0 }));
     EXPECT_FALSE(decoded.ok());
     EXPECT_TRUE(decoded.error.contains(QLatin1String("list of images ends early"))) << text(decoded.error);
 }
@@ -483,9 +495,11 @@ TEST_F(CraftedFile, IconWithATruncatedDirectoryIsRefused)
 TEST_F(CraftedFile, IconMaskEndingEarlyIsRefusedWhenItIsNeeded)
 {
     const QByteArray image = iconImage1(0, 0, 0, 0);
-    const DecodedPicture decoded = decodeAs(QStringLiteral("nomask.ico"), iconFile({{2, 2, image.left(image.size() - 8)}}));
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("nomask.ico"), iconFile({ { 2, 2, image.left(image.size() - 8) } }));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("transparency mask ends after 0 of 2 rows"))) << text(decoded.error);
+    EXPECT_TRUE(decoded.error.contains(QLatin1String("transparency mask ends after 0 of 2 rows")))
+        << text(decoded.error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -513,7 +527,7 @@ QByteArray encoded(const QImage &image, const char *format)
 TEST_F(CraftedFile, PngIsDecodedExactlyWhateverItsName)
 {
     const QImage pattern = testPattern();
-    for (const QString &name : {QStringLiteral("pattern.png"), QStringLiteral("pattern.bmp")}) {
+    for (const QString &name : { QStringLiteral("pattern.png"), QStringLiteral("pattern.bmp") }) {
         const DecodedPicture decoded = decodeAs(name, encoded(pattern, "png"));
         ASSERT_TRUE(decoded.ok()) << text(decoded.error);
         EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32);
@@ -536,9 +550,9 @@ TEST_F(CraftedFile, JpegIsDecodedAtItsSize)
 TEST_F(CraftedFile, GifGivesItsFirstFrame)
 {
     // Two 1 x 1 frames over the colour table {red, blue}: index 0, then index 1.
-    const QByteArray gif = QByteArray("GIF89a") + bytes({1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255})
-        + bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0})
-        + bytes({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0}) + QByteArray(";");
+    const QByteArray gif = QByteArray("GIF89a") + bytes({ 1, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255 })
+        + bytes({ 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0 })
+        + bytes({ 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0 }) + QByteArray(";");
     const DecodedPicture decoded = decodeAs(QStringLiteral("frames.gif"), gif);
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     ASSERT_EQ(decoded.image.size(), QSize(1, 1));
@@ -573,7 +587,8 @@ TEST_F(CraftedFile, BitmapHoldingAPngIsDecoded)
     fields.compression = 5;
     fields.headerSize = 124;
     const QImage pattern = testPattern();
-    const DecodedPicture decoded = decodeAs(QStringLiteral("inner.bmp"), bitmapFile(fields, {}, encoded(pattern, "png")));
+    const DecodedPicture decoded
+        = decodeAs(QStringLiteral("inner.bmp"), bitmapFile(fields, {}, encoded(pattern, "png")));
     ASSERT_TRUE(decoded.ok()) << text(decoded.error);
     EXPECT_EQ(decoded.image, pattern);
 }
@@ -598,19 +613,32 @@ TEST_P(UnreadableKind, IsRefusedWithTheReason)
 }
 
 const KindCase kindCases[] = {
-    {"PlaceableMetafileWithoutItsHeader", bytes({0xD7, 0xCD, 0xC6, 0x9A}) + QByteArray(40, '\0'),
-     "the Windows metafile's header is damaged (type 0, 0 words long; expected type 1 or 2, 9 words long)."},
-    {"PlainMetafileWithAnEmptyRecord", bytes({1, 0, 9, 0, 0, 3}) + QByteArray(30, '\0'),
-     "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 0 words long, less than its own "
-     "header)."},
-    {"Text", QByteArray("just some words, not a picture\n"),
-     "it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)."},
-    {"Empty", QByteArray(), "the file is empty."},
-    {"OS2Huffman", QByteArray("BM") + QByteArray(12, '\0')
-         + [] { BitmapFields f; f.headerSize = 64; f.bitCount = 1; f.compression = 3; return dibHeader(f); }(),
-     "it uses OS/2 Huffman 1D compression, which Tessik cannot read."},
-    {"Cmyk", QByteArray("BM") + QByteArray(12, '\0') + [] { BitmapFields f; f.compression = 11; return dibHeader(f); }(),
-     "it uses CMYK compression (11), which Tessik cannot read."},
+    { "PlaceableMetafileWithoutItsHeader", bytes({ 0xD7, 0xCD, 0xC6, 0x9A }) + QByteArray(40, '\0'),
+      "the Windows metafile's header is damaged (type 0, 0 words long; expected type 1 or 2, 9 words long)." },
+    { "PlainMetafileWithAnEmptyRecord", bytes({ 1, 0, 9, 0, 0, 3 }) + QByteArray(30, '\0'),
+      "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 0 words long, less than its own "
+      "header)." },
+    { "Text", QByteArray("just some words, not a picture\n"),
+      "it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)." },
+    { "Empty", QByteArray(), "the file is empty." },
+    { "OS2Huffman",
+      QByteArray("BM") + QByteArray(12, '\0') +
+          [] {
+              BitmapFields f;
+              f.headerSize = 64;
+              f.bitCount = 1;
+              f.compression = 3;
+              return dibHeader(f);
+          }(),
+      "it uses OS/2 Huffman 1D compression, which Tessik cannot read." },
+    { "Cmyk",
+      QByteArray("BM") + QByteArray(12, '\0') +
+          [] {
+              BitmapFields f;
+              f.compression = 11;
+              return dibHeader(f);
+          }(),
+      "it uses CMYK compression (11), which Tessik cannot read." },
 };
 
 INSTANTIATE_TEST_SUITE_P(Crafted, UnreadableKind, ::testing::ValuesIn(kindCases),
@@ -622,7 +650,8 @@ TEST(MissingFile, IsNamedInTheMessage)
     const QString path = dir.filePath(QStringLiteral("nothing here.bmp"));
     const DecodedPicture decoded = decodePicture(path);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error, QStringLiteral("Cannot read \"%1\": the file does not exist.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(decoded.error,
+              QStringLiteral("Cannot read \"%1\": the file does not exist.").arg(QDir::toNativeSeparators(path)));
 }
 
 // ---------------------------------------------------------------------------------------------

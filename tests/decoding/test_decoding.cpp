@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-using tessik::platform::decodePicture;
 using tessik::platform::DecodedPicture;
+using tessik::platform::decodePicture;
 using tessik::test::fixture;
 
 namespace {
@@ -37,9 +37,9 @@ std::string testName(const QString &text)
 
 struct ReferenceCase
 {
-    QString picture;         // relative to the fixtures folder
-    QStringList references;  // relative to reference/; any one is right
-    QString source;          // who made the references
+    QString picture; // relative to the fixtures folder
+    QStringList references; // relative to reference/; any one is right
+    QString source; // who made the references
 };
 
 void PrintTo(const ReferenceCase &c, std::ostream *out)
@@ -63,8 +63,8 @@ std::vector<ReferenceCase> readReferenceMap()
         const QString &picture = columns[0];
         if (!picture.startsWith(QLatin1String("bmp/")) && !picture.startsWith(QLatin1String("ico/")))
             continue;
-        cases.push_back({picture, columns[1].split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                         columns.size() > 2 ? columns[2] : QString()});
+        cases.push_back({ picture, columns[1].split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                          columns.size() > 2 ? columns[2] : QString() });
     }
     return cases;
 }
@@ -80,7 +80,7 @@ const std::map<QString, QString> &refusedOnPurpose()
 {
     static const std::map<QString, QString> refused = {
         // OS/2 Huffman 1D (fax) compression: nobody writes it any more.
-        {QStringLiteral("bmp/bmpsuite-q-pal1huffmsb.bmp"), QStringLiteral("Huffman")},
+        { QStringLiteral("bmp/bmpsuite-q-pal1huffmsb.bmp"), QStringLiteral("Huffman") },
     };
     return refused;
 }
@@ -94,21 +94,18 @@ bool isSecondOpinion(const ReferenceCase &c)
 // from the other source whose reference it does match.
 const char *knownDifference(const ReferenceCase &c)
 {
-    static const char *const otherWidening =
-        "image-rs widens channels of more or less than 8 bits differently (the BMP Suite row checks "
-        "v * 255 / (2^n - 1))";
+    static const char *const otherWidening
+        = "image-rs widens channels of more or less than 8 bits differently (the BMP Suite row checks "
+          "v * 255 / (2^n - 1))";
     static const std::map<std::pair<QString, bool>, const char *> differences = {
-        {{QStringLiteral("bmp/bmpsuite-q-rgb24prof2.bmp"), false},
-         "its colours are meant to be read through the ICC profile in the file, which Tessik does not "
-         "apply (like most readers; the image-rs row checks the pixels as stored)"},
-        {{QStringLiteral("bmp/bmpsuite-q-rgb32-111110.bmp"), true},
-         otherWidening},
-        {{QStringLiteral("bmp/bmpsuite-q-rgba16-1924.bmp"), true},
-         otherWidening},
-        {{QStringLiteral("bmp/bmpsuite-q-rgba32-61754.bmp"), true},
-         otherWidening},
+        { { QStringLiteral("bmp/bmpsuite-q-rgb24prof2.bmp"), false },
+          "its colours are meant to be read through the ICC profile in the file, which Tessik does not "
+          "apply (like most readers; the image-rs row checks the pixels as stored)" },
+        { { QStringLiteral("bmp/bmpsuite-q-rgb32-111110.bmp"), true }, otherWidening },
+        { { QStringLiteral("bmp/bmpsuite-q-rgba16-1924.bmp"), true }, otherWidening },
+        { { QStringLiteral("bmp/bmpsuite-q-rgba32-61754.bmp"), true }, otherWidening },
     };
-    const auto found = differences.find({c.picture, isSecondOpinion(c)});
+    const auto found = differences.find({ c.picture, isSecondOpinion(c) });
     return found == differences.end() ? nullptr : found->second;
 }
 
@@ -129,8 +126,8 @@ bool near(int a, int b, int tolerance)
 ::testing::AssertionResult sameImage(const QImage &actual, const QImage &expected, int tolerance)
 {
     if (actual.size() != expected.size()) {
-        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height()
-                                             << ", reference " << expected.width() << "x" << expected.height();
+        return ::testing::AssertionFailure() << "size " << actual.width() << "x" << actual.height() << ", reference "
+                                             << expected.width() << "x" << expected.height();
     }
     qint64 differing = 0;
     QString first;
@@ -138,9 +135,8 @@ bool near(int a, int b, int tolerance)
         for (int x = 0; x < expected.width(); ++x) {
             const QRgb want = expected.pixel(x, y);
             const QRgb got = actual.pixel(x, y);
-            const bool same = qAlpha(want) == 0
-                ? qAlpha(got) == 0
-                : qAlpha(got) == qAlpha(want) && near(qRed(got), qRed(want), tolerance)
+            const bool same = qAlpha(want) == 0 ? qAlpha(got) == 0
+                                                : qAlpha(got) == qAlpha(want) && near(qRed(got), qRed(want), tolerance)
                     && near(qGreen(got), qGreen(want), tolerance) && near(qBlue(got), qBlue(want), tolerance);
             if (!same && differing++ == 0) {
                 first = QStringLiteral("first at (%1, %2): %3, reference %4")
@@ -180,7 +176,8 @@ TEST_P(ReferencePicture, DecodesLikeOneOfItsReferences)
 
     std::string differences;
     for (const QString &reference : c.references) {
-        const QImage expected = QImage(fixture(QStringLiteral("reference/") + reference)).convertToFormat(QImage::Format_ARGB32);
+        const QImage expected
+            = QImage(fixture(QStringLiteral("reference/") + reference)).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(expected.isNull()) << "cannot load reference " << reference.toStdString();
         const ::testing::AssertionResult result = sameImage(decoded.image, expected, channelTolerance(c));
         if (result)
@@ -217,35 +214,37 @@ const std::vector<RefusalCase> &refusalCases()
 {
     static const std::vector<RefusalCase> cases = [] {
         std::vector<RefusalCase> list = {
-            {QStringLiteral("bmp/bmpsuite-b-badbitcount.bmp"), QStringLiteral("30000 bits a pixel")},
-            {QStringLiteral("bmp/bmpsuite-b-badheadersize.bmp"), QStringLiteral("unknown size (66 bytes)")},
-            {QStringLiteral("bmp/bmpsuite-b-badpalettesize.bmp"), QStringLiteral("palette of 305402420 colours")},
-            {QStringLiteral("bmp/bmpsuite-b-badplanes.bmp"), QStringLiteral("30000 colour planes")},
-            {QStringLiteral("bmp/bmpsuite-b-badrle.bmp"), QStringLiteral("past the end of row")},
-            {QStringLiteral("bmp/bmpsuite-b-badrle4.bmp"), QStringLiteral("past the end of row")},
-            {QStringLiteral("bmp/bmpsuite-b-badrle4bis.bmp"), QStringLiteral("past the edge")},
-            {QStringLiteral("bmp/bmpsuite-b-badrle4ter.bmp"), QStringLiteral("past the edge")},
-            {QStringLiteral("bmp/bmpsuite-b-badrlebis.bmp"), QStringLiteral("past the edge")},
-            {QStringLiteral("bmp/bmpsuite-b-badrleter.bmp"), QStringLiteral("past the edge")},
-            {QStringLiteral("bmp/bmpsuite-b-badwidth.bmp"), QStringLiteral("negative width")},
-            {QStringLiteral("bmp/bmpsuite-b-reallybig.bmp"), QStringLiteral("at most 32768 pixels a side")},
-            {QStringLiteral("bmp/bmpsuite-b-rletopdown.bmp"), QStringLiteral("top-down")},
-            {QStringLiteral("bmp/bmpsuite-b-shortfile.bmp"), QStringLiteral("truncated")},
-            {QStringLiteral("bmp/imagers-bad-Bad_clrsUsed.bmp"), QStringLiteral("palette of 4278190086 colours")},
-            {QStringLiteral("bmp/imagers-bad-Bad_height.bmp"), QStringLiteral("at most 32768 pixels a side")},
-            {QStringLiteral("bmp/imagers-bad-Bad_width.bmp"), QStringLiteral("at most 32768 pixels a side")},
-            {QStringLiteral("bmp/imagers-bad-Bad_unusual_extend_buffer_usage.bmp"), QStringLiteral("run-length data runs past")},
-            {QStringLiteral("ico/imagers-bad-Bad_smile-incorrect-image-length.ico"), QStringLiteral("truncated")},
-            {QStringLiteral("bmp/imagemagick-input.rle"), QStringLiteral("Utah RLE")},
-            {QStringLiteral("ico/pillow-no_cursors.cur"), QStringLiteral("holds no images")},
-            {QStringLiteral("ico/pillow-decompression_bomb.ico"), QStringLiteral("at most 32768 pixels a side")},
-            {QStringLiteral("ico/imagers-regression-crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico"),
-             QStringLiteral("outside")},
+            { QStringLiteral("bmp/bmpsuite-b-badbitcount.bmp"), QStringLiteral("30000 bits a pixel") },
+            { QStringLiteral("bmp/bmpsuite-b-badheadersize.bmp"), QStringLiteral("unknown size (66 bytes)") },
+            { QStringLiteral("bmp/bmpsuite-b-badpalettesize.bmp"), QStringLiteral("palette of 305402420 colours") },
+            { QStringLiteral("bmp/bmpsuite-b-badplanes.bmp"), QStringLiteral("30000 colour planes") },
+            { QStringLiteral("bmp/bmpsuite-b-badrle.bmp"), QStringLiteral("past the end of row") },
+            { QStringLiteral("bmp/bmpsuite-b-badrle4.bmp"), QStringLiteral("past the end of row") },
+            { QStringLiteral("bmp/bmpsuite-b-badrle4bis.bmp"), QStringLiteral("past the edge") },
+            { QStringLiteral("bmp/bmpsuite-b-badrle4ter.bmp"), QStringLiteral("past the edge") },
+            { QStringLiteral("bmp/bmpsuite-b-badrlebis.bmp"), QStringLiteral("past the edge") },
+            { QStringLiteral("bmp/bmpsuite-b-badrleter.bmp"), QStringLiteral("past the edge") },
+            { QStringLiteral("bmp/bmpsuite-b-badwidth.bmp"), QStringLiteral("negative width") },
+            { QStringLiteral("bmp/bmpsuite-b-reallybig.bmp"), QStringLiteral("at most 32768 pixels a side") },
+            { QStringLiteral("bmp/bmpsuite-b-rletopdown.bmp"), QStringLiteral("top-down") },
+            { QStringLiteral("bmp/bmpsuite-b-shortfile.bmp"), QStringLiteral("truncated") },
+            { QStringLiteral("bmp/imagers-bad-Bad_clrsUsed.bmp"), QStringLiteral("palette of 4278190086 colours") },
+            { QStringLiteral("bmp/imagers-bad-Bad_height.bmp"), QStringLiteral("at most 32768 pixels a side") },
+            { QStringLiteral("bmp/imagers-bad-Bad_width.bmp"), QStringLiteral("at most 32768 pixels a side") },
+            { QStringLiteral("bmp/imagers-bad-Bad_unusual_extend_buffer_usage.bmp"),
+              QStringLiteral("run-length data runs past") },
+            { QStringLiteral("ico/imagers-bad-Bad_smile-incorrect-image-length.ico"), QStringLiteral("truncated") },
+            { QStringLiteral("bmp/imagemagick-input.rle"), QStringLiteral("Utah RLE") },
+            { QStringLiteral("ico/pillow-no_cursors.cur"), QStringLiteral("holds no images") },
+            { QStringLiteral("ico/pillow-decompression_bomb.ico"), QStringLiteral("at most 32768 pixels a side") },
+            { QStringLiteral("ico/imagers-regression-crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico"),
+              QStringLiteral("outside") },
         };
         // Windows metafiles are decoded (tests/wmf); enhanced ones are refused.
         const QDir metafiles(fixture(QStringLiteral("wmf")));
-        for (const QString &name : metafiles.entryList({QStringLiteral("*.emf")}, QDir::Files, QDir::Name))
-            list.push_back({QStringLiteral("wmf/") + name, QStringLiteral("enhanced metafile (EMF), not a Windows metafile")});
+        for (const QString &name : metafiles.entryList({ QStringLiteral("*.emf") }, QDir::Files, QDir::Name))
+            list.push_back(
+                { QStringLiteral("wmf/") + name, QStringLiteral("enhanced metafile (EMF), not a Windows metafile") });
         return list;
     }();
     return cases;
@@ -296,10 +295,10 @@ void PrintTo(const LenientCase &c, std::ostream *out)
 const std::vector<LenientCase> &lenientCases()
 {
     static const std::vector<LenientCase> cases = {
-        {QStringLiteral("bmp/bmpsuite-b-badbitssize.bmp"), QStringLiteral("bmpsuite/pal1.png")},
-        {QStringLiteral("bmp/bmpsuite-b-baddens1.bmp"), QStringLiteral("bmpsuite/pal1.png")},
-        {QStringLiteral("bmp/bmpsuite-b-baddens2.bmp"), QStringLiteral("bmpsuite/pal1.png")},
-        {QStringLiteral("bmp/bmpsuite-b-badfilesize.bmp"), QStringLiteral("bmpsuite/pal1.png")},
+        { QStringLiteral("bmp/bmpsuite-b-badbitssize.bmp"), QStringLiteral("bmpsuite/pal1.png") },
+        { QStringLiteral("bmp/bmpsuite-b-baddens1.bmp"), QStringLiteral("bmpsuite/pal1.png") },
+        { QStringLiteral("bmp/bmpsuite-b-baddens2.bmp"), QStringLiteral("bmpsuite/pal1.png") },
+        { QStringLiteral("bmp/bmpsuite-b-badfilesize.bmp"), QStringLiteral("bmpsuite/pal1.png") },
     };
     return cases;
 }
@@ -313,7 +312,8 @@ TEST_P(LenientFile, DecodesAsIfTheFieldsWereRight)
     const LenientCase &c = GetParam();
     const DecodedPicture decoded = decodePicture(fixture(c.file));
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    const QImage expected = QImage(fixture(QStringLiteral("reference/") + c.reference)).convertToFormat(QImage::Format_ARGB32);
+    const QImage expected
+        = QImage(fixture(QStringLiteral("reference/") + c.reference)).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(expected.isNull());
     EXPECT_TRUE(sameImage(decoded.image, expected, 0));
 }
@@ -333,7 +333,8 @@ TEST(RefusedFiles, CoverEveryBadBitmapWithoutAReference)
         listed.insert(c.file);
     for (const LenientCase &c : lenientCases())
         listed.insert(c.file);
-    const QStringList bad = QDir(fixture(QStringLiteral("bmp"))).entryList({QStringLiteral("bmpsuite-b-*")}, QDir::Files);
+    const QStringList bad
+        = QDir(fixture(QStringLiteral("bmp"))).entryList({ QStringLiteral("bmpsuite-b-*") }, QDir::Files);
     ASSERT_FALSE(bad.isEmpty());
     for (const QString &name : bad) {
         const QString file = QStringLiteral("bmp/") + name;
@@ -347,7 +348,7 @@ TEST(RefusedFiles, CoverEveryBadBitmapWithoutAReference)
 QStringList everyBitmapAndIcon()
 {
     QStringList files;
-    for (const QString &folder : {QStringLiteral("bmp"), QStringLiteral("ico")}) {
+    for (const QString &folder : { QStringLiteral("bmp"), QStringLiteral("ico") }) {
         for (const QString &name : QDir(fixture(folder)).entryList(QDir::Files, QDir::Name))
             files << folder + QLatin1Char('/') + name;
     }

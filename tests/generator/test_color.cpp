@@ -27,15 +27,14 @@ TEST_P(ColorCode, HexColorAndFastFormMatch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ColorCode,
-                         ::testing::Values(CodeCase{"PureRed", 255, "FF0000"},
-                                           CodeCase{"PureBlue", 16711680, "0000FF"},
-                                           CodeCase{"PureGreen", 65280, "00FF00"},
-                                           CodeCase{"DarkGrey", 8 + 8 * 256 + 8 * 65536, "080808"},
-                                           CodeCase{"Black", 0, "000000"},
-                                           CodeCase{"White", 16777215, "FFFFFF"},
-                                           CodeCase{"Orange", 255 + 128 * 256, "FF8000"},
-                                           CodeCase{"HighByteIgnored", static_cast<int32_t>(0xAB123456u), "563412"},
-                                           CodeCase{"MixedDigits", 0x0A0B0C, "0C0B0A"}),
+                         ::testing::Values(CodeCase { "PureRed", 255, "FF0000" },
+                                           CodeCase { "PureBlue", 16711680, "0000FF" },
+                                           CodeCase { "PureGreen", 65280, "00FF00" },
+                                           CodeCase { "DarkGrey", 8 + 8 * 256 + 8 * 65536, "080808" },
+                                           CodeCase { "Black", 0, "000000" }, CodeCase { "White", 16777215, "FFFFFF" },
+                                           CodeCase { "Orange", 255 + 128 * 256, "FF8000" },
+                                           CodeCase { "HighByteIgnored", static_cast<int32_t>(0xAB123456u), "563412" },
+                                           CodeCase { "MixedDigits", 0x0A0B0C, "0C0B0A" }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ColorPart, SelectsOneChannelOrNothing)

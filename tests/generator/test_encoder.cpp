@@ -68,7 +68,7 @@ PageOptions withAscii()
 TEST(PixelEncoder, TwoByTwoRunsAcrossRows)
 {
     const PageOptions o;
-    EXPECT_PAGE_EQ(encode({{Red, Red}, {Blue, Red}}, o),
+    EXPECT_PAGE_EQ(encode({ { Red, Red }, { Blue, Red } }, o),
                    "<font color=\"#FF0000\">XXXX\r\n"
                    "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n");
 }
@@ -77,7 +77,7 @@ TEST(PixelEncoder, BackgroundPixelsAreBlankedKeepingTheirTags)
 {
     PageOptions o;
     o.backgroundColor = "FF0000";
-    EXPECT_PAGE_EQ(encode({{Red, Red}, {Blue, Red}}, o),
+    EXPECT_PAGE_EQ(encode({ { Red, Red }, { Blue, Red } }, o),
                    "<font color=\"#FF0000\">    \r\n"
                    "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">  \r\n");
 }
@@ -85,7 +85,7 @@ TEST(PixelEncoder, BackgroundPixelsAreBlankedKeepingTheirTags)
 TEST(PixelEncoder, RowStartingInThePreviousColourGetsNoTag)
 {
     const PageOptions o;
-    EXPECT_PAGE_EQ(encode({{Blue}, {Blue}, {Red}}, o),
+    EXPECT_PAGE_EQ(encode({ { Blue }, { Blue }, { Red } }, o),
                    "<font color=\"#0000FF\">XX\r\nXX\r\n</font><font color=\"#FF0000\">XX\r\n");
 }
 
@@ -110,41 +110,41 @@ TEST_P(ColorFillCase, WritesTheFillOrBlanks)
     o.backgroundColor = c.background;
     const std::string code = modColor::HexColor(static_cast<int32_t>(c.pixel));
     EXPECT_EQ(ColorFill(o, code), c.expectedFill);
-    EXPECT_EQ(encode({{c.pixel}}, o), "<font color=\"#" + code + "\">" + c.expectedFill + "\r\n");
+    EXPECT_EQ(encode({ { c.pixel } }, o), "<font color=\"#" + code + "\">" + c.expectedFill + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ColorFillCase,
-    ::testing::Values(FillCase{"OneCharacterOnBackground", "X", "000000", Black, " "},
-                      FillCase{"TwoCharactersOnBackground", "XX", "000000", Black, "  "},
-                      FillCase{"OneCharacterElsewhere", "#", "000000", Red, "#"},
-                      FillCase{"EmptyFillOnBackgroundGivesTwoBlanks", "", "000000", Black, "  "},
-                      FillCase{"EmptyFillElsewhereGivesNothing", "", "000000", Red, ""},
-                      FillCase{"MultiByteCharacterCountsAsOne", "\xC3\xA9", "000000", Black, " "},
-                      FillCase{"MultiByteFillWritten", "\xC3\xA9\xC3\xA9", "000000", Red, "\xC3\xA9\xC3\xA9"},
-                      FillCase{"LowercaseBackgroundNeverMatches", "XX", "ff0000", Red, "XX"},
-                      FillCase{"MarkupInFillIsEscaped", "<&", "000000", Red, "&lt;&amp;"},
-                      FillCase{"GreaterThanEscaped", ">", "000000", Red, "&gt;"}),
+    ::testing::Values(FillCase { "OneCharacterOnBackground", "X", "000000", Black, " " },
+                      FillCase { "TwoCharactersOnBackground", "XX", "000000", Black, "  " },
+                      FillCase { "OneCharacterElsewhere", "#", "000000", Red, "#" },
+                      FillCase { "EmptyFillOnBackgroundGivesTwoBlanks", "", "000000", Black, "  " },
+                      FillCase { "EmptyFillElsewhereGivesNothing", "", "000000", Red, "" },
+                      FillCase { "MultiByteCharacterCountsAsOne", "\xC3\xA9", "000000", Black, " " },
+                      FillCase { "MultiByteFillWritten", "\xC3\xA9\xC3\xA9", "000000", Red, "\xC3\xA9\xC3\xA9" },
+                      FillCase { "LowercaseBackgroundNeverMatches", "XX", "ff0000", Red, "XX" },
+                      FillCase { "MarkupInFillIsEscaped", "<&", "000000", Red, "&lt;&amp;" },
+                      FillCase { "GreaterThanEscaped", ">", "000000", Red, "&gt;" }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PixelEncoder, AsciiTextIsOneStreamAndRunsOut)
 {
     PageOptions o = withAscii();
-    EXPECT_PAGE_EQ(encode({{Red, Blue, Red}}, o, "AB"),
+    EXPECT_PAGE_EQ(encode({ { Red, Blue, Red } }, o, "AB"),
                    "<font color=\"#FF0000\">AA</font><font color=\"#0000FF\">BB</font><font color=\"#FF0000\">\r\n");
     // Row ends do not restart the stream; background pixels get characters, not blanks.
     o.fill = "X";
-    EXPECT_PAGE_EQ(encode({{Black, Black}, {Black, Black}}, o, "abc"), "<font color=\"#000000\">ab\r\nc\r\n");
+    EXPECT_PAGE_EQ(encode({ { Black, Black }, { Black, Black } }, o, "abc"), "<font color=\"#000000\">ab\r\nc\r\n");
 }
 
 TEST(PixelEncoder, AsciiNeedsTheBoxAndTheFile)
 {
     PageOptions o = withAscii();
     o.asciiFile.clear();
-    EXPECT_PAGE_EQ(encode({{Red}}, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "no file: the fixed fill";
+    EXPECT_PAGE_EQ(encode({ { Red } }, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "no file: the fixed fill";
     o = withAscii();
     o.useAscii = false;
-    EXPECT_PAGE_EQ(encode({{Red}}, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "box off: the fixed fill";
+    EXPECT_PAGE_EQ(encode({ { Red } }, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "box off: the fixed fill";
 }
 
 TEST(PixelEncoder, AsciiCharactersAreEscapedAndMultiByteSafe)
@@ -152,7 +152,7 @@ TEST(PixelEncoder, AsciiCharactersAreEscapedAndMultiByteSafe)
     PageOptions o = withAscii();
     // "<", "&", ">", then a three-byte and a four-byte character.
     const std::string ascii = "<&>\xE6\x97\xA5\xF0\x9F\x98\x80";
-    EXPECT_PAGE_EQ(encode({{Red, Red, Red, Red, Red}}, o, ascii),
+    EXPECT_PAGE_EQ(encode({ { Red, Red, Red, Red, Red } }, o, ascii),
                    "<font color=\"#FF0000\">&lt;&lt;&amp;&amp;&gt;&gt;\xE6\x97\xA5\xE6\x97\xA5"
                    "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\r\n");
 }
@@ -162,7 +162,7 @@ TEST(PixelEncoder, AsciiFillIgnoresFillsOfOtherLengths)
     PageOptions o = withAscii();
     o.fill = "XYZ";
     EXPECT_EQ(AsciiFill(o, "AB", 1), "");
-    EXPECT_PAGE_EQ(encode({{Red, Red}}, o, "AB"), "<font color=\"#FF0000\">\r\n");
+    EXPECT_PAGE_EQ(encode({ { Red, Red } }, o, "AB"), "<font color=\"#FF0000\">\r\n");
     o.fill = "X";
     EXPECT_EQ(AsciiFill(o, "AB", 2), "B");
     EXPECT_EQ(AsciiFill(o, "AB", 3), "");
@@ -172,10 +172,10 @@ TEST(PixelEncoder, MatchesTheSlowDefinitionOnRandomCanvases)
 {
     std::mt19937 random(20261222);
     // 0xAB808080 carries a high byte that is not part of the colour.
-    const uint32_t palette[] = {Black, Red, Blue, 0x808080, 0xFFFFFF, 0xAB808080};
+    const uint32_t palette[] = { Black, Red, Blue, 0x808080, 0xFFFFFF, 0xAB808080 };
     // "&&&" escapes to more bytes than the encoder's short-fill block holds.
-    const char *fills[] = {"XX", "X", "", "<>", "\xC3\xA9", "&&&"};
-    const char *backgrounds[] = {"000000", "FF0000", "808080", "ffffff", "nonsense"};
+    const char *fills[] = { "XX", "X", "", "<>", "\xC3\xA9", "&&&" };
+    const char *backgrounds[] = { "000000", "FF0000", "808080", "ffffff", "nonsense" };
     const std::string ascii = "Hello, <world> & \xE6\x97\xA5\xE6\x9C\xAC!";
     for (int trial = 0; trial < 200; ++trial) {
         const size_t width = 1 + random() % 9;
@@ -224,7 +224,7 @@ TEST_P(OutputBufferWriting, SplitsLongTextOnlyBetweenCharacters)
         bool overlapped = false;
 
     private:
-        std::atomic<int> m_inside{0};
+        std::atomic<int> m_inside { 0 };
     } sink;
     std::string text;
     for (int i = 0; i < 100; ++i)

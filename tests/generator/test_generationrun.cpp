@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ struct Picture
     size_t width;
     std::vector<uint32_t> pixels;
 
-    Canvas canvas() const { return Canvas{width, pixels.size() / width, pixels.data(), width}; }
+    Canvas canvas() const { return Canvas { width, pixels.size() / width, pixels.data(), width }; }
 };
 
 TEST(GenerationRun, SmallPageByteForByte)
@@ -26,7 +26,7 @@ TEST(GenerationRun, SmallPageByteForByte)
     PageOptions o;
     o.title = "Logo";
     o.bold = true;
-    const Picture picture{2, {255, 255, 16711680, 255}};
+    const Picture picture { 2, { 255, 255, 16711680, 255 } };
     StringSink sink;
     ASSERT_EQ(generatePage(picture.canvas(), o, {}, sink), RunResult::Written);
     EXPECT_PAGE_EQ("<html><head><title>Logo</title></head><body bgcolor=\"#000000\"><basefont size=\"1\">"
@@ -39,7 +39,7 @@ TEST(GenerationRun, SmallPageByteForByte)
 TEST(GenerationRun, OnePixelPage)
 {
     const PageOptions o;
-    const Picture picture{1, {0x00FFFFFF}};
+    const Picture picture { 1, { 0x00FFFFFF } };
     StringSink sink;
     ASSERT_EQ(generatePage(picture.canvas(), o, {}, sink), RunResult::Written);
     EXPECT_PAGE_EQ(HtmlTop(o) + "<font color=\"#FFFFFF\">XX\r\n" + HtmlBottom(o) + "\r\n", sink.text);
@@ -49,46 +49,46 @@ TEST(GenerationRun, OnePixelPage)
 TEST(GenerationRun, StrideSkipsPaddingBetweenRows)
 {
     // Two visible columns in rows of three values; the third must never be read.
-    const std::vector<uint32_t> values = {255, 255, 0xABCDEF, 16711680, 16711680, 0xABCDEF};
-    const Canvas canvas{2, 2, values.data(), 3};
+    const std::vector<uint32_t> values = { 255, 255, 0xABCDEF, 16711680, 16711680, 0xABCDEF };
+    const Canvas canvas { 2, 2, values.data(), 3 };
     StringSink sink;
-    ASSERT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::Written);
+    ASSERT_EQ(generatePage(canvas, PageOptions {}, {}, sink), RunResult::Written);
     EXPECT_EQ(sink.text.find("EFCDAB"), std::string::npos);
     EXPECT_NE(sink.text.find("XXXX\r\n</font><font color=\"#0000FF\">XXXX\r\n"), std::string::npos);
 }
 
 TEST(GenerationRun, EmptyCanvasWritesNothing)
 {
-    const std::vector<uint32_t> one = {0};
-    for (const Canvas &canvas : {Canvas{0, 5, one.data(), 0}, Canvas{5, 0, one.data(), 5}, Canvas{1, 1, nullptr, 1}}) {
+    const std::vector<uint32_t> one = { 0 };
+    for (const Canvas &canvas :
+         { Canvas { 0, 5, one.data(), 0 }, Canvas { 5, 0, one.data(), 5 }, Canvas { 1, 1, nullptr, 1 } }) {
         StringSink sink;
-        EXPECT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::EmptyCanvas);
+        EXPECT_EQ(generatePage(canvas, PageOptions {}, {}, sink), RunResult::EmptyCanvas);
         EXPECT_TRUE(sink.text.empty());
     }
 }
 
 TEST(GenerationRun, ReportsProgressOncePerRow)
 {
-    const Picture picture{3, std::vector<uint32_t>(3 * 4, 0)};
+    const Picture picture { 3, std::vector<uint32_t>(3 * 4, 0) };
     std::vector<std::pair<uint64_t, uint64_t>> calls;
     StringSink sink;
-    const auto result = generatePage(picture.canvas(), PageOptions{}, {}, sink, [&](uint64_t done, uint64_t total) {
+    const auto result = generatePage(picture.canvas(), PageOptions {}, {}, sink, [&](uint64_t done, uint64_t total) {
         calls.emplace_back(done, total);
         return true;
     });
     ASSERT_EQ(result, RunResult::Written);
-    const std::vector<std::pair<uint64_t, uint64_t>> expected = {{3, 12}, {6, 12}, {9, 12}, {12, 12}};
+    const std::vector<std::pair<uint64_t, uint64_t>> expected = { { 3, 12 }, { 6, 12 }, { 9, 12 }, { 12, 12 } };
     EXPECT_EQ(calls, expected);
 }
 
 TEST(GenerationRun, StopsWhenProgressSaysSo)
 {
-    const Picture picture{2, std::vector<uint32_t>(2 * 10, 0)};
+    const Picture picture { 2, std::vector<uint32_t>(2 * 10, 0) };
     StringSink sink;
     int rows = 0;
-    const auto result = generatePage(picture.canvas(), PageOptions{}, {}, sink, [&](uint64_t, uint64_t) {
-        return ++rows < 3;
-    });
+    const auto result
+        = generatePage(picture.canvas(), PageOptions {}, {}, sink, [&](uint64_t, uint64_t) { return ++rows < 3; });
     EXPECT_EQ(result, RunResult::Stopped);
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(sink.text.find("</html>"), std::string::npos) << "a stopped run never writes the tail";
@@ -107,10 +107,10 @@ TEST(GenerationRun, SinkFailureEndsTheRun)
         int calls = 0;
     } sink;
     // Big enough to need several buffers, so a run that ignored the failure would write again.
-    const Picture picture{1000, std::vector<uint32_t>(1000 * 1000)};
+    const Picture picture { 1000, std::vector<uint32_t>(1000 * 1000) };
     for (size_t i = 0; i < picture.pixels.size(); ++i)
         const_cast<uint32_t &>(picture.pixels[i]) = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
-    EXPECT_EQ(generatePage(picture.canvas(), PageOptions{}, {}, sink), RunResult::SinkFailed);
+    EXPECT_EQ(generatePage(picture.canvas(), PageOptions {}, {}, sink), RunResult::SinkFailed);
     EXPECT_EQ(sink.calls, 1);
 }
 
@@ -132,8 +132,8 @@ TEST(GenerationRun, StreamsInChunksBoundedByTheBuffer)
     std::vector<uint32_t> pixels(500 * 400);
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<uint32_t>(i) & 0xFFFFFFu;
-    const Canvas canvas{500, 400, pixels.data(), 500};
-    ASSERT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::Written);
+    const Canvas canvas { 500, 400, pixels.data(), 500 };
+    ASSERT_EQ(generatePage(canvas, PageOptions {}, {}, sink), RunResult::Written);
     EXPECT_GT(sink.total, 500u * 400u * 29u);
     EXPECT_GT(sink.chunks, 3u);
     EXPECT_LE(sink.largest, OutputBuffer::DefaultCapacity);
@@ -144,28 +144,28 @@ TEST(GenerationRun, WideRowsPastSixteenBitColumns)
     // 40000 columns: a 16-bit column counter would wrap.
     std::vector<uint32_t> pixels(40000, 0x00FF00);
     pixels.back() = 0x0000FF;
-    const Canvas canvas{pixels.size(), 1, pixels.data(), pixels.size()};
+    const Canvas canvas { pixels.size(), 1, pixels.data(), pixels.size() };
     StringSink sink;
-    ASSERT_EQ(generatePage(canvas, PageOptions{}, {}, sink), RunResult::Written);
-    const std::string body = "<font color=\"#00FF00\">" + std::string(2 * 39999, 'X') +
-                             "</font><font color=\"#FF0000\">XX\r\n";
+    ASSERT_EQ(generatePage(canvas, PageOptions {}, {}, sink), RunResult::Written);
+    const std::string body
+        = "<font color=\"#00FF00\">" + std::string(2 * 39999, 'X') + "</font><font color=\"#FF0000\">XX\r\n";
     EXPECT_NE(sink.text.find(body), std::string::npos);
 }
 
 // Tunings that force the banded run on small canvases, and the one that never bands.
 RunTuning banded(unsigned workers, size_t rowsPerBand)
 {
-    return RunTuning{workers, rowsPerBand, 0};
+    return RunTuning { workers, rowsPerBand, 0 };
 }
-const RunTuning InOrder{1, 0, UINT64_MAX};
+const RunTuning InOrder { 1, 0, UINT64_MAX };
 
 TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
 {
     std::mt19937 random(1222);
-    const uint32_t palette[] = {0x000000, 0x0000FF, 0xFFFFFF, 0xAB0000FF, 0x123456};
-    const char *fills[] = {"XX", "X", "&&&", ""};
+    const uint32_t palette[] = { 0x000000, 0x0000FF, 0xFFFFFF, 0xAB0000FF, 0x123456 };
+    const char *fills[] = { "XX", "X", "&&&", "" };
     // Multi-byte characters, and a text that runs out before the pixels do.
-    const std::string texts[] = {"ab<\xC3\xA9&\xF0\x9F\x98\x80z\x80", std::string(500, 'q') + "\xE6\x97\xA5"};
+    const std::string texts[] = { "ab<\xC3\xA9&\xF0\x9F\x98\x80z\x80", std::string(500, 'q') + "\xE6\x97\xA5" };
     for (int trial = 0; trial < 150; ++trial) {
         const size_t width = 1 + random() % 40;
         const size_t height = 1 + random() % 30;
@@ -173,7 +173,7 @@ TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
         // Runs of a colour, so bands start both inside and outside a run.
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = i > 0 && random() % 3 ? pixels[i - 1] : palette[random() % std::size(palette)];
-        const Canvas canvas{width, height, pixels.data(), width};
+        const Canvas canvas { width, height, pixels.data(), width };
         PageOptions options;
         options.fill = fills[random() % std::size(fills)];
         options.backgroundColor = random() % 2 ? "FFFFFF" : "000000";
@@ -185,10 +185,13 @@ TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
 
         const auto run = [&](const RunTuning &tuning, std::vector<uint64_t> &progress) {
             StringSink sink;
-            const RunResult result = generatePage(canvas, options, ascii, sink, [&](uint64_t done, uint64_t) {
-                progress.push_back(done);
-                return true;
-            }, tuning);
+            const RunResult result = generatePage(
+                canvas, options, ascii, sink,
+                [&](uint64_t done, uint64_t) {
+                    progress.push_back(done);
+                    return true;
+                },
+                tuning);
             EXPECT_EQ(result, RunResult::Written);
             return sink.text;
         };
@@ -205,13 +208,12 @@ TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
 
 TEST(GenerationRun, BandedRunStopsAndFailsLikeOnePass)
 {
-    const Picture picture{7, std::vector<uint32_t>(7 * 50, 0x00FF00)};
+    const Picture picture { 7, std::vector<uint32_t>(7 * 50, 0x00FF00) };
     {
         StringSink sink;
         int rows = 0;
-        const auto result = generatePage(picture.canvas(), PageOptions{}, {}, sink, [&](uint64_t, uint64_t) {
-            return ++rows < 3;
-        }, banded(3, 2));
+        const auto result = generatePage(
+            picture.canvas(), PageOptions {}, {}, sink, [&](uint64_t, uint64_t) { return ++rows < 3; }, banded(3, 2));
         EXPECT_EQ(result, RunResult::Stopped);
         EXPECT_EQ(rows, 3);
         EXPECT_EQ(sink.text.find("</html>"), std::string::npos) << "a stopped run never writes the tail";
@@ -224,7 +226,7 @@ TEST(GenerationRun, BandedRunStopsAndFailsLikeOnePass)
             bool write(std::string_view) override { return ++calls < 3; }
             int calls = 0;
         } sink;
-        EXPECT_EQ(generatePage(picture.canvas(), PageOptions{}, {}, sink, {}, banded(3, 2)), RunResult::SinkFailed);
+        EXPECT_EQ(generatePage(picture.canvas(), PageOptions {}, {}, sink, {}, banded(3, 2)), RunResult::SinkFailed);
         EXPECT_EQ(sink.calls, 3);
     }
 }

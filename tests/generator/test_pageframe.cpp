@@ -53,17 +53,19 @@ TEST(PageFrame, DefaultOptions)
 TEST(PageFrame, EveryOptionOn)
 {
     const PageOptions o = everythingOn();
-    EXPECT_EQ(HtmlTop(o), "<html><head><title>My Page</title><meta name=\"x\"></head>"
-                          "<body bgcolor=\"#FF8000\" background=\"C:\\bg.gif\"><center><a href=\"http://\">"
-                          "<basefont face=\"Courier New\" size=\"2\"><p>before</p><pre><code>"
-                          "<small><large><sub><sup><b><i><u><strike>");
-    EXPECT_EQ(HtmlBottom(o), "</strike></u></i></b></sup></sub></large></small></font></code></pre>"
-                             "</a></center><p>after</p></body></html>");
+    EXPECT_EQ(HtmlTop(o),
+              "<html><head><title>My Page</title><meta name=\"x\"></head>"
+              "<body bgcolor=\"#FF8000\" background=\"C:\\bg.gif\"><center><a href=\"http://\">"
+              "<basefont face=\"Courier New\" size=\"2\"><p>before</p><pre><code>"
+              "<small><large><sub><sup><b><i><u><strike>");
+    EXPECT_EQ(HtmlBottom(o),
+              "</strike></u></i></b></sup></sub></large></small></font></code></pre>"
+              "</a></center><p>after</p></body></html>");
 }
 
 TEST(PageFrame, OneBodyOneBasefontOneCloseFontWhateverTheOptions)
 {
-    for (const PageOptions &o : {PageOptions{}, everythingOn()}) {
+    for (const PageOptions &o : { PageOptions {}, everythingOn() }) {
         const std::string head = HtmlTop(o);
         const std::string tail = HtmlBottom(o);
         EXPECT_EQ(occurrences(head, "<body "), 1u);
@@ -94,19 +96,19 @@ TEST_P(StyleTag, OpensAtHeadEndAndClosesBeforeFont)
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, StyleTag,
-                         ::testing::Values(StyleCase{"Small", &PageOptions::small, "<small>", "</small>"},
-                                           StyleCase{"Large", &PageOptions::large, "<large>", "</large>"},
-                                           StyleCase{"Sub", &PageOptions::subscript, "<sub>", "</sub>"},
-                                           StyleCase{"Sup", &PageOptions::superscript, "<sup>", "</sup>"},
-                                           StyleCase{"Bold", &PageOptions::bold, "<b>", "</b>"},
-                                           StyleCase{"Italic", &PageOptions::italic, "<i>", "</i>"},
-                                           StyleCase{"Underline", &PageOptions::underline, "<u>", "</u>"},
-                                           StyleCase{"Strike", &PageOptions::strike, "<strike>", "</strike>"}),
+                         ::testing::Values(StyleCase { "Small", &PageOptions::small, "<small>", "</small>" },
+                                           StyleCase { "Large", &PageOptions::large, "<large>", "</large>" },
+                                           StyleCase { "Sub", &PageOptions::subscript, "<sub>", "</sub>" },
+                                           StyleCase { "Sup", &PageOptions::superscript, "<sup>", "</sup>" },
+                                           StyleCase { "Bold", &PageOptions::bold, "<b>", "</b>" },
+                                           StyleCase { "Italic", &PageOptions::italic, "<i>", "</i>" },
+                                           StyleCase { "Underline", &PageOptions::underline, "<u>", "</u>" },
+                                           StyleCase { "Strike", &PageOptions::strike, "<strike>", "</strike>" }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PageFrame, FixedTagPairsByIndex)
 {
-    const char *names[] = {"tt", "kbd", "samp", "code"};
+    const char *names[] = { "tt", "kbd", "samp", "code" };
     for (int i = 0; i < 4; ++i) {
         PageOptions o;
         ASSERT_TRUE(o.setFixedTag(i));

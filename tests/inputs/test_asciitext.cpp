@@ -28,14 +28,13 @@ TEST_P(JoinLines, DropsEveryLineEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, JoinLines,
-                         ::testing::Values(JoinCase{"LineFeeds", "AB\nCD\n", "ABCD"},
-                                           JoinCase{"CarriageReturnLineFeeds", "AB\r\nCD\r\n", "ABCD"},
-                                           JoinCase{"CarriageReturns", "AB\rCD", "ABCD"},
-                                           JoinCase{"Mixed", "A\rB\nC\r\nD", "ABCD"},
-                                           JoinCase{"EmptyLines", "\n\nA\n\n", "A"},
-                                           JoinCase{"NoLineEnd", "  a b  ", "  a b  "},
-                                           JoinCase{"Empty", "", ""},
-                                           JoinCase{"Unicode", "\xE6\x97\xA5\n\xC3\xA9", "\xE6\x97\xA5\xC3\xA9"}),
+                         ::testing::Values(JoinCase { "LineFeeds", "AB\nCD\n", "ABCD" },
+                                           JoinCase { "CarriageReturnLineFeeds", "AB\r\nCD\r\n", "ABCD" },
+                                           JoinCase { "CarriageReturns", "AB\rCD", "ABCD" },
+                                           JoinCase { "Mixed", "A\rB\nC\r\nD", "ABCD" },
+                                           JoinCase { "EmptyLines", "\n\nA\n\n", "A" },
+                                           JoinCase { "NoLineEnd", "  a b  ", "  a b  " }, JoinCase { "Empty", "", "" },
+                                           JoinCase { "Unicode", "\xE6\x97\xA5\n\xC3\xA9", "\xE6\x97\xA5\xC3\xA9" }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(AsciiText, ReadsAndJoinsAFile)

@@ -28,20 +28,19 @@ TEST_P(WorkingSize, FloorsEachSideExactly)
     EXPECT_EQ(workingSize(c.natural, c.percent), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WorkingSize,
-    ::testing::Values(ScaleCase{"Natural", {40, 30}, 100, {40, 30}},
-                      ScaleCase{"Half", {40, 30}, 50, {20, 15}},
-                      ScaleCase{"ThirtyThree", {40, 30}, 33, {13, 9}},
-                      ScaleCase{"TwoFifty", {40, 30}, 250, {100, 75}},
-                      ScaleCase{"ZeroMeansNatural", {40, 30}, 0, {40, 30}},
-                      // 100 x 0.29 is 28.999... in floating point; the exact product is 29.
-                      ScaleCase{"TwentyNineOfHundred", {100, 100}, 29, {29, 29}},
-                      ScaleCase{"FiftySevenOfHundred", {100, 200}, 57, {57, 114}},
-                      ScaleCase{"RoundsToNothing", {40, 30}, 1, {0, 0}},
-                      ScaleCase{"OneSideToNothing", {300, 30}, 3, {9, 0}},
-                      ScaleCase{"Largest", {4000, 3000}, 999, {39960, 29970}}),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WorkingSize,
+                         ::testing::Values(ScaleCase { "Natural", { 40, 30 }, 100, { 40, 30 } },
+                                           ScaleCase { "Half", { 40, 30 }, 50, { 20, 15 } },
+                                           ScaleCase { "ThirtyThree", { 40, 30 }, 33, { 13, 9 } },
+                                           ScaleCase { "TwoFifty", { 40, 30 }, 250, { 100, 75 } },
+                                           ScaleCase { "ZeroMeansNatural", { 40, 30 }, 0, { 40, 30 } },
+                                           // 100 x 0.29 is 28.999... in floating point; the exact product is 29.
+                                           ScaleCase { "TwentyNineOfHundred", { 100, 100 }, 29, { 29, 29 } },
+                                           ScaleCase { "FiftySevenOfHundred", { 100, 200 }, 57, { 57, 114 } },
+                                           ScaleCase { "RoundsToNothing", { 40, 30 }, 1, { 0, 0 } },
+                                           ScaleCase { "OneSideToNothing", { 300, 30 }, 3, { 9, 0 } },
+                                           ScaleCase { "Largest", { 4000, 3000 }, 999, { 39960, 29970 } }),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 TEST(ScaleText, LeadingDigitsOnly)
 {
@@ -82,7 +81,7 @@ QImage picture2x2()
 
 TEST(Canvas, RedInTheLowByteAndTransparencyOnWhite)
 {
-    const CanvasResult result = buildCanvas(picture2x2(), {2, 2}, "p.png");
+    const CanvasResult result = buildCanvas(picture2x2(), { 2, 2 }, "p.png");
     ASSERT_TRUE(result.ok()) << result.error.toStdString();
     const CanvasImage &canvas = result.canvas;
     EXPECT_EQ(canvas.pixel(0, 0), 0x0000FFu);
@@ -95,7 +94,7 @@ TEST(Canvas, HalfTransparentBlendsWithWhite)
 {
     QImage image(1, 1, QImage::Format_ARGB32);
     image.setPixel(0, 0, qRgba(0, 0, 0, 128));
-    const CanvasResult result = buildCanvas(image, {1, 1}, "p.png");
+    const CanvasResult result = buildCanvas(image, { 1, 1 }, "p.png");
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.canvas.pixel(0, 0), 0x7F7F7Fu);
 }
@@ -103,9 +102,9 @@ TEST(Canvas, HalfTransparentBlendsWithWhite)
 TEST(Canvas, NearestNeighbourKeepsExactColours)
 {
     const QImage image = picture2x2();
-    const CanvasResult up = buildCanvas(image, {5, 3}, "p.png");
+    const CanvasResult up = buildCanvas(image, { 5, 3 }, "p.png");
     ASSERT_TRUE(up.ok());
-    const uint32_t allowed[] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
+    const uint32_t allowed[] = { 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF };
     for (size_t y = 0; y < 3; ++y) {
         for (size_t x = 0; x < 5; ++x)
             EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), up.canvas.pixel(x, y)), std::end(allowed));
@@ -115,9 +114,9 @@ TEST(Canvas, NearestNeighbourKeepsExactColours)
     EXPECT_EQ(up.canvas.pixel(4, 0), 0x00FF00u);
 
     // Doubling repeats every pixel twice, in either direction or both.
-    const CanvasResult natural = buildCanvas(image, {2, 2}, "p.png");
+    const CanvasResult natural = buildCanvas(image, { 2, 2 }, "p.png");
     ASSERT_TRUE(natural.ok());
-    for (const QSize size : {QSize(4, 4), QSize(2, 4), QSize(4, 2)}) {
+    for (const QSize size : { QSize(4, 4), QSize(2, 4), QSize(4, 2) }) {
         const CanvasResult doubled = buildCanvas(image, size, "p.png");
         ASSERT_TRUE(doubled.ok());
         const size_t xStep = static_cast<size_t>(size.width() / 2);
@@ -135,7 +134,7 @@ TEST(Canvas, DownscaleSamplesPixelCentres)
     QImage image(4, 1, QImage::Format_ARGB32);
     for (int x = 0; x < 4; ++x)
         image.setPixel(x, 0, qRgb(x * 10, 0, 0));
-    const CanvasResult half = buildCanvas(image, {2, 1}, "p.png");
+    const CanvasResult half = buildCanvas(image, { 2, 1 }, "p.png");
     ASSERT_TRUE(half.ok());
     EXPECT_EQ(half.canvas.pixel(0, 0), 10u);
     EXPECT_EQ(half.canvas.pixel(1, 0), 30u);
@@ -144,15 +143,15 @@ TEST(Canvas, DownscaleSamplesPixelCentres)
 TEST(Canvas, SizesWithoutPixelsOrTooManyAreRefused)
 {
     const QImage image = picture2x2();
-    const CanvasResult empty = buildCanvas(image, {0, 0}, "dir/logo.bmp");
+    const CanvasResult empty = buildCanvas(image, { 0, 0 }, "dir/logo.bmp");
     EXPECT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error.contains("logo.bmp"));
     EXPECT_TRUE(empty.error.contains("0 x 0"));
-    const CanvasResult huge = buildCanvas(image, {39960, 29970}, "logo.bmp");
+    const CanvasResult huge = buildCanvas(image, { 39960, 29970 }, "logo.bmp");
     EXPECT_FALSE(huge.ok());
     EXPECT_TRUE(huge.error.contains("39,960 x 29,970")) << huge.error.toStdString();
     EXPECT_TRUE(huge.error.contains("268,435,456")) << "the message says the limit";
-    EXPECT_TRUE(buildCanvas(image, {16384, 1}, "wide.bmp").ok());
+    EXPECT_TRUE(buildCanvas(image, { 16384, 1 }, "wide.bmp").ok());
 }
 
 TEST(WorkingPicture, ScaleAlwaysStartsFromTheNaturalSize)
@@ -199,7 +198,7 @@ TEST(WorkingPicture, TakenCanvasEqualsTheBuiltOneAndDropsThePicture)
     // An icon with transparent and half-transparent pixels: the in-place conversion must blend
     // onto white exactly as the copying one does.
     const QString path = tessik::test::fixture(QStringLiteral("ico/imagers-bmp-32bpp-alpha.ico"));
-    for (const QStringView scale : {u"100", u"37", u"250"}) {
+    for (const QStringView scale : { u"100", u"37", u"250" }) {
         WorkingPicture picture;
         ASSERT_EQ(picture.load(path), QString());
         picture.setScaleText(scale);

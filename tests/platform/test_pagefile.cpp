@@ -31,7 +31,7 @@ TEST(PageFile, WritesTheExactBytes)
     ASSERT_TRUE(page.write("</html>\r\n"));
     ASSERT_TRUE(page.commit()) << page.error().toStdString();
     EXPECT_EQ(fileContents(path), QByteArray("<html>\r\n\xC3\xA9</html>\r\n"));
-    EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+    EXPECT_EQ(entries(dir), QStringList { "page.htm" });
 }
 
 TEST(PageFile, OldPageStaysUntilTheNewOneIsComplete)
@@ -67,7 +67,7 @@ TEST(PageFile, DiscardOrDestructionKeepsTheOldPageAndLeavesNoTemporaryFile)
         ASSERT_TRUE(page.write("half a pa"));
     }
     EXPECT_EQ(fileContents(path), QByteArray("old page"));
-    EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+    EXPECT_EQ(entries(dir), QStringList { "page.htm" });
 }
 
 struct FailureCase
@@ -97,11 +97,12 @@ TEST_P(OpenFailure, NamesTheFileAndTheReason)
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenFailure,
     ::testing::Values(
-        FailureCase{"MissingFolder", [](const QTemporaryDir &d) { return d.filePath("gone/page.htm"); }, "does not exist"},
-        FailureCase{"PathIsAFolder", [](const QTemporaryDir &d) { return d.path(); }, "folder"},
+        FailureCase { "MissingFolder", [](const QTemporaryDir &d) { return d.filePath("gone/page.htm"); },
+                      "does not exist" },
+        FailureCase { "PathIsAFolder", [](const QTemporaryDir &d) { return d.path(); }, "folder" },
         // /proc takes no new files, not even from root; it answers that they do not exist.
-        FailureCase{"UnwritableFolder", [](const QTemporaryDir &) { return QStringLiteral("/proc/tessik-page.htm"); },
-                    "Cannot write \"/proc/tessik-page.htm\": the folder /proc does not take new files."}),
+        FailureCase { "UnwritableFolder", [](const QTemporaryDir &) { return QStringLiteral("/proc/tessik-page.htm"); },
+                      "Cannot write \"/proc/tessik-page.htm\": the folder /proc does not take new files." }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PageFile, ReadOnlyPageIsNotReplaced)
@@ -114,7 +115,7 @@ TEST(PageFile, ReadOnlyPageIsNotReplaced)
     EXPECT_FALSE(page.open());
     EXPECT_TRUE(page.error().contains("read-only")) << page.error().toStdString();
     EXPECT_EQ(fileContents(path), QByteArray("protected"));
-    EXPECT_EQ(entries(dir), QStringList{"page.htm"});
+    EXPECT_EQ(entries(dir), QStringList { "page.htm" });
 }
 
 TEST(PageFile, ReplacedPageKeepsItsPermissions)
@@ -122,8 +123,8 @@ TEST(PageFile, ReplacedPageKeepsItsPermissions)
     QTemporaryDir dir;
     const QString path = dir.filePath("page.htm");
     writeFileContents(path, "old");
-    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                        QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    const auto shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::WriteGroup | QFileDevice::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(path, shared));
     PageFile page(path);
     ASSERT_TRUE(page.open());
@@ -146,7 +147,7 @@ TEST(PageFile, LinkToAPageStaysALink)
     ASSERT_TRUE(page.commit()) << page.error().toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(fileContents(real), QByteArray("new"));
-    EXPECT_EQ(entries(dir), (QStringList{"link.htm", "real.htm"}));
+    EXPECT_EQ(entries(dir), (QStringList { "link.htm", "real.htm" }));
 }
 
 TEST(PageFile, TwoWritersOfOnePageLeaveOneWholePageAndNoTemporaryFile)
@@ -166,7 +167,7 @@ TEST(PageFile, TwoWritersOfOnePageLeaveOneWholePageAndNoTemporaryFile)
     EXPECT_EQ(fileContents(path), QByteArray("first page"));
     ASSERT_TRUE(second.commit()) << second.error().toStdString();
     EXPECT_EQ(fileContents(path), QByteArray("second page"));
-    EXPECT_EQ(entries(dir), QStringList{"page.htm"}) << "the replaced pages are gone";
+    EXPECT_EQ(entries(dir), QStringList { "page.htm" }) << "the replaced pages are gone";
 }
 
 } // namespace

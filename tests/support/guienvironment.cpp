@@ -7,7 +7,7 @@
 
 namespace {
 
-const ::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
+const ::testing::Environment *const application
+    = ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QGuiApplication>);
 
 } // namespace

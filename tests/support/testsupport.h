@@ -51,7 +51,7 @@ public:
     {
         static int argc = 1;
         static char name[] = "tessik-test";
-        static char *argv[] = {name, nullptr};
+        static char *argv[] = { name, nullptr };
         if (!Application::instance())
             m_app = std::make_unique<Application>(argc, argv);
     }

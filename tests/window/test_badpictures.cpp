@@ -18,7 +18,7 @@ namespace {
 QStringList badPictures()
 {
     QStringList files;
-    for (const char *kind : {"bmp", "ico", "wmf", "page"}) {
+    for (const char *kind : { "bmp", "ico", "wmf", "page" }) {
         QDirIterator it(test::testData(QStringLiteral("bad-input/") + QLatin1String(kind)), QDir::Files);
         while (it.hasNext())
             files << it.next();
@@ -35,7 +35,7 @@ TEST(WindowWithBadPictures, EachIsTakenOrRefusedByName)
     ASSERT_GE(files.size(), 30) << "the corpus is missing";
     const QString good = test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
     test::ScriptedDesktop desktop;
-    window::frmMain window{desktop.services()};
+    window::frmMain window { desktop.services() };
     auto *pictureBox = test::control<QLineEdit>(window, QStringLiteral("txtPicfile"));
     auto *width = test::control<QLabel>(window, QStringLiteral("lblWt"));
 
@@ -56,7 +56,8 @@ TEST(WindowWithBadPictures, EachIsTakenOrRefusedByName)
         }
         ++refused;
         ASSERT_EQ(desktop.messages.size(), 1u);
-        EXPECT_TRUE(desktop.messages[0].text.contains(QFileInfo(file).fileName())) << desktop.messages[0].text.toStdString();
+        EXPECT_TRUE(desktop.messages[0].text.contains(QFileInfo(file).fileName()))
+            << desktop.messages[0].text.toStdString();
         EXPECT_EQ(pictureBox->text(), good);
         EXPECT_EQ(width->text(), QStringLiteral("127"));
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const ::testing::Environment *const application =
-    ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QApplication>);
+const ::testing::Environment *const application
+    = ::testing::AddGlobalTestEnvironment(new tessik::test::ApplicationEnvironment<QApplication>);
 
 } // namespace

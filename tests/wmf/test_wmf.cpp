@@ -88,14 +88,14 @@ TEST_P(FixedMappingMode, ConvertsItsUnitsTo96DotsPerInch)
     ASSERT_TRUE(read.ok()) << read.reason.toStdString();
     EXPECT_EQ(read.picture->naturalSize(), QSize(96, 48));
     const QImage image = render(w.plain());
-    for (const QPoint p : {QPoint(0, 0), QPoint(95, 0), QPoint(0, 47), QPoint(95, 47), QPoint(48, 24)})
+    for (const QPoint p : { QPoint(0, 0), QPoint(95, 0), QPoint(0, 47), QPoint(95, 47), QPoint(48, 24) })
         EXPECT_EQ(at(image, p.x(), p.y()), red) << p.x() << "," << p.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FixedMappingMode,
-                         ::testing::Values(FixedModeCase{"Text", 1, 96}, FixedModeCase{"LoMetric", 2, 254},
-                                           FixedModeCase{"HiMetric", 3, 2540}, FixedModeCase{"LoEnglish", 4, 100},
-                                           FixedModeCase{"HiEnglish", 5, 1000}, FixedModeCase{"Twips", 6, 1440}),
+                         ::testing::Values(FixedModeCase { "Text", 1, 96 }, FixedModeCase { "LoMetric", 2, 254 },
+                                           FixedModeCase { "HiMetric", 3, 2540 }, FixedModeCase { "LoEnglish", 4, 100 },
+                                           FixedModeCase { "HiEnglish", 5, 1000 }, FixedModeCase { "Twips", 6, 1440 }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Mapping, FixedModesInAPlaceableFileMapThroughItsUnitsPerInch)
@@ -154,7 +154,7 @@ TEST(Mapping, ScaleWindowExtentScalesTheWindow)
 {
     WmfWriter w = withNullPen();
     w.setMapMode(8).setWindowExt(100, 100);
-    w.record(0x0410, {1, 2, 1, 2}); // window extent x 2 / 1 on both axes: 200 x 200
+    w.record(0x0410, { 1, 2, 1, 2 }); // window extent x 2 / 1 on both axes: 200 x 200
     w.createBrush(0, red).selectObject(1).rectangle(0, 0, 100, 100);
     const QImage image = render(w.placeable(0, 0, 100, 100, 96));
     EXPECT_EQ(at(image, 20, 20), red);
@@ -182,20 +182,24 @@ TEST_P(PlainFileSize, FollowsTheRule)
 INSTANTIATE_TEST_SUITE_P(
     Rules, PlainFileSize,
     ::testing::Values(
-        PlainSizeCase{"WindowInPixels", WmfWriter().setMapMode(8).setWindowExt(300, 200).rectangle(0, 0, 10, 10).plain(),
-                      QSize(300, 200)},
-        PlainSizeCase{"LargeWindowInTwips",
-                      WmfWriter().setMapMode(8).setWindowExt(14400, 7200).rectangle(0, 0, 10, 10).plain(),
-                      QSize(960, 480)},
+        PlainSizeCase { "WindowInPixels",
+                        WmfWriter().setMapMode(8).setWindowExt(300, 200).rectangle(0, 0, 10, 10).plain(),
+                        QSize(300, 200) },
+        PlainSizeCase { "LargeWindowInTwips",
+                        WmfWriter().setMapMode(8).setWindowExt(14400, 7200).rectangle(0, 0, 10, 10).plain(),
+                        QSize(960, 480) },
         // A window set after the first drawing does not frame the picture.
-        PlainSizeCase{"WindowAfterDrawing",
-                      WmfWriter().setMapMode(8).rectangle(10, 20, 60, 40).setWindowExt(300, 200).plain(), QSize(50, 20)},
-        PlainSizeCase{"DrawingBoundsInText", WmfWriter().rectangle(10, 20, 60, 40).ellipse(0, 30, 20, 45).plain(),
-                      QSize(60, 25)},
-        PlainSizeCase{"NothingDrawn", WmfWriter().plain(), QSize(256, 256)},
-        PlainSizeCase{"LongSideCapped", WmfWriter().setMapMode(8).setWindowExt(30000, 3000).plain(), QSize(2000, 200)},
-        PlainSizeCase{"PlaceableWithoutUnitsPerInchUsesTwips", WmfWriter().placeable(0, 0, 1440, 720, 0), QSize(96, 48)},
-        PlainSizeCase{"PlaceableBoxNormalised", WmfWriter().placeable(200, 100, 0, 0, 96), QSize(200, 100)}),
+        PlainSizeCase { "WindowAfterDrawing",
+                        WmfWriter().setMapMode(8).rectangle(10, 20, 60, 40).setWindowExt(300, 200).plain(),
+                        QSize(50, 20) },
+        PlainSizeCase { "DrawingBoundsInText", WmfWriter().rectangle(10, 20, 60, 40).ellipse(0, 30, 20, 45).plain(),
+                        QSize(60, 25) },
+        PlainSizeCase { "NothingDrawn", WmfWriter().plain(), QSize(256, 256) },
+        PlainSizeCase { "LongSideCapped", WmfWriter().setMapMode(8).setWindowExt(30000, 3000).plain(),
+                        QSize(2000, 200) },
+        PlainSizeCase { "PlaceableWithoutUnitsPerInchUsesTwips", WmfWriter().placeable(0, 0, 1440, 720, 0),
+                        QSize(96, 48) },
+        PlainSizeCase { "PlaceableBoxNormalised", WmfWriter().placeable(200, 100, 0, 0, 96), QSize(200, 100) }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Header, WrongChecksumIsAccepted)
@@ -215,7 +219,7 @@ TEST(Objects, CreationTakesTheLowestFreeSlot)
     // pen 0, brush 1 (red); deleting 0 frees it, so the blue brush goes into slot 0.
     WmfWriter w;
     w.createPen(5, 0, black).createBrush(0, red).deleteObject(0).createBrush(0, blue);
-    w.record(0x02FA, {5, 0, 0, 0, 0}); // a null pen again, into slot 2
+    w.record(0x02FA, { 5, 0, 0, 0, 0 }); // a null pen again, into slot 2
     w.selectObject(2).selectObject(0).rectangle(0, 0, 10, 10);
     const QImage image = render(w.placeable(0, 0, 10, 10, 96));
     EXPECT_EQ(at(image, 5, 5), blue);
@@ -225,7 +229,7 @@ TEST(Objects, UnusableCreationsStillTakeASlot)
 {
     // A palette and an obsolete bitmap record take slots 1 and 2, so the brush is number 3.
     WmfWriter w = withNullPen();
-    w.createPalette({red, green}).record(0x06FE, {1, 1, 1, 1}).createBrush(0, green).selectObject(3);
+    w.createPalette({ red, green }).record(0x06FE, { 1, 1, 1, 1 }).createBrush(0, green).selectObject(3);
     w.rectangle(0, 0, 10, 10);
     const QImage image = render(w.placeable(0, 0, 10, 10, 96));
     EXPECT_EQ(at(image, 5, 5), green);
@@ -250,8 +254,8 @@ TEST(Objects, DefaultBrushIsWhiteAndDefaultPenBlack)
 TEST(Objects, PaletteIndexColoursComeFromTheSelectedPalette)
 {
     WmfWriter w = withNullPen();
-    w.createPalette({red, blue}).record(0x0234, {1}); // SelectPalette(1)
-    w.record(0x02FC, {0, 1, 0x0100, 0});             // solid brush, PALETTEINDEX(1)
+    w.createPalette({ red, blue }).record(0x0234, { 1 }); // SelectPalette(1)
+    w.record(0x02FC, { 0, 1, 0x0100, 0 }); // solid brush, PALETTEINDEX(1)
     w.selectObject(2).rectangle(0, 0, 10, 10);
     EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), blue);
 }
@@ -259,7 +263,7 @@ TEST(Objects, PaletteIndexColoursComeFromTheSelectedPalette)
 TEST(Objects, HatchedBrushHasDevicePixelLinesAndOpaqueGaps)
 {
     WmfWriter w = withNullPen();
-    w.record(0x0201, {0x00FF, 0x0000}); // background red
+    w.record(0x0201, { 0x00FF, 0x0000 }); // background red
     w.createBrush(2, blue, 0).selectObject(1).rectangle(0, 0, 80, 80);
     const QImage image = render(w.placeable(0, 0, 80, 80, 96), QSize(160, 160));
     // Horizontal hatch: one line in every 8 device rows, whatever the scale.
@@ -322,7 +326,7 @@ TEST(Clip, SelectedRegionClips)
 {
     // A region of one scan: rows 0..50, columns 0..30.
     WmfWriter w = withNullPen();
-    w.record(0x06FF, {0, 6, 0, 0, 0, 1, 0, 0, 0, 30, 50, 2, 0, 50, 0, 30, 2});
+    w.record(0x06FF, { 0, 6, 0, 0, 0, 1, 0, 0, 0, 30, 50, 2, 0, 50, 0, 30, 2 });
     w.createBrush(0, blue).selectObject(2).selectObject(1).rectangle(0, 0, 100, 100);
     const QImage image = render(w.placeable(0, 0, 100, 100, 96));
     EXPECT_EQ(at(image, 10, 10), blue);
@@ -333,9 +337,10 @@ TEST(Clip, SelectedRegionClips)
 // FrameRegion's indices are written in either order; the objects' types tell which is which.
 TEST(Clip, FrameRegionTakesItsIndicesInEitherOrder)
 {
-    for (const auto &params : {std::initializer_list<int>{1, 2, 5, 5}, std::initializer_list<int>{5, 5, 2, 1}}) {
+    for (const auto &params :
+         { std::initializer_list<int> { 1, 2, 5, 5 }, std::initializer_list<int> { 5, 5, 2, 1 } }) {
         WmfWriter w = withNullPen();
-        w.record(0x06FF, {0, 6, 0, 0, 0, 1, 0, 0, 0, 30, 50, 2, 0, 50, 0, 30, 2});
+        w.record(0x06FF, { 0, 6, 0, 0, 0, 1, 0, 0, 0, 30, 50, 2, 0, 50, 0, 30, 2 });
         w.createBrush(0, blue).record(0x0429, params);
         const QImage image = render(w.placeable(0, 0, 100, 100, 96));
         EXPECT_EQ(at(image, 2, 25), blue) << "first index " << *params.begin();
@@ -350,7 +355,7 @@ TEST(Clip, FrameRegionTakesItsIndicesInEitherOrder)
 TEST(Shapes, InsideFramePenStaysInsideTheBox)
 {
     // A 10-unit pen around a 20..80 square: solid pens straddle the edge, inside-frame ones not.
-    for (const int style : {0, 6}) {
+    for (const int style : { 0, 6 }) {
         WmfWriter w;
         w.createPen(style, 10, blue).selectObject(0).createBrush(1, white).selectObject(1).rectangle(20, 20, 80, 80);
         const QImage image = render(w.placeable(0, 0, 100, 100, 96));
@@ -363,10 +368,10 @@ TEST(Shapes, InsideFramePenStaysInsideTheBox)
 TEST(Shapes, PolygonFillFollowsThePolyFillMode)
 {
     // A five-pointed star: its centre is outside with ALTERNATE, inside with WINDING.
-    const QList<QPoint> star = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
-    for (const int mode : {1, 2}) {
+    const QList<QPoint> star = { { 50, 0 }, { 79, 90 }, { 2, 35 }, { 98, 35 }, { 21, 90 } };
+    for (const int mode : { 1, 2 }) {
         WmfWriter w = withNullPen();
-        w.record(0x0106, {mode}).createBrush(0, red).selectObject(1).polygon(star);
+        w.record(0x0106, { mode }).createBrush(0, red).selectObject(1).polygon(star);
         const QImage image = render(w.placeable(0, 0, 100, 100, 96));
         EXPECT_EQ(at(image, 50, 50), mode == 1 ? white : red) << "mode " << mode;
         EXPECT_EQ(at(image, 50, 10), red) << "mode " << mode;
@@ -377,7 +382,7 @@ TEST(Shapes, PolyPolygonCutsHoles)
 {
     WmfWriter w = withNullPen();
     w.createBrush(0, red).selectObject(1);
-    w.record(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+    w.record(0x0538, { 2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70 });
     const QImage image = render(w.placeable(0, 0, 100, 100, 96));
     EXPECT_EQ(at(image, 10, 10), red);
     EXPECT_EQ(at(image, 50, 50), white);
@@ -401,7 +406,7 @@ TEST(Shapes, PieIsFilledBetweenItsRadials)
 {
     // Counter-clockwise from 3 o'clock to 12 o'clock: the top right quarter.
     WmfWriter w = withNullPen();
-    w.createBrush(0, blue).selectObject(1).record(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});
+    w.createBrush(0, blue).selectObject(1).record(0x081A, { 0, 50, 50, 100, 100, 100, 0, 0 });
     const QImage image = render(w.placeable(0, 0, 100, 100, 96));
     EXPECT_EQ(at(image, 70, 30), blue);
     EXPECT_EQ(at(image, 30, 30), white);
@@ -413,7 +418,7 @@ TEST(Shapes, FloodFillStopsAtTheBorderColour)
     // A black frame around 20..80, then FloodFill (border black) from its centre with red.
     WmfWriter w;
     w.createPen(0, 0, black).selectObject(0).createBrush(1, black).selectObject(1).rectangle(20, 20, 80, 80);
-    w.createBrush(0, red).selectObject(2).record(0x0419, {0, 0, 50, 50});
+    w.createBrush(0, red).selectObject(2).record(0x0419, { 0, 0, 50, 50 });
     const QImage image = render(w.placeable(0, 0, 100, 100, 96));
     EXPECT_EQ(at(image, 50, 50), red);
     EXPECT_EQ(at(image, 25, 75), red);
@@ -424,7 +429,7 @@ TEST(Shapes, FloodFillStopsAtTheBorderColour)
 TEST(Shapes, CosmeticPenIsOnePixelAtAnyScale)
 {
     WmfWriter w;
-    w.createPen(0, 0, black).selectObject(0).record(0x0214, {50, 0}).record(0x0213, {50, 100});
+    w.createPen(0, 0, black).selectObject(0).record(0x0214, { 50, 0 }).record(0x0213, { 50, 100 });
     const QImage image = render(w.placeable(0, 0, 100, 100, 96), QSize(400, 400));
     int dark = 0;
     for (int y = 190; y < 210; ++y)
@@ -435,7 +440,7 @@ TEST(Shapes, CosmeticPenIsOnePixelAtAnyScale)
 TEST(Shapes, WidePenScalesWithThePicture)
 {
     WmfWriter w;
-    w.createPen(0, 10, black).selectObject(0).record(0x0214, {50, 0}).record(0x0213, {50, 100});
+    w.createPen(0, 10, black).selectObject(0).record(0x0214, { 50, 0 }).record(0x0213, { 50, 100 });
     const QImage image = render(w.placeable(0, 0, 100, 100, 96), QSize(400, 400));
     int dark = 0;
     for (int y = 150; y < 250; ++y)
@@ -470,17 +475,17 @@ TEST_P(TextAlignment, PlacesTheTextAroundItsReferencePoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, TextAlignment,
-                         ::testing::Values(AlignCase{"LeftTop", 0, false, true, false, true},
-                                           AlignCase{"RightTop", 2, true, false, false, true},
-                                           AlignCase{"CenterTop", 6, true, true, false, true},
-                                           AlignCase{"LeftBaseline", 0x18, false, true, true, false},
-                                           AlignCase{"CenterBottom", 6 | 8, true, true, true, false}),
+                         ::testing::Values(AlignCase { "LeftTop", 0, false, true, false, true },
+                                           AlignCase { "RightTop", 2, true, false, false, true },
+                                           AlignCase { "CenterTop", 6, true, true, false, true },
+                                           AlignCase { "LeftBaseline", 0x18, false, true, true, false },
+                                           AlignCase { "CenterBottom", 6 | 8, true, true, true, false }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Text, OpaqueBackgroundFillsTheTextBox)
 {
     WmfWriter w;
-    w.createFont(-30, "Arial").selectObject(0).record(0x0201, {0xFF00, 0}); // background green
+    w.createFont(-30, "Arial").selectObject(0).record(0x0201, { 0xFF00, 0 }); // background green
     w.textOut(10, 10, "ii");
     const QImage image = render(w.placeable(0, 0, 100, 60, 96));
     int greenPixels = 0;
@@ -520,10 +525,10 @@ TEST(Text, SpacingArrayPlacesEachCharacter)
     WmfWriter w;
     w.createFont(-30, "Arial").selectObject(0).setBkMode(1);
     QByteArray p;
-    for (const int v : {10, 10, 2, 0})
+    for (const int v : { 10, 10, 2, 0 })
         p.append(char(v & 0xFF)).append(char(v >> 8));
     p.append("ll");
-    for (const int v : {150, 10})
+    for (const int v : { 150, 10 })
         p.append(char(v & 0xFF)).append(char(v >> 8));
     w.recordBytes(0x0A32, p);
     const QImage image = render(w.placeable(0, 0, 200, 60, 96));
@@ -537,7 +542,7 @@ TEST(Text, ClippedExtTextOutStaysInItsRectangle)
     WmfWriter w;
     w.createFont(-40, "Arial").selectObject(0).setBkMode(1);
     QByteArray p;
-    for (const int v : {10, 10, 8, 4, 0, 0, 40, 100}) // y, x, length, ETO_CLIPPED, rect 0,0,40,100
+    for (const int v : { 10, 10, 8, 4, 0, 0, 40, 100 }) // y, x, length, ETO_CLIPPED, rect 0,0,40,100
         p.append(char(v & 0xFF)).append(char(v >> 8));
     p.append("HHHHHHHH");
     w.recordBytes(0x0A32, p);
@@ -576,7 +581,7 @@ TEST(Bitmaps, StretchDibCountsTheSourceFromTheBottomRow)
 {
     // STRETCHDIB of the bottom source row only (y 0, height 1) over the whole picture.
     QByteArray p;
-    for (const int v : {0x0020, 0x00CC, 0, 1, 2, 0, 0, 100, 100, 0, 0})
+    for (const int v : { 0x0020, 0x00CC, 0, 1, 2, 0, 0, 100, 100, 0, 0 })
         p.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
     WmfWriter w;
     w.recordBytes(0x0F43, p + smallDib());
@@ -588,7 +593,7 @@ TEST(Bitmaps, StretchDibCountsTheSourceFromTheBottomRow)
 TEST(Bitmaps, NegativeDestinationWidthMirrors)
 {
     QByteArray p;
-    for (const int v : {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, -100, 0, 100})
+    for (const int v : { 0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, -100, 0, 100 })
         p.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
     WmfWriter w;
     w.recordBytes(0x0F43, p + smallDib());
@@ -610,10 +615,11 @@ TEST(Bitmaps, SourceAndThenSourcePaintMakeATransparentMask)
         d.append(left).append(right).append(QByteArray(2, '\0'));
         return d;
     };
-    for (const auto &[rop, bits] : {std::pair{0x008800C6u, dib(QByteArray::fromHex("000000"), QByteArray::fromHex("ffffff"))},
-                                    std::pair{0x00EE0086u, dib(QByteArray::fromHex("ff0000"), QByteArray::fromHex("000000"))}}) {
+    for (const auto &[rop, bits] :
+         { std::pair { 0x008800C6u, dib(QByteArray::fromHex("000000"), QByteArray::fromHex("ffffff")) },
+           std::pair { 0x00EE0086u, dib(QByteArray::fromHex("ff0000"), QByteArray::fromHex("000000")) } }) {
         QByteArray p;
-        for (const int v : {int(rop & 0xFFFF), int(rop >> 16), 0, 2, 2, 0, 0, 100, 100, 0, 0})
+        for (const int v : { int(rop & 0xFFFF), int(rop >> 16), 0, 2, 2, 0, 0, 100, 100, 0, 0 })
             p.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
         w.recordBytes(0x0F43, p + bits);
     }
@@ -666,25 +672,28 @@ QByteArray repeated(WmfWriter w, int times, void (*add)(WmfWriter &))
 INSTANTIATE_TEST_SUITE_P(
     Records, DamagedFile,
     ::testing::Values(
-        DamagedCase{"RecordPastTheEnd", WmfWriter().rectangle(0, 0, 1, 1).raw(QByteArray::fromHex("40000000180401000200")).plain(),
-                    "record 2 at byte 32 of the Windows metafile runs past the end of the file (it claims 128 bytes"},
-        DamagedCase{"RecordShorterThanItsHeader", WmfWriter().raw(QByteArray::fromHex("020000001e00")).plain(),
-                    "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 2 words long"},
-        DamagedCase{"TruncatedHeader", QByteArray::fromHex("010009000003"), "truncated"},
-        DamagedCase{"TruncatedPlaceableHeader", QByteArray::fromHex("d7cdc69a0000"), "truncated"},
-        DamagedCase{"WrongHeaderSize", QByteArray::fromHex("01000a000003000000000000000000000000"),
-                    "header is damaged (type 1, 10 words long"},
-        DamagedCase{"TooManyRecords", WmfWriter().raw(manyRecords(maxWmfRecords + 1)).plainWithoutEnd(),
-                    "more than 1,000,000 records"},
-        DamagedCase{"TooManyObjects",
-                    repeated(WmfWriter(), maxWmfObjects + 1, [](WmfWriter &w) { w.createBrush(0, red); }),
-                    "more than 16,384 objects at once"},
-        DamagedCase{"SavesNestedTooDeep", repeated(WmfWriter(), maxWmfSaveDepth + 1, [](WmfWriter &w) { w.saveDc(); }),
-                    "more than 1024 deep"},
-        DamagedCase{"TooManyPoints",
-                    repeated(WmfWriter(), int(maxWmfPoints / 16000) + 1,
-                             [](WmfWriter &w) { w.polygon(QList<QPoint>(16000, QPoint(1, 1))); }),
-                    "more than 10,000,000 points"}),
+        DamagedCase {
+            "RecordPastTheEnd",
+            WmfWriter().rectangle(0, 0, 1, 1).raw(QByteArray::fromHex("40000000180401000200")).plain(),
+            "record 2 at byte 32 of the Windows metafile runs past the end of the file (it claims 128 bytes" },
+        DamagedCase { "RecordShorterThanItsHeader", WmfWriter().raw(QByteArray::fromHex("020000001e00")).plain(),
+                      "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 2 words long" },
+        DamagedCase { "TruncatedHeader", QByteArray::fromHex("010009000003"), "truncated" },
+        DamagedCase { "TruncatedPlaceableHeader", QByteArray::fromHex("d7cdc69a0000"), "truncated" },
+        DamagedCase { "WrongHeaderSize", QByteArray::fromHex("01000a000003000000000000000000000000"),
+                      "header is damaged (type 1, 10 words long" },
+        DamagedCase { "TooManyRecords", WmfWriter().raw(manyRecords(maxWmfRecords + 1)).plainWithoutEnd(),
+                      "more than 1,000,000 records" },
+        DamagedCase { "TooManyObjects",
+                      repeated(WmfWriter(), maxWmfObjects + 1, [](WmfWriter &w) { w.createBrush(0, red); }),
+                      "more than 16,384 objects at once" },
+        DamagedCase { "SavesNestedTooDeep",
+                      repeated(WmfWriter(), maxWmfSaveDepth + 1, [](WmfWriter &w) { w.saveDc(); }),
+                      "more than 1024 deep" },
+        DamagedCase { "TooManyPoints",
+                      repeated(WmfWriter(), int(maxWmfPoints / 16000) + 1,
+                               [](WmfWriter &w) { w.polygon(QList<QPoint>(16000, QPoint(1, 1))); }),
+                      "more than 10,000,000 points" }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(Damaged, GarbageAfterTheEndRecordIsIgnored)
@@ -706,9 +715,9 @@ TEST(Damaged, ShortAndUnknownRecordsAreSkippedAndCounted)
 {
     WmfWriter w = withNullPen();
     w.createBrush(0, red).selectObject(1);
-    w.record(0x041B, {10, 10}); // a rectangle without its left and top
-    w.record(0x0777, {1, 2, 3}); // no such record
-    w.record(0x012D, {40});     // no object 40
+    w.record(0x041B, { 10, 10 }); // a rectangle without its left and top
+    w.record(0x0777, { 1, 2, 3 }); // no such record
+    w.record(0x012D, { 40 }); // no object 40
     w.rectangle(0, 0, 10, 10);
     const WmfReadResult read = readWmf(w.placeable(0, 0, 10, 10, 96));
     ASSERT_TRUE(read.ok());

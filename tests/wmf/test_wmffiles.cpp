@@ -30,7 +30,7 @@ std::string testName(const QString &file)
 
 QStringList metafileFixtures()
 {
-    return QDir(fixture(QStringLiteral("wmf"))).entryList({QStringLiteral("*.wmf")}, QDir::Files, QDir::Name);
+    return QDir(fixture(QStringLiteral("wmf"))).entryList({ QStringLiteral("*.wmf") }, QDir::Files, QDir::Name);
 }
 
 } // namespace
@@ -81,21 +81,21 @@ TEST_P(MetafileNaturalSize, IsTheRecordedSize)
     EXPECT_EQ(decoded.vector->naturalSize(), GetParam().natural);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, MetafileNaturalSize,
-    ::testing::Values(SizeCase{"imagemagick-clock.wmf", {490, 495}},      // 3096 x 3124 at 606
-                      SizeCase{"libgdiplus-test.wmf", {770, 649}},        // 8016 x 6756 at 1000
-                      SizeCase{"libuemf-test_libuemf_ref.wmf", {1122, 794}}, // 14031 x 9921 at 1200
-                      SizeCase{"libwmf-2doorvan.wmf", {318, 116}},        // 1905 x 692 at 575
-                      SizeCase{"libwmf-Eg.wmf", {600, 300}},              // 9000 x 4493 at 1440
-                      SizeCase{"libwmf-arrow01.wmf", {169, 158}},         // 1764 x 1647 at 1000
-                      SizeCase{"libwmf-fjftest.wmf", {794, 1123}},        // 8268 x 11693 at 1000
-                      SizeCase{"libwmf-formula1.wmf", {222, 41}},         // 222 x 41 at 96
-                      SizeCase{"libwmf-fulltest.wmf", {1056, 816}},       // 27940 x 21590 at 2540
-                      SizeCase{"libwmf-rogues-test11.wmf", {719, 443}},   // 719 x 443 at 96
-                      SizeCase{"pillow-drawing.wmf", {110, 110}},         // 1369 x 1369 at 1200
-                      SizeCase{"wmf2svg-fulltest.wmf", {1056, 816}}),
-    [](const auto &row) { return testName(QString::fromLatin1(row.param.file)); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileNaturalSize,
+                         ::testing::Values(SizeCase { "imagemagick-clock.wmf", { 490, 495 } }, // 3096 x 3124 at 606
+                                           SizeCase { "libgdiplus-test.wmf", { 770, 649 } }, // 8016 x 6756 at 1000
+                                           SizeCase { "libuemf-test_libuemf_ref.wmf",
+                                                      { 1122, 794 } }, // 14031 x 9921 at 1200
+                                           SizeCase { "libwmf-2doorvan.wmf", { 318, 116 } }, // 1905 x 692 at 575
+                                           SizeCase { "libwmf-Eg.wmf", { 600, 300 } }, // 9000 x 4493 at 1440
+                                           SizeCase { "libwmf-arrow01.wmf", { 169, 158 } }, // 1764 x 1647 at 1000
+                                           SizeCase { "libwmf-fjftest.wmf", { 794, 1123 } }, // 8268 x 11693 at 1000
+                                           SizeCase { "libwmf-formula1.wmf", { 222, 41 } }, // 222 x 41 at 96
+                                           SizeCase { "libwmf-fulltest.wmf", { 1056, 816 } }, // 27940 x 21590 at 2540
+                                           SizeCase { "libwmf-rogues-test11.wmf", { 719, 443 } }, // 719 x 443 at 96
+                                           SizeCase { "pillow-drawing.wmf", { 110, 110 } }, // 1369 x 1369 at 1200
+                                           SizeCase { "wmf2svg-fulltest.wmf", { 1056, 816 } }),
+                         [](const auto &row) { return testName(QString::fromLatin1(row.param.file)); });
 
 // Against the second opinion: both pictures over white, shrunk to 24 x 24 so that line widths,
 // fonts and the other player's 72 dots per inch do not count, differ by less than 35 per
@@ -133,8 +133,8 @@ QStringList referencedMetafiles()
     // Left out, being different on purpose: libwmf-bitblt (we apply the raster operations the
     // other player ignores), libwmf-rogues-test11 (the other player drew only a band of its
     // bitmap), pillow-drawing (its circle goes past the placeable box, which we keep to).
-    const QStringList different = {QStringLiteral("libwmf-bitblt.wmf"), QStringLiteral("libwmf-rogues-test11.wmf"),
-                                   QStringLiteral("pillow-drawing.wmf")};
+    const QStringList different = { QStringLiteral("libwmf-bitblt.wmf"), QStringLiteral("libwmf-rogues-test11.wmf"),
+                                    QStringLiteral("pillow-drawing.wmf") };
     QStringList files;
     for (const QString &name : metafileFixtures()) {
         if (!different.contains(name)
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileLikeReference, ::testing::ValuesIn(re
 
 TEST(MetafileFixtures, EnhancedMetafilesAreRefused)
 {
-    for (const QString &name : QDir(fixture(QStringLiteral("wmf"))).entryList({QStringLiteral("*.emf")})) {
+    for (const QString &name : QDir(fixture(QStringLiteral("wmf"))).entryList({ QStringLiteral("*.emf") })) {
         const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + name));
         EXPECT_FALSE(decoded.ok()) << name.toStdString();
         EXPECT_TRUE(decoded.error.contains(QLatin1String("not a Windows metafile"))) << decoded.error.toStdString();
@@ -163,9 +163,10 @@ TEST(MetafileFixtures, OtherFilesNamedWmfAreNotMetafiles)
     writeFileContents(path, "just a few words\n");
     const DecodedPicture decoded = decodePicture(path);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error, QStringLiteral("Cannot read \"%1\": it is not a Windows metafile (it has neither a "
-                                            "placeable header nor a metafile header).")
-                                 .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(decoded.error,
+              QStringLiteral("Cannot read \"%1\": it is not a Windows metafile (it has neither a "
+                             "placeable header nor a metafile header).")
+                  .arg(QDir::toNativeSeparators(path)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -178,7 +179,7 @@ QString triangleFile(const QTemporaryDir &dir)
 {
     WmfWriter w;
     w.createPen(5, 0, 0).selectObject(0).createBrush(0, qRgb(255, 0, 0)).selectObject(1);
-    w.polygon({{0, 0}, {10, 0}, {0, 10}});
+    w.polygon({ { 0, 0 }, { 10, 0 }, { 0, 10 } });
     const QString path = dir.filePath(QStringLiteral("triangle.wmf"));
     writeFileContents(path, w.placeable(0, 0, 10, 10, 96));
     return path;

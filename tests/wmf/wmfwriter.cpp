@@ -6,7 +6,7 @@ namespace tessik::test {
 
 QList<int> colorWords(QRgb color)
 {
-    return {qRed(color) | qGreen(color) << 8, qBlue(color)};
+    return { qRed(color) | qGreen(color) << 8, qBlue(color) };
 }
 
 WmfWriter &WmfWriter::recordBytes(quint16 function, const QByteArray &parameters)
@@ -37,19 +37,19 @@ WmfWriter &WmfWriter::raw(const QByteArray &bytes)
 WmfWriter &WmfWriter::createPen(int style, int width, QRgb color)
 {
     const QList<int> c = colorWords(color);
-    return record(0x02FA, {style, width, 0, c[0], c[1]});
+    return record(0x02FA, { style, width, 0, c[0], c[1] });
 }
 
 WmfWriter &WmfWriter::createBrush(int style, QRgb color, int hatch)
 {
     const QList<int> c = colorWords(color);
-    return record(0x02FC, {style, c[0], c[1], hatch});
+    return record(0x02FC, { style, c[0], c[1], hatch });
 }
 
 WmfWriter &WmfWriter::createFont(int height, const QByteArray &face, int weight, int escapement)
 {
     QByteArray p;
-    for (const int w : {height, 0, escapement, escapement, weight})
+    for (const int w : { height, 0, escapement, escapement, weight })
         put16(p, quint32(w) & 0xFFFF);
     p.append(QByteArray(8, '\0')); // italic ... pitch and family
     p.append(face);
@@ -97,18 +97,18 @@ WmfWriter &WmfWriter::textOut(int x, int y, const QByteArray &text)
 WmfWriter &WmfWriter::setTextColor(QRgb color)
 {
     const QList<int> c = colorWords(color);
-    return record(0x0209, {c[0], c[1]});
+    return record(0x0209, { c[0], c[1] });
 }
 
 QByteArray WmfWriter::plainWithoutEnd() const
 {
     QByteArray out;
-    put16(out, 1);      // in memory
-    put16(out, 9);      // header words
+    put16(out, 1); // in memory
+    put16(out, 9); // header words
     put16(out, 0x0300); // version
     put32(out, quint32(9 + m_records.size() / 2 + 3));
     put16(out, 16); // objects
-    put32(out, 0);  // largest record: not used by readers that check bounds
+    put32(out, 0); // largest record: not used by readers that check bounds
     put16(out, 0);
     out.append(m_records);
     return out;
@@ -127,7 +127,7 @@ QByteArray WmfWriter::placeable(int left, int top, int right, int bottom, int un
     QByteArray head;
     put32(head, 0x9AC6CDD7u);
     put16(head, 0);
-    for (const int v : {left, top, right, bottom})
+    for (const int v : { left, top, right, bottom })
         put16(head, quint32(v) & 0xFFFF);
     put16(head, quint32(unitsPerInch));
     put32(head, 0);
