@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 
-.PHONY: run test test-asan build build-asan deps bench clean
+.PHONY: run test test-asan build build-asan deps bench clean format check-format
 
 deps:
 	@scripts/install-deps.sh
@@ -32,3 +32,9 @@ bench: build
 
 clean:
 	rm -rf build build-asan build-release build-package build-fuzz
+
+format: deps
+	scripts/check-format.sh --fix
+
+check-format: deps
+	scripts/check-format.sh

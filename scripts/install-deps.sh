@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
     make cmake g++ pkg-config
+    # make format and the format check of CI.
+    clang-format
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
