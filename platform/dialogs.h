@@ -1,13 +1,14 @@
 #pragma once
 
+// What the layers above ask of the desktop's dialogs, as interfaces: the window passes the
+// toolkit's dialogs (tessik_dialogs, dialogs/qtdialogs.h), tests pass scripted answers. Qt Core
+// only, so the libraries below the window can hold them without seeing Widgets.
+
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
-
-class QWidget;
 
 namespace tessik::platform {
 
@@ -63,33 +64,6 @@ public:
 
     // Shows the message and returns when the user has pressed OK.
     virtual void showWarning(const QString &title, const QString &text) = 0;
-};
-
-// `path` with ".suffix" added when its file name has no extension.
-QString withDefaultSuffix(const QString &path, const QString &suffix);
-
-// The patterns of a filter as a list ("*.bmp;*.ico" gives "*.bmp", "*.ico").
-QStringList filterPatterns(const FileFilter &filter);
-
-// The faces the font chooser offers: the installed families that are fixed-pitch and
-// scalable, sorted.
-QStringList fixedPitchScalableFaces();
-
-// The toolkit's dialogs, owned by `parent` (which may be null).
-class QtDialogs final : public FileChooser, public ColorChooser, public FontChooser, public MessageReporter
-{
-public:
-    explicit QtDialogs(QWidget *parent);
-
-    std::optional<QString> openFile(const QString &title, const QList<FileFilter> &filters) override;
-    std::optional<QString> saveFile(const QString &title, const QList<FileFilter> &filters,
-                                    const QString &defaultSuffix) override;
-    std::optional<uint32_t> chooseColor(uint32_t initial) override;
-    std::optional<QString> chooseFace() override;
-    void showWarning(const QString &title, const QString &text) override;
-
-private:
-    QWidget *m_parent;
 };
 
 } // namespace tessik::platform

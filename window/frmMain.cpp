@@ -1,6 +1,5 @@
 #include "frmMain.h"
 
-#include "dialogs.h"
 #include "documentopener.h"
 #include "helplocation.h"
 #include "modColor.h"
@@ -9,6 +8,7 @@
 #include "panels.h"
 #include "picturelabel.h"
 #include "progressdisplay.h"
+#include "qtdialogs.h"
 #include "tabstrip.h"
 #include "tessikresources.h"
 

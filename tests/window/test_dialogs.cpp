@@ -1,7 +1,7 @@
 // The toolkit side of the dialogs that can be checked without a person: the save chooser's
 // default suffix, the filter patterns, the faces the font chooser offers.
 
-#include "dialogs.h"
+#include "qtdialogs.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
