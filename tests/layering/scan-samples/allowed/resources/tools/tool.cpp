@@ -1,0 +1,2 @@
+// The drawing tools are exempt as well.
+#include <QtWidgets/QApplication>

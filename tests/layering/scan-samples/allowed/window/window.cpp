@@ -1,0 +1,2 @@
+// The window may use Widgets in any form.
+#include <QtWidgets/QWidget>

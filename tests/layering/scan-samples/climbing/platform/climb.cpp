@@ -1,0 +1,2 @@
+// Below the window: reaches the dialogs' folder round the include roots.
+#include "../dialogs/qtdialogs.h"
