@@ -18,7 +18,7 @@ namespace {
 
 QString manPage()
 {
-    const QByteArray roff = tessik::test::fileContents(QStringLiteral("cli/tessik-cli.1"));
+    const QByteArray roff = tessik::test::fileContents(QStringLiteral(TESSIK_SOURCE_DIR "/cli/tessik-cli.1"));
     EXPECT_NE(roff, QByteArray("<unreadable>"));
     return QString::fromUtf8(roff);
 }

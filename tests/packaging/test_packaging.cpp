@@ -21,7 +21,7 @@ const QString AppId = QStringLiteral(TESSIK_APP_ID);
 
 QString desktopEntryPath()
 {
-    return QStringLiteral("packaging/") + AppId + QStringLiteral(".desktop");
+    return QStringLiteral(TESSIK_SOURCE_DIR "/packaging/") + AppId + QStringLiteral(".desktop");
 }
 
 // The keys of the [Desktop Entry] group.

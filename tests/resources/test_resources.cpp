@@ -409,7 +409,7 @@ TEST(Icons, ProgramIconIsTheFinerDrawingAndTheAboutPanelShowsIt)
 TEST(Icons, DesktopIconsAtEveryHicolorSize)
 {
     for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
-        const QString path = QStringLiteral("resources/icons/tessik-%1.png").arg(size);
+        const QString path = QStringLiteral(TESSIK_SOURCE_DIR "/resources/icons/tessik-%1.png").arg(size);
         const QImage image(path);
         ASSERT_FALSE(image.isNull()) << path.toStdString();
         EXPECT_EQ(image.size(), QSize(size, size)) << path.toStdString();
@@ -460,11 +460,11 @@ TEST(DrawingTool, CommittedPicturesAreWhatTheToolDraws)
     };
     for (const QString &name : pictures)
         EXPECT_TRUE(sameDrawing(dir.filePath(QStringLiteral("pictures/") + name),
-                                QStringLiteral("resources/pictures/") + name));
+                                QStringLiteral(TESSIK_SOURCE_DIR "/resources/pictures/") + name));
     for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {
         const QString name = QStringLiteral("tessik-%1.png").arg(size);
-        EXPECT_TRUE(
-            sameDrawing(dir.filePath(QStringLiteral("icons/") + name), QStringLiteral("resources/icons/") + name));
+        EXPECT_TRUE(sameDrawing(dir.filePath(QStringLiteral("icons/") + name),
+                                QStringLiteral(TESSIK_SOURCE_DIR "/resources/icons/") + name));
     }
 }
 
