@@ -7,7 +7,7 @@
 set(TESSIK_APP_ID org.example.tessik)
 set(tessik_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
 # The window names its desktop entry, so a Wayland desktop finds the entry's name and icon.
-target_compile_definitions(tessik PRIVATE TESSIK_APP_ID="${TESSIK_APP_ID}")
+target_compile_definitions(tessik PRIVATE TESSIK_APP_ID="${TESSIK_APP_ID}" TESSIK_VERSION="${PROJECT_VERSION}")
 
 install(TARGETS tessik tessik-cli RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/help/help1.html DESTINATION share/tessik/help)
@@ -25,21 +25,26 @@ configure_file(${tessik_packaging_dir}/${TESSIK_APP_ID}.metainfo.xml.in
     ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
-# The manual page, compressed as Debian keeps manual pages (man reads both).
-set(tessik_man_page ${CMAKE_SOURCE_DIR}/cli/tessik-cli.1)
+# The manual pages, compressed as Debian keeps manual pages (man reads both).
+set(tessik_man_pages ${CMAKE_SOURCE_DIR}/cli/tessik-cli.1 ${tessik_packaging_dir}/tessik.1)
 find_program(TESSIK_GZIP gzip)
 if(TESSIK_GZIP)
-    set(tessik_man_copy ${CMAKE_BINARY_DIR}/man/tessik-cli.1)
-    add_custom_command(OUTPUT ${tessik_man_copy}.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${tessik_man_page} ${tessik_man_copy}
-        COMMAND ${TESSIK_GZIP} -9nf ${tessik_man_copy}
-        DEPENDS ${tessik_man_page}
-        COMMENT "Compressing the manual page"
-        VERBATIM)
-    add_custom_target(tessik_man ALL DEPENDS ${tessik_man_copy}.gz)
-    install(FILES ${tessik_man_copy}.gz DESTINATION share/man/man1)
+    set(tessik_man_outputs "")
+    foreach(page IN LISTS tessik_man_pages)
+        get_filename_component(name ${page} NAME)
+        set(copy ${CMAKE_BINARY_DIR}/man/${name})
+        add_custom_command(OUTPUT ${copy}.gz
+            COMMAND ${CMAKE_COMMAND} -E copy ${page} ${copy}
+            COMMAND ${TESSIK_GZIP} -9nf ${copy}
+            DEPENDS ${page}
+            COMMENT "Compressing the manual page ${name}"
+            VERBATIM)
+        list(APPEND tessik_man_outputs ${copy}.gz)
+    endforeach()
+    add_custom_target(tessik_man ALL DEPENDS ${tessik_man_outputs})
+    install(FILES ${tessik_man_outputs} DESTINATION share/man/man1)
 else()
-    install(FILES ${tessik_man_page} DESTINATION share/man/man1)
+    install(FILES ${tessik_man_pages} DESTINATION share/man/man1)
 endif()
 
 # The Debian package: tessik_<version>_<architecture>.deb, installed under /usr. Its
