@@ -80,18 +80,20 @@ text_cells=$(cells_of_colour "$scratch/libwmf-text.wmf.htm" 000000)
 [[ $text_cells -ge 3000 ]] || fail "the metafile's text was not drawn: $text_cells black cells on its page"
 echo "package-check: the metafile's text is drawn ($text_cells black cells)"
 
-# The README's examples, as written, with the installed program and the inputs in examples/.
-(
-    cd "$scratch"
-    cp -r "$OLDPWD/examples" .
-    tessik-cli -s 50 --title "Our logo" --bold --bg-color FFFFFF -o logo.htm examples/logo.bmp
-    tessik-cli --ascii examples/poem.txt --fill X --tag code -o - - <examples/logo.bmp >logo-poem.htm
-    mkdir pages
-    tessik-cli -q --width 40 --output-dir pages examples/logo.bmp
-) 2>"$scratch/examples.log" || { cat "$scratch/examples.log" >&2; fail "the README's examples do not run"; }
-grep -q "<title>Our logo</title>" "$scratch/logo.htm" || fail "the README's first example wrote no logo page"
-grep -q "<code>" "$scratch/logo-poem.htm" || fail "the README's second example wrote no page in a code tag"
-[[ $(grep -c $'\r$' "$scratch/pages/logo.htm") -eq 41 ]] || fail "the page of --width 40 is not 40 x 40 cells"
+# The README's examples of the command line, as written there but with the installed program,
+# on a copy of the inputs they name.
+sed -n '/^## The command line$/,/^## /p' README.md | sed -n '/^```sh$/,/^```$/p' | grep -v '^```' \
+    | sed 's#build/bin/tessik-cli#/usr/bin/tessik-cli#g' >"$scratch/examples.sh"
+[[ $(wc -l <"$scratch/examples.sh") -ge 3 ]] || fail "the README's examples were not found"
+mkdir -p "$scratch/examples-run/resources"
+cp -r examples "$scratch/examples-run/"
+cp -r resources/icons "$scratch/examples-run/resources/"
+(cd "$scratch/examples-run" && bash -e "$scratch/examples.sh") 2>"$scratch/examples.log" \
+    || { cat "$scratch/examples.log" >&2; fail "the README's examples do not run"; }
+grep -q "<title>Our logo</title>" "$scratch/examples-run/logo.htm" || fail "the README's first example wrote no logo page"
+grep -q "<code>" "$scratch/examples-run/poem.htm" || fail "the README's second example wrote no page in a code tag"
+[[ $(grep -c $'\r$' "$scratch/examples-run/pages/logo.htm") -eq 41 ]] \
+    || fail "the README's third example did not write a page of 40 x 40 cells"
 
 # The window answers --help and --version without a display and without a window.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tessik --help | grep -q "^Usage: tessik" \
