@@ -25,7 +25,14 @@ fi
 
 build=build-package
 jobs=$(( $(nproc 2>/dev/null || echo 2) < 4 ? $(nproc 2>/dev/null || echo 2) : 4 ))
-cmake --preset package -DTESSIK_WERROR=ON >/dev/null
+# Configured from scratch, so every package CMake looks for is looked for again: none may be
+# missing (scripts/install-deps.sh installs what Qt's packages look for, XKB among them).
+rm -f "$build/CMakeCache.txt"
+configure_log=$(cmake --preset package -DTESSIK_WERROR=ON 2>&1) || { echo "$configure_log" >&2; exit 1; }
+if grep -i "could not find" <<<"$configure_log"; then
+    echo "package-check: configuring misses a package (scripts/install-deps.sh installs them)" >&2
+    exit 1
+fi
 cmake --build --preset package -j "$jobs"
 rm -f "$build"/tessik_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -74,10 +81,11 @@ cells_of_colour() {
     grep -o "<font color=\"#$2\">[^<]*" "$1" | sed 's/^<font color="#[0-9A-F]*">//' | tr -cd 'X' | wc -c \
         | awk '{ print int($1 / 2) }'
 }
-# The metafile's 21 lines of text are black on white (the last one on red): about 6,000 black
-# cells when the fonts are there, none when they are missing and only the red box is drawn.
+# The metafile's 21 lines of text are black on white (the last one on red): some thousands of
+# black cells when the fonts are there (how many depends on the fonts installed), none when
+# they are missing.
 text_cells=$(cells_of_colour "$scratch/libwmf-text.wmf.htm" 000000)
-[[ $text_cells -ge 3000 ]] || fail "the metafile's text was not drawn: $text_cells black cells on its page"
+[[ $text_cells -ge 1000 ]] || fail "the metafile's text was not drawn: $text_cells black cells on its page"
 echo "package-check: the metafile's text is drawn ($text_cells black cells)"
 
 # The README's examples of the command line, as written there but with the installed program,
