@@ -38,7 +38,7 @@ struct Arguments
 // Parses the arguments after the program name with the C library's getopt_long: short options
 // combine (-qs50), values are joined or follow (--title=T, --title T, -oFILE, -o FILE), long
 // options may be shortened while they stay unambiguous, and "--" ends the options. Never
-// exits or prints.
+// exits or prints. One call at a time: the C library's parser keeps its state in globals.
 Arguments parseArguments(const std::vector<std::string> &args);
 
 // The page a picture gets in the --output-dir folder: the picture's file name without its
