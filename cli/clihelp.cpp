@@ -23,8 +23,8 @@ the file's content. A PICTURE of - is read from standard input.
 
 Output:
   -o, --output FILE    write the page to FILE; - writes to standard output
-      --output-dir DIR write one page per PICTURE into the folder DIR, named
-                       after the picture without its extension: DIR/NAME.htm
+      --output-dir DIR write one page per PICTURE into the existing folder DIR,
+                       named after the picture without its extension: DIR/NAME.htm
   -s, --scale PERCENT  scale the picture, 0 to 999 percent (default 100; 0 = natural size)
       --width CELLS    the page's width in character cells; without --height the
                        height follows the picture's shape
