@@ -2,47 +2,47 @@
 
 #include <algorithm>
 #include <cctype>
+#include <getopt.h>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace tessik::cli {
 
 namespace {
 
-enum class Takes { Nothing, Value };
-
+// The options of tessik-cli: the long name, whether a value follows, and the short letter
+// (0 for none). Options without a letter are told apart by their index, from LongOnly up.
 struct Flag
 {
-    std::string_view longName;
+    const char *longName;
+    bool takesValue;
     char shortName;
-    Takes takes;
 };
 
 constexpr Flag Flags[] = {
-    { "output", 'o', Takes::Value },  { "scale", 's', Takes::Value },  { "title", 0, Takes::Value },
-    { "bg-color", 0, Takes::Value },  { "bg-image", 0, Takes::Value }, { "link", 0, Takes::Value },
-    { "center", 0, Takes::Nothing },  { "face", 0, Takes::Value },     { "size", 0, Takes::Value },
-    { "tag", 0, Takes::Value },       { "fill", 0, Takes::Value },     { "ascii", 0, Takes::Value },
-    { "bold", 0, Takes::Nothing },    { "italic", 0, Takes::Nothing }, { "underline", 0, Takes::Nothing },
-    { "strike", 0, Takes::Nothing },  { "small", 0, Takes::Nothing },  { "large", 0, Takes::Nothing },
-    { "sub", 0, Takes::Nothing },     { "sup", 0, Takes::Nothing },    { "head", 0, Takes::Value },
-    { "before", 0, Takes::Value },    { "after", 0, Takes::Value },    { "open", 0, Takes::Nothing },
-    { "quiet", 'q', Takes::Nothing }, { "help", 'h', Takes::Nothing }, { "version", 0, Takes::Nothing },
+    { "output", true, 'o' }, { "output-dir", true, 0 }, { "scale", true, 's' },  { "width", true, 0 },
+    { "height", true, 0 },   { "title", true, 0 },      { "bg-color", true, 0 }, { "bg-image", true, 0 },
+    { "link", true, 0 },     { "center", false, 0 },    { "face", true, 0 },     { "size", true, 0 },
+    { "tag", true, 0 },      { "fill", true, 0 },       { "ascii", true, 0 },    { "bold", false, 0 },
+    { "italic", false, 0 },  { "underline", false, 0 }, { "strike", false, 0 },  { "small", false, 0 },
+    { "large", false, 0 },   { "sub", false, 0 },       { "sup", false, 0 },     { "head", true, 0 },
+    { "before", true, 0 },   { "after", true, 0 },      { "open", false, 0 },    { "quiet", false, 'q' },
+    { "help", false, 'h' },  { "version", false, 'V' },
 };
 
-const Flag *findLong(std::string_view name)
+constexpr int LongOnly = 256;
+
+// What getopt_long returns for `flag`: its letter, or LongOnly plus its index.
+int codeOf(const Flag &flag)
 {
-    for (const Flag &flag : Flags) {
-        if (flag.longName == name)
-            return &flag;
-    }
-    return nullptr;
+    return flag.shortName != 0 ? flag.shortName : LongOnly + static_cast<int>(&flag - Flags);
 }
 
-const Flag *findShort(char name)
+const Flag *flagWithCode(int code)
 {
     for (const Flag &flag : Flags) {
-        if (flag.shortName != 0 && flag.shortName == name)
+        if (codeOf(flag) == code)
             return &flag;
     }
     return nullptr;
@@ -156,130 +156,187 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
     return {};
 }
 
+// Why getopt_long refused the long option `argument` (as typed, "--name" or "--name=value").
+std::string longOptionProblem(std::string_view argument)
+{
+    const std::string_view typed = argument.substr(2, argument.find('=') - 2);
+    std::vector<std::string> candidates;
+    for (const Flag &flag : Flags) {
+        const std::string_view name = flag.longName;
+        if (name == typed) {
+            // Known, so getopt_long refused the value joined to it.
+            return "the option --" + std::string(name) + " takes no value";
+        }
+        if (name.starts_with(typed))
+            candidates.push_back("--" + std::string(name));
+    }
+    if (candidates.size() > 1) {
+        std::string list;
+        for (const std::string &candidate : candidates)
+            list += (list.empty() ? "" : ", ") + candidate;
+        return "the option --" + std::string(typed) + " is ambiguous: it could be " + list;
+    }
+    if (candidates.size() == 1)
+        return "the option " + candidates.front() + " takes no value";
+    return "unknown option --" + std::string(typed);
+}
+
+// A whole number of cells for --width or --height, or none.
+std::optional<int> cellCount(const std::string &value)
+{
+    if (value.empty() || value.size() > 9
+        || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return std::nullopt;
+    const long long cells = std::stoll(value);
+    if (cells < 1 || cells > MaxCells)
+        return std::nullopt;
+    return static_cast<int>(cells);
+}
+
+// The checks that concern the command line as a whole, once every option is read.
+std::string wholeLineProblem(const Arguments &result, bool scaleGiven)
+{
+    const PageOptions &page = result.page;
+    if (result.pictures.empty())
+        return "no picture file given";
+    if ((result.width != 0 || result.height != 0) && scaleGiven)
+        return "--width and --height set the size in cells and cannot be used with --scale";
+    if (page.small && page.large)
+        return "--small and --large cannot be used together";
+    if (page.subscript && page.superscript)
+        return "--sub and --sup cannot be used together";
+    if (!result.batch()) {
+        if (result.pictures.size() > 1)
+            return "only one picture file can be given, not " + std::to_string(result.pictures.size())
+                + " (--output-dir DIR writes a page for each)";
+        if (page.htmlFile.empty())
+            return "no output file given (-o FILE, or -o - for standard output)";
+        return {};
+    }
+    if (!page.htmlFile.empty())
+        return "-o and --output-dir cannot be used together";
+    if (result.open)
+        return "--open opens one page and cannot be used with --output-dir";
+    std::set<std::string> names;
+    for (const std::string &picture : result.pictures) {
+        if (picture == StandardInputName)
+            return "standard input (-) gives no name for a page in --output-dir";
+        const std::string name = batchPageName(picture);
+        if (name == ".htm")
+            return "\"" + picture + "\" names no file";
+        if (!names.insert(name).second)
+            return "two pictures would both be written to \"" + name + "\" in the --output-dir folder";
+    }
+    return {};
+}
+
 } // namespace
 
 Arguments parseArguments(const std::vector<std::string> &args)
 {
+    std::vector<option> longOptions;
+    std::string shortOptions = ":"; // ':' is returned for a missing value, '?' for the rest
+    for (const Flag &flag : Flags) {
+        longOptions.push_back(
+            option { flag.longName, flag.takesValue ? required_argument : no_argument, nullptr, codeOf(flag) });
+        if (flag.shortName != 0) {
+            shortOptions += flag.shortName;
+            if (flag.takesValue)
+                shortOptions += ':';
+        }
+    }
+    longOptions.push_back(option {});
+
+    // getopt_long reorders its argument vector, so it gets copies; the first is the program.
+    std::vector<std::string> copies { "tessik-cli" };
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &copy : copies)
+        argv.push_back(copy.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
     Arguments result;
-    std::vector<std::string> pictures;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (optionsEnded || arg == "-" || arg.size() < 2 || arg[0] != '-') {
-            pictures.push_back(arg);
-            continue;
+    bool scaleGiven = false;
+    optind = 0; // 0 starts the C library's parser afresh, also after an earlier call
+    opterr = 0; // the messages are ours
+    for (;;) {
+        const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (code == -1)
+            break;
+        const std::string_view typed = argv[static_cast<size_t>(optind - 1)];
+        if (code == ':') {
+            const Flag *flag = flagWithCode(optopt);
+            const std::string shown = typed.starts_with("--") || flag == nullptr || flag->shortName == 0
+                ? "--" + std::string(flag != nullptr ? flag->longName : "")
+                : std::string("-") + flag->shortName;
+            return usageError("the option " + shown + " needs a value");
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
+        if (code == '?') {
+            if (optopt != 0 && flagWithCode(optopt) == nullptr)
+                return usageError("unknown option -" + std::string(1, static_cast<char>(optopt)));
+            return usageError(longOptionProblem(typed));
         }
-        const Flag *flag = nullptr;
-        std::optional<std::string> inlineValue;
-        std::string shown;
-        if (arg.starts_with("--")) {
-            const size_t equals = arg.find('=');
-            const std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            if (equals != std::string::npos)
-                inlineValue = arg.substr(equals + 1);
-            flag = findLong(name);
-            shown = "--" + name;
+        const Flag *flag = flagWithCode(code);
+        if (flag == nullptr)
+            return usageError("unknown option " + std::string(typed));
+        const std::string name = flag->longName;
+        const std::string value = flag->takesValue && optarg != nullptr ? optarg : "";
+        std::string problem;
+        if (name == "output-dir") {
+            if (value.empty())
+                problem = "the output folder name is empty";
+            result.outputDir = value;
+        } else if (name == "width" || name == "height") {
+            const std::optional<int> cells = cellCount(value);
+            if (!cells)
+                problem = "the " + name + " must be a whole number of cells from 1 to " + std::to_string(MaxCells)
+                    + ", not \"" + value + "\"";
+            else
+                (name == "width" ? result.width : result.height) = *cells;
         } else {
-            flag = findShort(arg[1]);
-            if (arg.size() > 2)
-                inlineValue = arg.substr(2);
-            shown = arg.substr(0, 2);
+            scaleGiven = scaleGiven || name == "scale";
+            problem = apply(result, name, value);
         }
-        if (!flag)
-            return usageError("unknown option " + shown);
-        std::string value;
-        if (flag->takes == Takes::Value) {
-            if (inlineValue) {
-                value = *inlineValue;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return usageError("the option " + shown + " needs a value");
-            }
-        } else if (inlineValue) {
-            return usageError("the option " + shown + " takes no value");
-        }
-        const std::string problem = apply(result, flag->longName, value);
         if (!problem.empty())
             return usageError(problem);
     }
+    for (int i = optind; i < argc; ++i)
+        result.pictures.emplace_back(argv[static_cast<size_t>(i)]);
 
     if (result.action == Action::Help || result.action == Action::Version)
         return result;
-    if (pictures.empty())
-        return usageError("no picture file given");
-    if (pictures.size() > 1)
-        return usageError("only one picture file can be given, not " + std::to_string(pictures.size()));
-    if (result.page.htmlFile.empty())
-        return usageError("no output file given (-o FILE, or -o - for standard output)");
-    if (result.page.small && result.page.large)
-        return usageError("--small and --large cannot be used together");
-    if (result.page.subscript && result.page.superscript)
-        return usageError("--sub and --sup cannot be used together");
-    result.page.pictureFile = pictures.front();
+    if (const std::string problem = wholeLineProblem(result, scaleGiven); !problem.empty())
+        return usageError(problem);
+    result.page.pictureFile = result.pictures.front();
     return result;
 }
 
-std::string versionText()
+std::string batchPageName(const std::string &picture)
 {
-    return std::string("tessik-cli ") + TESSIK_VERSION + "\n";
+    const size_t slash = picture.rfind('/');
+    std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name + ".htm";
 }
 
-std::string helpText()
+CellSize cellSize(int naturalWidth, int naturalHeight, int width, int height)
 {
-    return R"(Usage: tessik-cli [options] PICTURE
-
-Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
-picture becomes one or two characters in the pixel's colour.
-PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows metafile
-(.wmf), an icon or cursor (.ico, .cur), PNG, JPEG or GIF.
-
-Output:
-  -o, --output FILE    write the page to FILE (required); - writes to standard output
-  -s, --scale PERCENT  scale the picture, 0 to 999 percent (default 100; 0 = natural size)
-      --open           open the finished page with the desktop's default program
-  -q, --quiet          no progress bar and no summary on standard error
-
-Web page:
-      --title TEXT     page title (default "Untitled")
-      --bg-color RRGGBB
-                       background colour (default 000000); pixels of this colour
-                       are left blank with the fixed fill
-      --bg-image PATH  use PATH as the page's background image
-      --link URL       make the picture a link to URL
-      --center         centre the picture
-
-Font and fill:
-      --face NAME      base font face (default: the browser's own)
-      --size 1|2       base font size (default 1)
-      --tag tt|kbd|samp|code
-                       fixed-width text tag around the picture (default tt)
-      --fill TEXT      the one or two characters written for each pixel (default XX)
-      --ascii FILE     take the characters from the text in FILE instead, one per pixel
-      --bold, --italic, --underline, --strike
-      --small, --large, --sub, --sup
-                       text styles (--small excludes --large, --sub excludes --sup)
-
-Extra HTML (inserted as given):
-      --head HTML      in the page head
-      --before HTML    before the picture
-      --after HTML     after the picture
-
-  -h, --help           show this help
-      --version        show the version
-
-Exit status: 0 when the page was written, 1 when a file could not be read or
-written (nothing is written then), 2 for a wrong command line, 128 plus the
-signal's number when a signal stopped it: 130 for Ctrl+C, 143 for SIGTERM, 129
-when the terminal was closed (the old page is kept then too).
-
-Example:
-  tessik-cli -s 50 --title "Our logo" --bold -o logo.htm logo.bmp
-)";
+    // The side that follows: given x other natural side / given natural side, rounded half up.
+    const auto follow = [](int64_t given, int64_t naturalGiven, int64_t naturalOther) {
+        if (naturalGiven <= 0)
+            return int64_t { 1 };
+        return std::max<int64_t>(1, (2 * given * naturalOther + naturalGiven) / (2 * naturalGiven));
+    };
+    if (width > 0 && height > 0)
+        return CellSize { width, height };
+    if (width > 0)
+        return CellSize { width, follow(width, naturalWidth, naturalHeight) };
+    if (height > 0)
+        return CellSize { follow(height, naturalHeight, naturalWidth), height };
+    return CellSize { naturalWidth, naturalHeight };
 }
 
 } // namespace tessik::cli

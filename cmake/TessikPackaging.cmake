@@ -7,7 +7,7 @@
 set(TESSIK_APP_ID org.example.tessik)
 set(tessik_packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
 # The window names its desktop entry, so a Wayland desktop finds the entry's name and icon.
-target_compile_definitions(tessik PRIVATE TESSIK_APP_ID="${TESSIK_APP_ID}")
+target_compile_definitions(tessik PRIVATE TESSIK_APP_ID="${TESSIK_APP_ID}" TESSIK_VERSION="${PROJECT_VERSION}")
 
 install(TARGETS tessik tessik-cli RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/help/help1.html DESTINATION share/tessik/help)
@@ -25,21 +25,53 @@ configure_file(${tessik_packaging_dir}/${TESSIK_APP_ID}.metainfo.xml.in
     ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
-# The manual page, compressed as Debian keeps manual pages (man reads both).
-set(tessik_man_page ${CMAKE_SOURCE_DIR}/cli/tessik-cli.1)
+# The manual pages, compressed as Debian keeps manual pages (man reads both).
+set(tessik_man_pages ${CMAKE_SOURCE_DIR}/cli/tessik-cli.1 ${tessik_packaging_dir}/tessik.1)
 find_program(TESSIK_GZIP gzip)
 if(TESSIK_GZIP)
-    set(tessik_man_copy ${CMAKE_BINARY_DIR}/man/tessik-cli.1)
-    add_custom_command(OUTPUT ${tessik_man_copy}.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${tessik_man_page} ${tessik_man_copy}
-        COMMAND ${TESSIK_GZIP} -9nf ${tessik_man_copy}
-        DEPENDS ${tessik_man_page}
-        COMMENT "Compressing the manual page"
-        VERBATIM)
-    add_custom_target(tessik_man ALL DEPENDS ${tessik_man_copy}.gz)
-    install(FILES ${tessik_man_copy}.gz DESTINATION share/man/man1)
+    set(tessik_man_outputs "")
+    foreach(page IN LISTS tessik_man_pages)
+        get_filename_component(name ${page} NAME)
+        set(copy ${CMAKE_BINARY_DIR}/man/${name})
+        add_custom_command(OUTPUT ${copy}.gz
+            COMMAND ${CMAKE_COMMAND} -E copy ${page} ${copy}
+            COMMAND ${TESSIK_GZIP} -9nf ${copy}
+            DEPENDS ${page}
+            COMMENT "Compressing the manual page ${name}"
+            VERBATIM)
+        list(APPEND tessik_man_outputs ${copy}.gz)
+    endforeach()
+    add_custom_target(tessik_man ALL DEPENDS ${tessik_man_outputs})
+    install(FILES ${tessik_man_outputs} DESTINATION share/man/man1)
 else()
-    install(FILES ${tessik_man_page} DESTINATION share/man/man1)
+    install(FILES ${tessik_man_pages} DESTINATION share/man/man1)
+endif()
+
+# The licence, the copyright file in Debian's machine-readable format (the MIT text, which
+# Debian calls Expat, from LICENSE) and the changelog, where Debian keeps them for a package
+# of this name. An install into another prefix gets the same files under share/doc/tessik/.
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE tessik_license)
+string(FIND "${tessik_license}" "Permission is hereby granted" tessik_permission)
+string(SUBSTRING "${tessik_license}" ${tessik_permission} -1 tessik_license)
+string(STRIP "${tessik_license}" tessik_license)
+# Every line indented by one space, an empty line written as " .".
+string(REPLACE "\n\n" "\n.\n" tessik_license "${tessik_license}")
+string(REPLACE "\n" "\n " TESSIK_LICENSE_TEXT " ${tessik_license}")
+configure_file(${tessik_packaging_dir}/copyright.in ${CMAKE_BINARY_DIR}/packaging/copyright @ONLY)
+configure_file(${tessik_packaging_dir}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/copyright DESTINATION share/doc/tessik)
+# What lintian is told about the package (see the file).
+install(FILES ${tessik_packaging_dir}/lintian-overrides DESTINATION share/lintian/overrides RENAME tessik)
+if(TESSIK_GZIP)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        COMMAND ${TESSIK_GZIP} -9nkf ${CMAKE_BINARY_DIR}/packaging/changelog
+        DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog ${tessik_packaging_dir}/changelog.in
+        COMMENT "Compressing the changelog"
+        VERBATIM)
+    add_custom_target(tessik_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/tessik)
+else()
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog DESTINATION share/doc/tessik)
 endif()
 
 # The Debian package: tessik_<version>_<architecture>.deb, installed under /usr. Its
@@ -61,7 +93,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "The package holds the desktop program tessik and its command-line companion\n"
     "tessik-cli, which makes the same pages for scripts and batches.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
@@ -69,4 +100,18 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
 # On Debian 12 the platform plugins both programs need (xcb for the window, offscreen for
 # tessik-cli's metafile text) come with libqt6gui6, and fonts with its fontconfig.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Besides them: the toolkit's SVG library and image-format plugins (SVG, WebP, TIFF pictures),
+# which are loaded at run time and so are not seen by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins")
+# The desktop's opener for Launch Browser and --open, and a font with the symbols a metafile's
+# symbol fonts draw.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-symbola")
+# Stripped as Debian's own packages are: besides the symbols, the sections no program needs
+# (.comment, .note), which CPack's own stripping leaves.
+set(CPACK_STRIP_FILES OFF)
+find_program(TESSIK_STRIP NAMES strip)
+set(TESSIK_STRIP_PROGRAM "${TESSIK_STRIP}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/TessikStripPackage.cmake.in ${CMAKE_BINARY_DIR}/packaging/strip-package.cmake
+    @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/packaging/strip-package.cmake)
 include(CPack)

@@ -228,7 +228,16 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
 
 QString WorkingPicture::load(const QString &path)
 {
-    platform::DecodedPicture decoded = platform::decodePicture(path);
+    return take(platform::decodePicture(path), path);
+}
+
+QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name)
+{
+    return take(platform::decodePictureBytes(bytes, name), name);
+}
+
+QString WorkingPicture::take(platform::DecodedPicture decoded, const QString &path)
+{
     if (!decoded.ok())
         return decoded.error;
     m_path = path;

@@ -85,6 +85,10 @@ public:
     // Decodes the picture file; on failure returns the reason and keeps the picture it had.
     QString load(const QString &path);
 
+    // The same for a picture's bytes read already (from standard input); `name` stands for the
+    // file in messages.
+    QString loadBytes(const QByteArray &bytes, const QString &name);
+
     // Drops the picture.
     void clear();
 
@@ -93,9 +97,15 @@ public:
     QSize naturalSize() const { return m_picture.size(); }
 
     // Sets the scale from the scale box's text; every change starts from the natural size.
-    void setScaleText(QStringView text) { m_percent = scaleValue(text); }
+    void setScaleText(QStringView text)
+    {
+        m_percent = scaleValue(text);
+        m_exactSize = QSize();
+    }
     int percent() const { return m_percent; }
-    QSize size() const { return workingSize(naturalSize(), m_percent); }
+    // An exact working size in place of the percentage, until the next setScaleText().
+    void setSize(QSize size) { m_exactSize = size; }
+    QSize size() const { return m_exactSize.isValid() ? m_exactSize : workingSize(naturalSize(), m_percent); }
 
     // The canvas at the working size, or why it cannot be built.
     CanvasResult canvas() const;
@@ -105,10 +115,13 @@ public:
     CanvasResult takeCanvas();
 
 private:
+    QString take(platform::DecodedPicture decoded, const QString &path);
+
     QString m_path;
     QImage m_picture;
     std::shared_ptr<const platform::VectorPicture> m_vector; // set for metafiles, drawn at the working size
     int m_percent = 100;
+    QSize m_exactSize; // invalid: the percentage decides
 };
 
 } // namespace tessik::inputs

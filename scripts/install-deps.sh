@@ -9,11 +9,14 @@ packages=(
     # make format and the format check of CI.
     clang-format
     qt6-base-dev
+    # What Qt's Gui package looks for when it is configured (else CMake says "Could NOT find XKB").
+    libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
     clang libclang-rt-14-dev
-    # The Debian package (scripts/package-check.sh) and the checks of its desktop files.
-    dpkg-dev file desktop-file-utils appstream
+    # The Debian package (scripts/package-check.sh): Debian's build flags (dpkg-dev), the checks
+    # of its desktop files, and lintian's verdict on the package.
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a release build in build-package/, installs it, checks that
-# the installed tessik-cli converts a bitmap and a metafile and that the package holds every
-# file a desktop needs, then removes the package again, also when a step failed.
-# As root, or with sudo that needs no password (like scripts/install-deps.sh).
+# Builds the Debian package from a release build with Debian's hardening flags in
+# build-package/ (the preset "package"), has lintian check it (no error, no warning), installs
+# it, checks that the installed tessik-cli converts a bitmap, a metafile (with its text drawn)
+# and the README's examples, that tessik answers --help and --version without a display, and
+# that the package holds every file a desktop needs; then removes the package again, also when
+# a step failed. As root, or with sudo that needs no password (like scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,9 +25,15 @@ fi
 
 build=build-package
 jobs=$(( $(nproc 2>/dev/null || echo 2) < 4 ? $(nproc 2>/dev/null || echo 2) : 4 ))
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTESSIK_BENCHMARKS=OFF \
-    -DTESSIK_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+# Configured from scratch, so every package CMake looks for is looked for again: none may be
+# missing (scripts/install-deps.sh installs what Qt's packages look for, XKB among them).
+rm -f "$build/CMakeCache.txt"
+configure_log=$(cmake --preset package -DTESSIK_WERROR=ON 2>&1) || { echo "$configure_log" >&2; exit 1; }
+if grep -i "could not find" <<<"$configure_log"; then
+    echo "package-check: configuring misses a package (scripts/install-deps.sh installs them)" >&2
+    exit 1
+fi
+cmake --build --preset package -j "$jobs"
 rm -f "$build"/tessik_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 
@@ -33,7 +41,13 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 deb="$build/tessik_${version}_$(dpkg --print-architecture).deb"
 [[ -f "$deb" ]] || { echo "package-check: no $deb was made" >&2; ls "$build"/*.deb >&2 || true; exit 1; }
 echo "package-check: built $deb"
-dpkg-deb --field "$deb" Package Version Depends
+dpkg-deb --field "$deb" Package Version Depends Recommends
+
+# lintian, pedantic: any error or warning fails; the pedantic and informational notes are
+# shown. (It warns when it runs as root; that line is its own, not about the package.)
+echo "package-check: lintian --pedantic --info $deb"
+lintian --pedantic --info --fail-on error,warning "$deb" 2> >(grep -v 'running with root privileges' >&2) \
+    || { echo "package-check: lintian does not accept $deb" >&2; exit 1; }
 
 scratch=$(mktemp -d)
 remove_package() {
@@ -57,15 +71,49 @@ fixtures=../shared/fixtures
 for picture in bmp/bmpsuite-g-rgb24.bmp wmf/libwmf-text.wmf; do
     page="$scratch/$(basename "$picture").htm"
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tessik-cli -q --title "Package check" \
-        -o "$page" "$fixtures/$picture" || fail "the installed tessik-cli could not convert $picture"
+        --bg-color FFFFFF -o "$page" "$fixtures/$picture" || fail "the installed tessik-cli could not convert $picture"
     grep -q "<title>Package check</title>" "$page" || fail "the page of $picture has no title"
     [[ $(wc -c <"$page") -gt 1000 ]] || fail "the page of $picture is too small"
 done
 
+# The cells of one colour on a page: the fill characters of its font runs, two per cell.
+cells_of_colour() {
+    grep -o "<font color=\"#$2\">[^<]*" "$1" | sed 's/^<font color="#[0-9A-F]*">//' | tr -cd 'X' | wc -c \
+        | awk '{ print int($1 / 2) }'
+}
+# The metafile's 21 lines of text are black on white (the last one on red): some thousands of
+# black cells when the fonts are there (how many depends on the fonts installed), none when
+# they are missing.
+text_cells=$(cells_of_colour "$scratch/libwmf-text.wmf.htm" 000000)
+[[ $text_cells -ge 1000 ]] || fail "the metafile's text was not drawn: $text_cells black cells on its page"
+echo "package-check: the metafile's text is drawn ($text_cells black cells)"
+
+# The README's examples of the command line, as written there but with the installed program,
+# on a copy of the inputs they name.
+sed -n '/^## The command line$/,/^## /p' README.md | sed -n '/^```sh$/,/^```$/p' | grep -v '^```' \
+    | sed 's#build/bin/tessik-cli#/usr/bin/tessik-cli#g' >"$scratch/examples.sh"
+[[ $(wc -l <"$scratch/examples.sh") -ge 3 ]] || fail "the README's examples were not found"
+mkdir -p "$scratch/examples-run/resources"
+cp -r examples "$scratch/examples-run/"
+cp -r resources/icons "$scratch/examples-run/resources/"
+(cd "$scratch/examples-run" && bash -e "$scratch/examples.sh") 2>"$scratch/examples.log" \
+    || { cat "$scratch/examples.log" >&2; fail "the README's examples do not run"; }
+grep -q "<title>Our logo</title>" "$scratch/examples-run/logo.htm" || fail "the README's first example wrote no logo page"
+grep -q "<code>" "$scratch/examples-run/poem.htm" || fail "the README's second example wrote no page in a code tag"
+[[ $(grep -c $'\r$' "$scratch/examples-run/pages/logo.htm") -eq 41 ]] \
+    || fail "the README's third example did not write a page of 40 x 40 cells"
+
+# The window answers --help and --version without a display and without a window.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tessik --help | grep -q "^Usage: tessik" \
+    || fail "tessik --help does not answer without a display"
+[[ $(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/tessik --version) == "tessik $version" ]] \
+    || fail "tessik --version does not say tessik $version"
+
 files=$(dpkg -L tessik)
 for path in /usr/bin/tessik /usr/bin/tessik-cli /usr/share/tessik/help/help1.html \
     /usr/share/applications/org.example.tessik.desktop /usr/share/metainfo/org.example.tessik.metainfo.xml \
-    /usr/share/man/man1/tessik-cli.1.gz; do
+    /usr/share/man/man1/tessik-cli.1.gz /usr/share/man/man1/tessik.1.gz /usr/share/doc/tessik/copyright \
+    /usr/share/doc/tessik/changelog.gz /usr/share/lintian/overrides/tessik; do
     grep -qx "$path" <<<"$files" || fail "the package has no $path"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -75,11 +123,20 @@ done
 if grep -E -- '-dev( |,|$)' <<<"$(dpkg-deb --field "$deb" Depends)"; then
     fail "the package depends on a development package"
 fi
-if command -v desktop-file-validate >/dev/null; then
-    desktop-file-validate /usr/share/applications/org.example.tessik.desktop
+for needed in libqt6svg6 qt6-image-formats-plugins; do
+    grep -qw "$needed" <<<"$(dpkg-deb --field "$deb" Depends)" || fail "the package does not depend on $needed"
+done
+for wanted in xdg-utils fonts-symbola; do
+    grep -qw "$wanted" <<<"$(dpkg-deb --field "$deb" Recommends)" || fail "the package does not recommend $wanted"
+done
+if command -v man >/dev/null; then
+    for page in tessik tessik-cli; do
+        man -w "$page" >/dev/null || fail "man $page finds no manual page"
+    done
 fi
-if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net /usr/share/metainfo/org.example.tessik.metainfo.xml >/dev/null \
-        || fail "the installed metainfo does not validate"
-fi
-echo "package-check: $deb installs, converts a bitmap and a metafile, and holds every file"
+desktop-file-validate /usr/share/applications/org.example.tessik.desktop
+# --no-net: the check does not depend on the network being there.
+appstreamcli validate --no-net /usr/share/metainfo/org.example.tessik.metainfo.xml >/dev/null \
+    || fail "the installed metainfo does not validate"
+echo "package-check: lintian accepts $deb; it installs, converts a bitmap, a metafile with its text and the"
+echo "package-check: README's examples, answers tessik --help without a display, and holds every file"

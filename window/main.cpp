@@ -12,6 +12,22 @@
 
 int main(int argc, char *argv[])
 {
+    // --help, --version and a wrong option are answered before the toolkit looks for a display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+#ifdef TESSIK_VERSION
+    const QString version = QStringLiteral(TESSIK_VERSION);
+#else
+    const QString version = QStringLiteral("(unknown version)");
+#endif
+    const tessik::window::EarlyAnswer early = tessik::window::answerBeforeStart(arguments, version);
+    if (early.answered) {
+        std::fputs(early.standardOutput.toLocal8Bit().constData(), stdout);
+        std::fputs(early.standardError.toLocal8Bit().constData(), stderr);
+        return early.status;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessik"));
 #ifdef TESSIK_APP_ID

@@ -1,6 +1,6 @@
 // Draws the window's pictures and the desktop icons and writes them as PNG files.
 //
-//   tessik-draw-pictures PICTURES_FOLDER [--icons ICONS_FOLDER]
+//   tessik-draw-pictures PICTURES_FOLDER [--icons ICONS_FOLDER] [--examples EXAMPLES_FOLDER]
 //
 // The window's pictures are drawn pixel by pixel (no antialiasing) in the grey of Qt's default
 // palette, so they sit on the window's own background without a seam. The brush-and-globe icon
@@ -506,12 +506,25 @@ QImage plainIcon()
     return image;
 }
 
+// The example picture of the README and the manual pages: the icon drawn large on white, as
+// a plain 24-bit bitmap that every reader takes.
+QImage examplePicture()
+{
+    constexpr int Side = 64;
+    QImage image = newImage(Side, Side, Qt::white);
+    {
+        QPainter p(&image);
+        drawBrushAndGlobe(p, Side, true);
+    }
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
 // ---- writing ------------------------------------------------------------------------------
 
-bool save(const QImage &image, const QDir &folder, const QString &name)
+bool save(const QImage &image, const QDir &folder, const QString &name, const char *format = "PNG")
 {
     const QString path = folder.filePath(name);
-    if (!image.save(path, "PNG")) {
+    if (!image.save(path, format)) {
         std::fprintf(stderr, "tessik-draw-pictures: cannot write %s\n", qPrintable(QDir::toNativeSeparators(path)));
         return false;
     }
@@ -545,6 +558,10 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Also write the desktop icons into <folder>."),
                                          QStringLiteral("folder"));
     parser.addOption(iconsOption);
+    const QCommandLineOption examplesOption(QStringLiteral("examples"),
+                                            QStringLiteral("Also write the example picture logo.bmp into <folder>."),
+                                            QStringLiteral("folder"));
+    parser.addOption(examplesOption);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
@@ -575,6 +592,12 @@ int main(int argc, char *argv[])
         const QDir icons(iconsPath);
         for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
             ok = save(fineIcon(size), icons, QStringLiteral("tessik-%1.png").arg(size)) && ok;
+    }
+    if (parser.isSet(examplesOption)) {
+        const QString examplesPath = parser.value(examplesOption);
+        if (!makeFolder(examplesPath))
+            return 1;
+        ok = save(examplePicture(), QDir(examplesPath), QStringLiteral("logo.bmp"), "BMP") && ok;
     }
     return ok ? 0 : 1;
 }

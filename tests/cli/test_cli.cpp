@@ -115,10 +115,180 @@ TEST_F(Cli, HelpAndVersion)
 {
     const CliResult help = runCli({ "--help" });
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("Usage: tessik-cli [options] PICTURE"));
-    const CliResult version = runCli({ "--version" });
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith("tessik-cli "));
+    EXPECT_TRUE(help.out.startsWith("Usage: tessik-cli [options] -o FILE PICTURE\n"));
+    EXPECT_TRUE(help.err.isEmpty());
+    for (const char *option : { "--version", "-V" }) {
+        const CliResult version = runCli({ option });
+        EXPECT_EQ(version.exitCode, 0) << option;
+        EXPECT_EQ(version.out, QByteArray("tessik-cli " TESSIK_VERSION "\n")) << option;
+    }
+}
+
+// The spellings of getopt_long's neighbours, each giving the page of "-q -o FILE PICTURE".
+struct SpellingCase
+{
+    const char *name;
+    QStringList (*args)(const QString &page, const QString &picture);
+};
+
+class CliSpelling : public Cli, public ::testing::WithParamInterface<SpellingCase>
+{
+};
+
+TEST_P(CliSpelling, WritesTheSamePageQuietly)
+{
+    const CliResult r = runCli(GetParam().args(path("page.htm"), path("picture.png")));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << "not quiet: " << r.err.toStdString();
+    EXPECT_PAGE_EQ(SmallPage.toStdString(), fileContents(path("page.htm")).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliSpelling,
+    ::testing::Values(SpellingCase { "CombinedWithValueAfter",
+                                     [](const QString &page, const QString &picture) {
+                                         return QStringList { "-qo", page, picture };
+                                     } },
+                      SpellingCase { "CombinedWithValueJoined",
+                                     [](const QString &page, const QString &picture) {
+                                         return QStringList { "-qs100", "-o" + page, picture };
+                                     } },
+                      SpellingCase { "LongWithEquals",
+                                     [](const QString &page, const QString &picture) {
+                                         return QStringList { "--quiet", "--output=" + page, "--scale=0", picture };
+                                     } },
+                      SpellingCase { "PictureFirstAndShortenedLong",
+                                     [](const QString &page, const QString &picture) {
+                                         return QStringList { picture, "--qui", "--output", page };
+                                     } },
+                      SpellingCase { "DashDashEndsOptions",
+                                     [](const QString &page, const QString &picture) {
+                                         return QStringList { "-q", "-o", page, "--", picture };
+                                     } }),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Cli, DashDashLetsAPictureStartWithADash)
+{
+    ASSERT_TRUE(QFile::copy(path("picture.png"), path("-q.png")));
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(tessik::test::cliProgram(), { "-o", "-", "--", "-q.png" });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), SmallPage);
+}
+
+// Runs tessik-cli with `input` as its standard input.
+CliResult runCliWithInput(const QStringList &args, const QString &input)
+{
+    QProcess process;
+    process.setStandardInputFile(input);
+    process.start(tessik::test::cliProgram(), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return CliResult { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+class CliStandardInput : public Cli, public ::testing::WithParamInterface<const char *>
+{
+};
+
+// Every kind of picture, told by its content: the page is the one its file gives.
+TEST_P(CliStandardInput, PictureNamedDashGivesThePageOfTheFile)
+{
+    const QString picture = QString::fromUtf8(GetParam()).startsWith(QLatin1String("picture."))
+        ? path(QString::fromUtf8(GetParam()))
+        : tessik::test::fixture(QString::fromUtf8(GetParam()));
+    const CliResult fromFile = runCli({ "-q", "-o", "-", picture });
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+    const CliResult fromInput = runCliWithInput({ "-q", "-o", "-", "-" }, picture);
+    EXPECT_EQ(fromInput.exitCode, 0) << fromInput.err.toStdString();
+    EXPECT_TRUE(fromInput.err.isEmpty()) << fromInput.err.toStdString();
+    EXPECT_PAGE_EQ(fromFile.out.toStdString(), fromInput.out.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CliStandardInput,
+                         ::testing::Values("picture.png", "picture.bmp", "wmf/libwmf-text.wmf",
+                                           "ico/imagemagick-ImageMagick.ico", "bmp/bmpsuite-g-pal8rle.bmp"));
+
+TEST_F(Cli, StandardInputThatIsNoPictureIsNamedInTheMessage)
+{
+    writeFileContents(path("page.htm"), "old page");
+    writeFileContents(path("empty"), "");
+    const CliResult empty = runCliWithInput({ "-o", path("page.htm"), "-" }, path("empty"));
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, QByteArray("tessik-cli: Cannot read \"standard input\": the file is empty.\n"));
+    writeFileContents(path("text"), "hello");
+    const CliResult text = runCliWithInput({ "-o", path("page.htm"), "-" }, path("text"));
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_TRUE(text.err.startsWith("tessik-cli: Cannot read \"standard input\": it is not a picture"))
+        << text.err.toStdString();
+    EXPECT_EQ(fileContents(path("page.htm")), QByteArray("old page"));
+}
+
+// The page's size in cells from --width and --height, on a 40 x 30 picture.
+struct CellCase
+{
+    const char *name;
+    QStringList args;
+    int width;
+    int height;
+};
+
+class CliCells : public Cli, public ::testing::WithParamInterface<CellCase>
+{
+};
+
+TEST_P(CliCells, GiveThePageThatManyCells)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(path("wide.png")));
+    const CliResult r
+        = runCli(QStringList { "--fill", "X", "-o", path("page.htm") } << GetParam().args << path("wide.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.endsWith(
+        QStringLiteral("(%1 x %2 character cells)\n").arg(GetParam().width).arg(GetParam().height).toUtf8()))
+        << r.err.toStdString();
+    // One white font run per row: width X's, then the line end; the last row carries the tail.
+    const QByteArray page = fileContents(path("page.htm"));
+    const QByteArray row = QByteArray(GetParam().width, 'X') + "\r\n";
+    EXPECT_EQ(page.count(row), GetParam().height) << page.left(400).toStdString();
+    EXPECT_EQ(page.count("\r\n"), GetParam().height + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliCells,
+                         ::testing::Values(CellCase { "WidthDoubles", { "--width", "80" }, 80, 60 },
+                                           CellCase { "HeightHalves", { "--height=15" }, 20, 15 },
+                                           CellCase { "WidthRoundsDown", { "--width", "3" }, 3, 2 }, // 2.25
+                                           CellCase { "WidthRoundsUp", { "--width", "6" }, 6, 5 }, // 4.5
+                                           CellCase { "AtLeastOneRow", { "--width", "1" }, 1, 1 }, // 0.75
+                                           CellCase { "HeightAtLeastOneColumn", { "--height", "1" }, 1, 1 }, // 1.33
+                                           CellCase { "BothExactly", { "--width", "7", "--height", "50" }, 7, 50 }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST_F(Cli, MetafileIsDrawnAtTheWidthAsAtTheSameScale)
+{
+    // 306 x 376 pixels: --width 153 is the size -s 50 gives, drawn from the records both times.
+    const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
+    const CliResult scaled = runCli({ "-q", "-s", "50", "-o", "-", metafile });
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.err.toStdString();
+    const CliResult sized = runCli({ "-q", "--width", "153", "-o", "-", metafile });
+    ASSERT_EQ(sized.exitCode, 0) << sized.err.toStdString();
+    EXPECT_EQ(sized.out.count("\r\n"), 189);
+    EXPECT_PAGE_EQ(scaled.out.toStdString(), sized.out.toStdString());
+}
+
+TEST_F(Cli, CellsBeyondTheLimitAreRefusedAsTheScaleIs)
+{
+    writeFileContents(path("page.htm"), "old page");
+    const CliResult r
+        = runCli({ "--width", "20000", "--height", "20000", "-o", path("page.htm"), path("picture.png") });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("20,000 x 20,000 pixels, more than the 268,435,456")) << r.err.toStdString();
+    EXPECT_EQ(fileContents(path("page.htm")), QByteArray("old page"));
+    const CliResult withScale = runCli({ "--width", "20", "-s", "50", "-o", path("page.htm"), path("picture.png") });
+    EXPECT_EQ(withScale.exitCode, 2);
+    EXPECT_TRUE(withScale.err.contains("cannot be used with --scale")) << withScale.err.toStdString();
 }
 
 TEST_F(Cli, UsageErrorsExitTwoWithAHintAndWriteNothing)

@@ -15,7 +15,8 @@ set(expected
     share/tessik/help/help1.html
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
-    share/man/man1/tessik-cli.1.gz)
+    share/man/man1/tessik-cli.1.gz
+    share/man/man1/tessik.1.gz)
 set(failures "")
 foreach(file IN LISTS expected)
     if(NOT EXISTS ${PREFIX}/${file})

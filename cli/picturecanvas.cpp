@@ -1,0 +1,54 @@
+#include "picturecanvas.h"
+
+#include "filereading.h"
+
+#include <QSize>
+
+#include <algorithm>
+#include <limits>
+
+namespace tessik::cli {
+
+namespace {
+
+// As for a picture file (platform/picturedecoder.h): larger files are not read.
+constexpr qint64 MaxPictureBytes = qint64 { 512 } * 1024 * 1024;
+
+QString loadPicture(inputs::WorkingPicture &working, const std::string &picture)
+{
+    if (!isStandardInput(picture))
+        return working.load(QString::fromStdString(picture));
+    const QString name = QStringLiteral("standard input");
+    // Whatever standard input is (a pipe, a file, a terminal), it is read once to its end;
+    // the picture's kind is then taken from its content, as for a file.
+    const platform::FileBytes bytes
+        = platform::readWholeFile(QStringLiteral("/dev/stdin"), MaxPictureBytes,
+                                  QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
+    if (!bytes.ok())
+        return platform::fileError(QStringLiteral("read"), name, bytes.reason);
+    return working.loadBytes(bytes.bytes, name);
+}
+
+int clampedSide(int64_t side)
+{
+    return static_cast<int>(std::min<int64_t>(side, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args)
+{
+    inputs::WorkingPicture working;
+    if (const QString error = loadPicture(working, picture); !error.isEmpty())
+        return inputs::CanvasResult { {}, error };
+    working.setScaleText(QString::number(args.scale));
+    if (args.width > 0 || args.height > 0) {
+        const QSize natural = working.naturalSize();
+        const CellSize cells = cellSize(natural.width(), natural.height(), args.width, args.height);
+        // The canvas refuses a size beyond its limit with the scale's own message.
+        working.setSize(QSize(clampedSide(cells.width), clampedSide(cells.height)));
+    }
+    return working.takeCanvas();
+}
+
+} // namespace tessik::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cliargs.h"
+#include "workingpicture.h"
+
+#include <QString>
+
+#include <string>
+
+namespace tessik::cli {
+
+// Whether `picture` stands for standard input.
+inline bool isStandardInput(const std::string &picture)
+{
+    return picture == StandardInputName;
+}
+
+// The canvas a page is written from: `picture` read (a file, or standard input for "-") and
+// sized as the command line asks, by --scale or by --width and --height in cells. The error
+// names the picture ("standard input" for "-") and the reason.
+inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args);
+
+} // namespace tessik::cli
