@@ -19,7 +19,7 @@ namespace {
 // The shell lines of the first code block under "## The command line".
 QStringList readmeExamples()
 {
-    const QString readme = QString::fromUtf8(fileContents(QStringLiteral("README.md")));
+    const QString readme = QString::fromUtf8(fileContents(QStringLiteral(TESSIK_SOURCE_DIR "/README.md")));
     const qsizetype section = readme.indexOf(QLatin1String("\n## The command line\n"));
     if (section < 0)
         return {};
@@ -47,8 +47,9 @@ TEST(Readme, CommandLineExamplesRunAsWritten)
     ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
     QTemporaryDir top;
     ASSERT_TRUE(top.isValid());
-    ASSERT_TRUE(copyFolder(QStringLiteral("examples"), top.filePath(QStringLiteral("examples"))));
-    ASSERT_TRUE(copyFolder(QStringLiteral("resources/icons"), top.filePath(QStringLiteral("resources/icons"))));
+    ASSERT_TRUE(copyFolder(QStringLiteral(TESSIK_SOURCE_DIR "/examples"), top.filePath(QStringLiteral("examples"))));
+    ASSERT_TRUE(copyFolder(QStringLiteral(TESSIK_SOURCE_DIR "/resources/icons"),
+                           top.filePath(QStringLiteral("resources/icons"))));
     ASSERT_TRUE(QDir().mkpath(top.filePath(QStringLiteral("build/bin"))));
     ASSERT_TRUE(QFile::link(tessik::test::cliProgram(), top.filePath(QStringLiteral("build/bin/tessik-cli"))));
 
@@ -74,7 +75,8 @@ TEST(Readme, CommandLineExamplesRunAsWritten)
 
     // One page per picture, each 40 cells wide; the icons are square, so 40 rows too.
     QStringList expected { QStringLiteral("logo.htm") };
-    for (const QString &icon : QDir(QStringLiteral("resources/icons")).entryList({ QStringLiteral("*.png") }))
+    for (const QString &icon :
+         QDir(QStringLiteral(TESSIK_SOURCE_DIR "/resources/icons")).entryList({ QStringLiteral("*.png") }))
         expected << QString(icon).replace(QLatin1String(".png"), QLatin1String(".htm"));
     expected.sort();
     EXPECT_EQ(QDir(top.filePath(QStringLiteral("pages"))).entryList(QDir::Files, QDir::Name), expected);

@@ -49,7 +49,7 @@ QString found(const char *program)
 
 TEST(Licence, IsMitForTheTessikDevelopersInDebiansCopyrightFile)
 {
-    const QString licence = QString::fromUtf8(fileContents(QStringLiteral("LICENSE")));
+    const QString licence = QString::fromUtf8(fileContents(QStringLiteral(TESSIK_SOURCE_DIR "/LICENSE")));
     ASSERT_TRUE(licence.startsWith(QLatin1String("MIT License\n\nCopyright (c) 2026 the Tessik developers\n")));
     const QString permission = licence.mid(licence.indexOf(QLatin1String("Permission is hereby granted")));
     ASSERT_GT(permission.size(), 900);
@@ -108,7 +108,7 @@ TEST_P(ManPage, FormatsWithoutAWarning)
                                         { QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
                                           QStringLiteral("-l"), QStringLiteral("-Tutf8"), QStringLiteral("-Z"),
                                           QString::fromUtf8(GetParam()) },
-                                        QDir::currentPath(), environment);
+                                        QStringLiteral(TESSIK_SOURCE_DIR), environment);
     EXPECT_EQ(formatted.status, 0);
     EXPECT_EQ(formatted.err, QString());
     EXPECT_GT(formatted.out.size(), 1000);
@@ -125,7 +125,7 @@ TEST(Examples, LogoIsWhatTheDrawingToolDraws)
                                      dir.filePath(QStringLiteral("examples")) });
     ASSERT_EQ(tool.status, 0) << tool.err.toStdString();
     const QImage drawn(dir.filePath(QStringLiteral("examples/logo.bmp")));
-    const QImage committed(QStringLiteral("examples/logo.bmp"));
+    const QImage committed(QStringLiteral(TESSIK_SOURCE_DIR "/examples/logo.bmp"));
     ASSERT_EQ(drawn.size(), QSize(64, 64));
     ASSERT_EQ(committed.size(), drawn.size()) << "examples/logo.bmp is missing or of another size";
     int differing = 0;
@@ -149,7 +149,8 @@ TEST(Examples, LogoIsWhatTheDrawingToolDraws)
 
 TEST(ReleaseBuild, PresetsTakeDebiansFlagsOnlyForTheReleaseAndThePackage)
 {
-    const QJsonObject presets = QJsonDocument::fromJson(fileContents(QStringLiteral("CMakePresets.json"))).object();
+    const QJsonObject presets
+        = QJsonDocument::fromJson(fileContents(QStringLiteral(TESSIK_SOURCE_DIR "/CMakePresets.json"))).object();
     QMap<QString, QString> include;
     for (const QJsonValue &preset : presets.value(QLatin1String("configurePresets")).toArray()) {
         const QJsonObject object = preset.toObject();
@@ -195,7 +196,7 @@ TEST(ReleaseBuild, DebiansFlagsHardenAProgram)
                      { QStringLiteral("-S"), dir.path(), QStringLiteral("-B"), dir.filePath(QStringLiteral("build")),
                        QStringLiteral("-DCMAKE_BUILD_TYPE=Release"),
                        QStringLiteral("-DCMAKE_PROJECT_INCLUDE=")
-                           + QDir::current().filePath(QStringLiteral("cmake/TessikDebianFlags.cmake")) });
+                           + QStringLiteral(TESSIK_SOURCE_DIR "/cmake/TessikDebianFlags.cmake") });
     ASSERT_EQ(configure.status, 0) << configure.out.toStdString() << configure.err.toStdString();
     EXPECT_TRUE(configure.out.contains(QLatin1String("-D_FORTIFY_SOURCE="))) << configure.out.toStdString();
     const Output build = runProgram(cmake, { QStringLiteral("--build"), dir.filePath(QStringLiteral("build")) });

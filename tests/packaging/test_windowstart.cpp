@@ -100,7 +100,8 @@ std::set<std::string> optionsIn(const QString &text)
 
 QString manPage()
 {
-    QString text = QString::fromUtf8(tessik::test::fileContents(QStringLiteral("packaging/tessik.1")));
+    QString text
+        = QString::fromUtf8(tessik::test::fileContents(QStringLiteral(TESSIK_SOURCE_DIR "/packaging/tessik.1")));
     text.remove(QRegularExpression(QStringLiteral(R"(\\f[BIRP])")));
     text.replace(QLatin1String("\\-"), QLatin1String("-"));
     return text;
