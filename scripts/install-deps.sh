@@ -14,6 +14,8 @@ packages=(
     clang libclang-rt-14-dev
     # The Debian package (scripts/package-check.sh) and the checks of its desktop files.
     dpkg-dev file desktop-file-utils appstream
+    # The browser tests render pages in its headless mode.
+    chromium
 )
 
 missing=()

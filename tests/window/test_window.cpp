@@ -102,8 +102,8 @@ TEST_F(WindowTest, StartsCentredWithTheStartValues)
     const PageOptions options = window.pageOptions();
     EXPECT_EQ(HtmlTop(options),
               "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
-              "<basefont size=\"1\"><pre><tt>");
-    EXPECT_EQ(HtmlBottom(options), "</font></tt></pre></body></html>");
+              "<basefont size=\"1\"><pre><tt><font size=\"1\">");
+    EXPECT_EQ(HtmlBottom(options), "</font></font></tt></pre></body></html>");
 }
 
 struct BandCase
@@ -265,8 +265,8 @@ TEST_F(WindowTest, FixedTagGoesIntoTheHeadAndTail)
         find<QRadioButton>(qPrintable(QStringLiteral("optFixtag(%1)").arg(i)))->click();
         const PageOptions options = window.pageOptions();
         const std::string tag = tags[static_cast<size_t>(i)];
-        EXPECT_TRUE(HtmlTop(options).ends_with("<pre><" + tag + ">")) << HtmlTop(options);
-        EXPECT_TRUE(HtmlBottom(options).starts_with("</font></" + tag + "></pre>")) << HtmlBottom(options);
+        EXPECT_TRUE(HtmlTop(options).ends_with("<pre><" + tag + "><font size=\"1\">")) << HtmlTop(options);
+        EXPECT_TRUE(HtmlBottom(options).starts_with("</font></font></" + tag + "></pre>")) << HtmlBottom(options);
     }
 }
 
