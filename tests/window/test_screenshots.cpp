@@ -54,7 +54,7 @@ TEST(Screenshots, EachPanelAndARun)
     bool taken = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (!taken && window.progress->position() >= 60) {
+        if (!taken && window.progress().position() >= 60) {
             taken = true;
             EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("running"))));
         }

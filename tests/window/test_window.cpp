@@ -85,8 +85,8 @@ TEST_F(WindowTest, StartsCentredWithTheStartValues)
     EXPECT_EQ(find<QComboBox>("cboFsize")->currentText(), QStringLiteral("1"));
     EXPECT_EQ(find<QComboBox>("cboFsize")->count(), 2);
     EXPECT_TRUE(find<QRadioButton>("optFixtag(0)")->isChecked());
-    EXPECT_EQ(window.FixTagOpen, QStringLiteral("<tt>"));
-    EXPECT_EQ(window.FixTagClose, QStringLiteral("</tt>"));
+    EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagOpen), QStringLiteral("<tt>"));
+    EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagClose), QStringLiteral("</tt>"));
     EXPECT_FALSE(box("txtScale")->isEnabled());
     EXPECT_EQ(box("txtScale")->text(), QStringLiteral("100"));
     for (const char *name : { "txtBgimage", "cmdCd(4)", "txtAscii", "cmdCd(5)" })
@@ -127,9 +127,9 @@ TEST_P(TabBands, ReleaseSelectsTheBandUnderThePointer)
     EXPECT_EQ(window.frontPanel(), c.expectedTab);
     EXPECT_EQ(test::panelInFront(window), c.expectedTab);
     EXPECT_EQ(window.stripPicture(), c.expectedTab + 1);
-    // Panels are brought to the front, never hidden.
+    // Only the panel in front is shown; the others are hidden, not merely covered.
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(find(qPrintable(QStringLiteral("pnlPanel(%1)").arg(i)))->isVisibleTo(&window));
+        EXPECT_EQ(find(qPrintable(QStringLiteral("pnlPanel(%1)").arg(i)))->isVisibleTo(&window), i == c.expectedTab);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TabBands,
@@ -447,7 +447,7 @@ TEST_F(WindowTest, ResetReturnsEveryOptionAndDropsThePicture)
     EXPECT_EQ(reset.fill, "XX");
     EXPECT_FALSE(reset.useAscii);
     EXPECT_FALSE(reset.launchBrowser);
-    EXPECT_EQ(window.FixTagOpen, QStringLiteral("<tt>"));
+    EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagOpen), QStringLiteral("<tt>"));
     EXPECT_EQ(find("picBgcolor")->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_FALSE(box("txtScale")->isEnabled());
     EXPECT_TRUE(box("txtLink")->isEnabled());
@@ -507,10 +507,10 @@ TEST_F(WindowTest, HelpPageIsBesideTheProgram)
     EXPECT_TRUE(html.contains("Launch Browser"));
 }
 
-// The controls Tab visits, from cmdCd(0) until it comes back there.
+// The controls Tab visits, from the tab strip until it comes back there.
 QStringList tabCycle(QWidget &window)
 {
-    QWidget *first = control<QWidget>(window, QStringLiteral("cmdCd(0)"));
+    QWidget *first = control<QWidget>(window, QStringLiteral("imgcurtab"));
     first->setFocus();
     QStringList visited;
     for (int i = 0; i < 60; ++i) {
@@ -523,27 +523,34 @@ QStringList tabCycle(QWidget &window)
     return visited;
 }
 
-TEST_F(WindowTest, FocusOrderRunsAcrossThePanels)
+// Tab runs through the strip, the front panel's controls, Launch Browser, GO and help, and
+// never into a panel behind.
+TEST_F(WindowTest, FocusOrderRunsThroughTheFrontPanelOnly)
 {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    const QStringList all
-        = { "cmdCd(0)", "txtScale", "cmdCd(1)", "chkLbrowser", "cmdGo",       "txtTitle",  "chkBgimage", "cmdCd(4)",
-            "cmdCd(2)", "chkLink",  "txtLink",  "chkCenter",   "cmdCd(3)",    "cboFsize",  "chkBold",    "chkItalic",
-            "chkUnder", "txtFill",  "chkAscii", "cmdCd(5)",    "txtAdd(0)",   "txtAdd(1)", "txtAdd(2)",  "chkStrike",
-            "chkSmall", "chkLarge", "chkSub",   "chkSup",      "optFixtag(0)" };
+    const QStringList tail = { "chkLbrowser", "cmdGo", "imgHelp" };
+    const auto cycle = [&](const QStringList &panel) { return QStringList { "imgcurtab" } + panel + tail; };
     // At start the scale box and both fields' buttons are disabled and skipped.
-    QStringList atStart = all;
-    for (const char *disabled : { "txtScale", "cmdCd(4)", "cmdCd(5)" })
-        atStart.removeAll(QString::fromLatin1(disabled));
-    EXPECT_EQ(tabCycle(window), atStart);
-
+    EXPECT_EQ(tabCycle(window), cycle({ "cmdCd(0)", "cmdCd(1)" }));
     loadPicture(smallPicture());
     check("chkBgimage")->setChecked(true);
     check("chkAscii")->setChecked(true);
-    EXPECT_EQ(tabCycle(window), all);
+
+    const std::array<QStringList, 5> panels = { {
+        { "cmdCd(0)", "txtScale", "cmdCd(1)" },
+        { "txtTitle", "chkBgimage", "cmdCd(4)", "chkLink", "txtLink", "cmdCd(2)", "chkCenter" },
+        { "cmdCd(3)", "cboFsize", "optFixtag(0)", "txtFill", "chkAscii", "cmdCd(5)", "chkBold", "chkItalic", "chkUnder",
+          "chkStrike", "chkSmall", "chkLarge", "chkSub", "chkSup" },
+        { "txtAdd(0)", "txtAdd(1)", "txtAdd(2)" },
+        { "Label8", "Label9" },
+    } };
+    for (int tab = 0; tab < 5; ++tab) {
+        window.imgcurtab_MouseUp(tab * 1227 + 100);
+        EXPECT_EQ(tabCycle(window), cycle(panels[static_cast<size_t>(tab)])) << "tab " << tab;
+    }
 }
 
 } // namespace

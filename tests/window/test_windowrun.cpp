@@ -72,7 +72,7 @@ protected:
         bool interrupted = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            if (window.running() && !interrupted && window.progress->position() > 5) {
+            if (window.running() && !interrupted && window.progress().position() > 5) {
                 interrupted = true;
                 interrupt();
             }
@@ -235,7 +235,7 @@ TEST_F(RunTest, DuringARunTheControlsAreInertAndAfterItEverythingIsBack)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!window.running())
             return;
-        positions.push_back(window.progress->position());
+        positions.push_back(window.progress().position());
         disabledSeen = !find("Picture1")->isEnabled();
         busySeen = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         // A click on the strip or on GO during the run does nothing.
@@ -254,7 +254,7 @@ TEST_F(RunTest, DuringARunTheControlsAreInertAndAfterItEverythingIsBack)
     EXPECT_LE(positions.back(), 200);
     EXPECT_EQ(window.frontPanel(), 0) << "the strip reacted during the run";
 
-    EXPECT_EQ(window.progress->position(), 0);
+    EXPECT_EQ(window.progress().position(), 0);
     EXPECT_TRUE(find("Picture1")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(window.running());
@@ -300,7 +300,7 @@ TEST_F(RunTest, FailuresAreReportedAndWriteNothing)
 
     EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_TRUE(find("Picture1")->isEnabled());
-    EXPECT_EQ(window.progress->position(), 0);
+    EXPECT_EQ(window.progress().position(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -365,7 +365,7 @@ TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
     bool moved = false;
     QTimer mover;
     QObject::connect(&mover, &QTimer::timeout, [&] {
-        if (window.running() && !moved && window.progress->position() > 5)
+        if (window.running() && !moved && window.progress().position() > 5)
             moved = QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved"));
     });
     mover.start(0);

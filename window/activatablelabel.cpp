@@ -1,0 +1,52 @@
+#include "activatablelabel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace tessik::window {
+
+ActivatableLabel::ActivatableLabel(QAccessible::Role role, QWidget *parent)
+    : PictureLabel(parent)
+    , m_role(role)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ActivatableLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    PictureLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        activate();
+}
+
+void ActivatableLabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            activate();
+        event->accept();
+        return;
+    default:
+        PictureLabel::keyPressEvent(event);
+    }
+}
+
+void ActivatableLabel::paintEvent(QPaintEvent *event)
+{
+    PictureLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect();
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+} // namespace tessik::window
