@@ -57,7 +57,8 @@ public:
     QObject *object() const override { return nullptr; }
     QWindow *window() const override
     {
-        return m_strip && m_strip->window() ? m_strip->window()->windowHandle() : nullptr;
+        const TabStrip *strip = m_strip.data();
+        return strip ? strip->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_strip); }
@@ -71,23 +72,25 @@ public:
     void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
-        if (!m_strip)
+        const TabStrip *strip = m_strip.data();
+        if (!strip)
             return {};
-        const QRect band = m_strip->tabRect(m_tab);
-        return QRect(m_strip->mapToGlobal(band.topLeft()), band.size());
+        const QRect band = strip->tabRect(m_tab);
+        return QRect(strip->mapToGlobal(band.topLeft()), band.size());
     }
     QAccessible::Role role() const override { return QAccessible::PageTab; }
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        if (!m_strip)
+        const TabStrip *strip = m_strip.data();
+        if (!strip)
             return s;
         s.selectable = true;
         s.focusable = true;
-        s.selected = m_strip->current() == m_tab;
-        s.focused = s.selected && m_strip->hasFocus();
-        s.invisible = !m_strip->isVisible();
-        s.disabled = !m_strip->isEnabled();
+        s.selected = strip->current() == m_tab;
+        s.focused = s.selected && strip->hasFocus();
+        s.invisible = !strip->isVisible();
+        s.disabled = !strip->isEnabled();
         return s;
     }
 
@@ -99,8 +102,9 @@ public:
     QStringList actionNames() const override { return { PressAction }; }
     void doAction(const QString &action) override
     {
-        if (action == PressAction && m_strip && m_strip->isEnabled())
-            emit m_strip->tabChosen(m_tab);
+        TabStrip *strip = m_strip.data();
+        if (action == PressAction && strip && strip->isEnabled())
+            emit strip->tabChosen(m_tab);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
