@@ -72,8 +72,29 @@ QString withDefaultSuffix(const QString &path, const QString &suffix);
 QStringList filterPatterns(const FileFilter &filter);
 
 // The faces the font chooser offers: the installed families that are fixed-pitch and
-// scalable, sorted.
+// scalable, by the names a browser knows them by (see browserFaceNames), sorted.
 QStringList fixedPitchScalableFaces();
+
+// A family name as a browser knows it: without the foundry the toolkit adds when two
+// foundries make a family of the same name ("Nimbus Mono PS [urw]" is "Nimbus Mono PS").
+// (Inline: the choosers use it without the dialogs' library.)
+inline QString plainFamilyName(const QString &family)
+{
+    const QString trimmed = family.trimmed();
+    if (trimmed.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = trimmed.lastIndexOf(QStringLiteral(" ["));
+        if (open > 0)
+            return trimmed.left(open).trimmed();
+    }
+    return trimmed;
+}
+
+// True for the generic names fontconfig answers for any face ("Monospace", "Sans Serif"...),
+// which a browser takes for its own defaults rather than for a face.
+bool isFontAlias(const QString &family);
+
+// `families` by their plain names, each once, without the aliases, sorted.
+QStringList browserFaceNames(const QStringList &families);
 
 // The toolkit's dialogs, owned by `parent` (which may be null).
 class QtDialogs final : public FileChooser, public ColorChooser, public FontChooser, public MessageReporter

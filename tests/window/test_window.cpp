@@ -349,6 +349,14 @@ TEST_F(WindowTest, DroppedPictureIsLoadedLikeAChosenOne)
     delete data;
 }
 
+TEST_F(WindowTest, ChosenFaceIsWrittenByItsPlainFamilyName)
+{
+    desktop.faceAnswers.push_back(QStringLiteral("Nimbus Mono PS [urw]"));
+    window.cmdCd_Click(3);
+    EXPECT_EQ(box("txtFontface")->text(), QStringLiteral("Nimbus Mono PS"));
+    EXPECT_NE(HtmlTop(window.pageOptions()).find("<font face=\"Nimbus Mono PS\" size=\"1\">"), std::string::npos);
+}
+
 TEST_F(WindowTest, ChoosersFillTheirBoxes)
 {
     desktop.colorAnswers.push_back(0x0080FFu); // red 255, green 128, blue 0
