@@ -159,6 +159,9 @@ TEST_F(KeyboardTest, EnterAndSpacePressAFocusedButton)
     press("cmdGo", Qt::Key_Return);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, QStringLiteral("No picture file selected."));
+    // And by its mnemonic, from anywhere in the window.
+    press("imgcurtab", Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return desktop.messages.size() == 2; }));
 }
 
 struct MnemonicCase
