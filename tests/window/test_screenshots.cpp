@@ -38,7 +38,7 @@ TEST(Screenshots, EachPanelAndARun)
         window.imgcurtab_MouseUp(tab * 1227 + 600);
         QApplication::processEvents();
         const QPixmap shot = window.grab();
-        EXPECT_EQ(shot.size(), QSize(417, 207));
+        EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(417, 207));
         EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(names[tab]))));
     }
 
