@@ -111,10 +111,10 @@ FilesPanel::FilesPanel(QWidget *parent)
     // of pixels a side), each just after its caption, with the same room between the two.
     caption(this, 1, QStringLiteral("H:"), { 286, 52, 14, CaptionHeight });
     m_lblHt = label(this, QStringLiteral("lblHt"), {}, { 300, 52, 44, CaptionHeight });
-    m_lblHt->setAccessibleName(QStringLiteral("Height"));
+    m_lblHt->setAccessibleDescription(QStringLiteral("Height of the page in pixels"));
     caption(this, 2, QStringLiteral("W:"), { 344, 52, 14, CaptionHeight });
     m_lblWt = label(this, QStringLiteral("lblWt"), {}, { 358, 52, 43, CaptionHeight });
-    m_lblWt->setAccessibleName(QStringLiteral("Width"));
+    m_lblWt->setAccessibleDescription(QStringLiteral("Width of the page in pixels"));
     for (QLabel *readOut : { m_lblHt, m_lblWt })
         readOut->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
