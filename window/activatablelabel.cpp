@@ -3,8 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace tessik::window {
 
@@ -42,11 +40,10 @@ void ActivatableLabel::paintEvent(QPaintEvent *event)
     PictureLabel::paintEvent(event);
     if (!hasFocus())
         return;
+    // Drawn whatever the style does, so the focus is seen also after a click or a mnemonic.
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = rect();
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace tessik::window

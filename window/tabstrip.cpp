@@ -5,8 +5,6 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <array>
 
@@ -90,11 +88,13 @@ void TabStrip::paintEvent(QPaintEvent *event)
     PictureLabel::paintEvent(event);
     if (!hasFocus())
         return;
+    // Drawn whatever the style does, so the focus is seen also after a click or a mnemonic.
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = tabRect(m_current).adjusted(3, 3, -3, -4);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    // Inside the drawn tab, 81 pixels wide (the last one to the strip's end), above the page.
+    const int left = m_current * 81;
+    const int right = m_current + 1 < TabCount ? left + 80 : width() - 1;
+    painter.drawRect(QRect(QPoint(left + 4, 4), QPoint(right - 4, 17)));
 }
 
 } // namespace tessik::window

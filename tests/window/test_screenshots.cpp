@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace tessik;
@@ -41,6 +42,17 @@ TEST(Screenshots, EachPanelAndARun)
         EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(417, 207));
         EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(names[tab]))));
     }
+
+    // The tab strip and an About link with the keyboard focus, to see their focus frames.
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.imgcurtab_MouseUp(5000);
+    window.findChild<QWidget *>(QStringLiteral("imgcurtab"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("focus-strip"))));
+    window.findChild<QWidget *>(QStringLiteral("Label8"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("focus-link"))));
 
     // A run long enough to be caught half-way.
     QTemporaryDir dir;

@@ -195,6 +195,28 @@ TEST_F(RunTest, PageHasTheSameBytesAsTheCommandLineTool)
     EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
 }
 
+// A metafile with text is played onto the canvas on the run's worker thread; the page is the
+// one the command-line tool writes, which plays it on its only thread.
+TEST_F(RunTest, MetafileWithTextPageMatchesTheCommandLineTool)
+{
+    const QString metafile = test::fixture(QStringLiteral("wmf/libwmf-text.wmf"));
+    choose(0, metafile);
+    choose(1, page("window.htm"));
+    box("txtScale")->setText(QStringLiteral("40"));
+    window.cmdGo_Click();
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text.toStdString();
+
+    QProcess cli;
+    cli.start(test::binDir() + QStringLiteral("/tessik-cli"),
+              { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("40"), QStringLiteral("-o"), page("cli.htm"),
+                metafile });
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QByteArray fromWindow = test::fileContents(page("window.htm"));
+    EXPECT_GT(fromWindow.count("<font color="), 2) << "the text and drawing give the page several colours";
+    EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
+}
+
 TEST_F(RunTest, AsciiPicturePageMatchesTheCommandLineTool)
 {
     test::writeFileContents(page("art.txt"), "Hello\nworld\n");
