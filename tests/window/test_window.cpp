@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -347,6 +348,37 @@ TEST_F(WindowTest, DroppedPictureIsLoadedLikeAChosenOne)
     EXPECT_EQ(find<QLabel>("lblWt")->text(), QStringLiteral("127"));
     EXPECT_TRUE(box("txtScale")->isEnabled());
     delete data;
+}
+
+// Five digits each ("H:11988 W:15984") fit their read-outs, each just after its caption with
+// the same room, and the height's figure ends before the width's caption begins.
+TEST_F(WindowTest, ReadOutsHoldFiveDigitsSpacedAlike)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("large.bmp"));
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    window.show();
+    loadPicture(picture);
+    box("txtScale")->setText(QStringLiteral("999"));
+    auto *height = find<QLabel>("lblHt");
+    auto *width = find<QLabel>("lblWt");
+    ASSERT_EQ(height->text(), QStringLiteral("11988"));
+    ASSERT_EQ(width->text(), QStringLiteral("15984"));
+
+    const QWidget *heightCaption = find("lblLabel(1)");
+    const QWidget *widthCaption = find("lblLabel(2)");
+    EXPECT_EQ(height->x() - heightCaption->geometry().right(), width->x() - widthCaption->geometry().right());
+    for (const QLabel *readOut : { height, width }) {
+        EXPECT_TRUE(readOut->alignment() & Qt::AlignLeft) << readOut->objectName().toStdString();
+        EXPECT_LE(readOut->fontMetrics().horizontalAdvance(readOut->text()), readOut->width())
+            << readOut->objectName().toStdString();
+    }
+    const int heightEnds = height->x() + height->fontMetrics().horizontalAdvance(height->text());
+    EXPECT_LT(heightEnds, widthCaption->x()) << "the height's figure runs into the width's caption";
+    EXPECT_LE(width->geometry().right(), width->parentWidget()->width());
 }
 
 TEST_F(WindowTest, ChosenFaceIsWrittenByItsPlainFamilyName)
