@@ -14,23 +14,18 @@
 #include "progressdisplay.h"
 #include "tabstrip.h"
 #include "tessikresources.h"
+#include "windowkeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QUrl>
-#include <QValidator>
-
-#include <algorithm>
 
 #ifndef TESSIK_WEB_PAGE
 #define TESSIK_WEB_PAGE "http://www.example.org/software/tessik/index.html"
@@ -51,52 +46,10 @@ QString mailLink()
     return QStringLiteral("mailto:") + QStringLiteral(TESSIK_MAIL_ADDRESS) + QStringLiteral("?subject=Tessik2");
 }
 
-QString onePictureAtATimeMessage()
-{
-    return QStringLiteral("Tessik takes one picture at a time. Drop a single picture file.");
-}
-
 namespace {
 
 // The window's inner size in pixels.
 constexpr QSize ClientSize(417, 207);
-
-// The scale box keeps digits only, at most three, whether typed or pasted: whatever else
-// arrives is taken out before the box shows it, and a change that would make more than three
-// digits is refused. (The box's own length limit would cut pasted text before its letters
-// are taken out, so the limit is kept here.)
-class ScaleValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &position) const override
-    {
-        const auto digits = std::count_if(input.cbegin(), input.cend(),
-                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-        if (digits > MaxScaleDigits)
-            return Invalid;
-        position = static_cast<int>(inputs::scaleTextFilter(QStringView(input).left(position)).size());
-        input = inputs::scaleTextFilter(input);
-        return Acceptable;
-    }
-
-    static constexpr qsizetype MaxScaleDigits = 3;
-};
-
-// The local files of a drop; empty when anything dropped is not a local file.
-QStringList droppedFiles(const QMimeData *data)
-{
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            return {};
-        files << url.toLocalFile();
-    }
-    return files;
-}
 
 } // namespace
 
@@ -227,24 +180,24 @@ void frmMain::buildWindow()
     cmdGo->setAutoDefault(false);
     cmdGo->setAccessibleName(QStringLiteral("GO"));
 
-    files->txtScale()->setValidator(new ScaleValidator(files->txtScale()));
+    makeScaleBox(files->txtScale());
     // The panels come in front of the frame; Files starts in front.
     selectTab(0);
 }
 
 void frmMain::connectControls()
 {
+    auto *enterPresses = new EnterPressesButtons(this);
     for (size_t i = 0; i < cmdCd.size(); ++i) {
         connect(cmdCd[i], &QPushButton::clicked, this, [this, i] { cmdCd_Click(static_cast<int>(i)); });
-        cmdCd[i]->installEventFilter(this);
+        cmdCd[i]->installEventFilter(enterPresses);
     }
     connect(cmdGo, &QPushButton::clicked, this, &frmMain::cmdGo_Click);
     connect(files->cmdReset(), &QPushButton::clicked, this, &frmMain::cmdReset_Click);
     for (QPushButton *button : { cmdGo, files->cmdReset() })
-        button->installEventFilter(this);
+        button->installEventFilter(enterPresses);
     connect(files->txtScale(), &QLineEdit::textChanged, this,
             [this](const QString &text) { m_host->scaleChanged(text); });
-    files->txtScale()->installEventFilter(this);
 
     connect(imgcurtab, &PictureLabel::released, this,
             [this](Qt::MouseButton, QPointF position) { imgcurtab_MouseUp(twipsFromPixels(position.x())); });
@@ -285,17 +238,8 @@ void frmMain::connectControls()
 
 void frmMain::connectKeys()
 {
-    const auto shortcut = [this](QKeySequence keys, auto action) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
-    };
-    // Ctrl+Shift+Tab arrives as Backtab with Ctrl, with or without Shift.
-    for (const QKeySequence &next : { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) })
-        shortcut(next, [this] { stepTab(1); });
-    for (const QKeySequence &previous :
-         { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
-           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp) })
-        shortcut(previous, [this] { stepTab(-1); });
-    shortcut(QKeySequence(Qt::Key_F1), [this] {
+    addTabSwitchKeys(this, [this](int step) { stepTab(step); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
         if (!running())
             openHelp();
     });
@@ -305,7 +249,7 @@ void frmMain::setTabOrder()
 {
     // One chain through every panel; the hidden panels' controls are skipped, so Tab runs
     // through the strip, the front panel, Launch Browser, GO and help.
-    const std::array<QWidget *, 40> order = {
+    chainTabOrder({
         imgcurtab,
         cmdCd[0],
         files->txtScale(),
@@ -347,9 +291,7 @@ void frmMain::setTabOrder()
         files->txtHtmlfile(),
         webPage->txtBgcolor(),
         fontFill->txtFontface(),
-    };
-    for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    });
 }
 
 PageOptions frmMain::pageOptions() const
@@ -476,27 +418,8 @@ void frmMain::openPicture(const QString &path)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && watched != files->txtScale())
+    if (event->type() == QEvent::MouseButtonRelease)
         clearPartner(watched);
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == files->txtScale()) {
-            // Typed characters other than digits and backspace never reach the box; editing and
-            // shortcut keys (arrows, Delete, Ctrl+V) do, and the box's validator filters pastes.
-            const QString text = key->text();
-            if (text.size() == 1 && text.at(0).unicode() >= 32 && !(key->modifiers() & Qt::ControlModifier)
-                && inputs::scaleKeyFilter(text.at(0).unicode()) == 0)
-                return true;
-            if (enter)
-                return true;
-        } else if (auto *button = qobject_cast<QPushButton *>(watched); button && enter) {
-            // Enter presses a focused button, as Space does.
-            if (!key->isAutoRepeat())
-                button->click();
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -514,8 +437,7 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    // A drop is only ever taken as a copy: a file manager deletes the file of a move.
-    if (!running() && !droppedFiles(event->mimeData()).isEmpty() && (event->possibleActions() & Qt::CopyAction)) {
+    if (!running() && !filesToCopy(*event).isEmpty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
@@ -523,7 +445,7 @@ void frmMain::dragEnterEvent(QDragEnterEvent *event)
 
 void frmMain::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!running() && !droppedFiles(event->mimeData()).isEmpty() && (event->possibleActions() & Qt::CopyAction)) {
+    if (!running() && !filesToCopy(*event).isEmpty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -533,8 +455,8 @@ void frmMain::dragMoveEvent(QDragMoveEvent *event)
 
 void frmMain::dropEvent(QDropEvent *event)
 {
-    const QStringList dropped = droppedFiles(event->mimeData());
-    if (running() || dropped.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
+    const QStringList dropped = filesToCopy(*event);
+    if (running() || dropped.isEmpty()) {
         event->ignore();
         return;
     }

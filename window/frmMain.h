@@ -51,9 +51,6 @@ struct Services
 QString webPageAddress();
 QString mailLink();
 
-// The message for a drop of more than one file.
-QString onePictureAtATimeMessage();
-
 // The main window: the tab strip, the five option panels, the progress well, GO and the
 // help button, and the keys that reach them. The options live in the panels' controls
 // (optionsform.h reads and shows them), the choosers and reports work on them through the

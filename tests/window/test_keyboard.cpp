@@ -7,6 +7,7 @@
 #include "gorun.h"
 #include "progressdisplay.h"
 #include "testsupport.h"
+#include "windowkeys.h"
 #include "windowtesting.h"
 
 #include <gtest/gtest.h>
