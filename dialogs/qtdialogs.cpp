@@ -28,16 +28,34 @@ QStringList filterPatterns(const FileFilter &filter)
     return patterns;
 }
 
-QStringList fixedPitchScalableFaces()
+bool isFontAlias(const QString &family)
+{
+    static const QStringList aliases = { "monospace", "mono",    "sans-serif", "sans serif", "sans", "serif",
+                                         "cursive",   "fantasy", "system-ui",  "emoji",      "math", "fangsong" };
+    return aliases.contains(plainFamilyName(family), Qt::CaseInsensitive);
+}
+
+QStringList browserFaceNames(const QStringList &families)
 {
     QStringList faces;
-    for (const QString &family : QFontDatabase::families()) {
-        if (QFontDatabase::isFixedPitch(family) && QFontDatabase::isScalable(family)
-            && !QFontDatabase::isPrivateFamily(family))
-            faces << family;
+    for (const QString &family : families) {
+        const QString plain = plainFamilyName(family);
+        if (!plain.isEmpty() && !isFontAlias(plain) && !faces.contains(plain, Qt::CaseInsensitive))
+            faces << plain;
     }
     faces.sort(Qt::CaseInsensitive);
     return faces;
+}
+
+QStringList fixedPitchScalableFaces()
+{
+    QStringList families;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QFontDatabase::isFixedPitch(family) && QFontDatabase::isScalable(family)
+            && !QFontDatabase::isPrivateFamily(family))
+            families << family;
+    }
+    return browserFaceNames(families);
 }
 
 namespace {

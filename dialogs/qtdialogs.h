@@ -25,6 +25,13 @@ QStringList filterPatterns(const FileFilter &filter);
 // scalable, sorted.
 QStringList fixedPitchScalableFaces();
 
+// True for the generic names fontconfig answers for any face ("Monospace", "Sans Serif"...),
+// which a browser takes for its own defaults rather than for a face.
+bool isFontAlias(const QString &family);
+
+// `families` by their plain names, each once, without the aliases, sorted.
+QStringList browserFaceNames(const QStringList &families);
+
 // The toolkit's dialogs, owned by `parent` (which may be null).
 class QtDialogs final : public FileChooser, public ColorChooser, public FontChooser, public MessageReporter
 {

@@ -13,13 +13,39 @@ struct StyleTag
 
 // In the order the head opens them; the tail closes them in reverse.
 constexpr StyleTag StyleTags[] = {
-    { &PageOptions::small, "<small>", "</small>" }, { &PageOptions::large, "<large>", "</large>" },
+    { &PageOptions::small, "<small>", "</small>" }, { &PageOptions::large, "<big>", "</big>" },
     { &PageOptions::subscript, "<sub>", "</sub>" }, { &PageOptions::superscript, "<sup>", "</sup>" },
     { &PageOptions::bold, "<b>", "</b>" },          { &PageOptions::italic, "<i>", "</i>" },
     { &PageOptions::underline, "<u>", "</u>" },     { &PageOptions::strike, "<strike>", "</strike>" },
 };
 
+// The face and size attributes shared by the head's basefont tag and the font tag inside the
+// fixed text tag: ` face="F" size="N"`, or ` size="N"` for the browser's own face.
+void appendFaceAndSize(std::string &out, const PageOptions &options)
+{
+    if (options.fontFace != BrowserDefaultFace) {
+        out += " face=\"";
+        appendAttributeValue(out, options.fontFace);
+        out += '"';
+    }
+    out += " size=\"";
+    out += options.fontSize;
+    out += '"';
+}
+
 } // namespace
+
+void appendAttributeValue(std::string &out, std::string_view value)
+{
+    for (size_t start = 0;;) {
+        const size_t quote = value.find('"', start);
+        out += value.substr(start, quote - start);
+        if (quote == std::string_view::npos)
+            return;
+        out += "&quot;";
+        start = quote + 1;
+    }
+}
 
 std::string HtmlTop(const PageOptions &options)
 {
@@ -35,7 +61,7 @@ std::string HtmlTop(const PageOptions &options)
     head += '"';
     if (options.useBackgroundImage) {
         head += " background=\"";
-        head += options.backgroundImage;
+        appendAttributeValue(head, options.backgroundImage);
         head += '"';
     }
     head += '>';
@@ -44,24 +70,22 @@ std::string HtmlTop(const PageOptions &options)
         head += "<center>";
     if (options.addLink) {
         head += "<a href=\"";
-        head += options.linkAddress;
+        appendAttributeValue(head, options.linkAddress);
         head += "\">";
     }
 
-    if (options.fontFace != BrowserDefaultFace) {
-        head += "<basefont face=\"";
-        head += options.fontFace;
-        head += "\" size=";
-    } else {
-        head += "<basefont size=";
-    }
-    head += '"';
-    head += options.fontSize;
-    head += "\">";
+    // Today's browsers ignore basefont; it is kept for the old ones, and the font tag inside
+    // the fixed text tag carries the same face and size to the new ones.
+    head += "<basefont";
+    appendFaceAndSize(head, options);
+    head += '>';
 
     head += options.beforePicture;
     head += "<pre>";
     head += options.fixTagOpen;
+    head += "<font";
+    appendFaceAndSize(head, options);
+    head += '>';
     for (const StyleTag &tag : StyleTags) {
         if (options.*tag.on)
             head += tag.open;
@@ -76,7 +100,8 @@ std::string HtmlBottom(const PageOptions &options)
         if (options.*tag->on)
             tail += tag->close;
     }
-    tail += "</font>";
+    // The first closes the last colour run, the second the face and size.
+    tail += "</font></font>";
     tail += options.fixTagClose;
     tail += "</pre>";
     if (options.addLink)

@@ -12,8 +12,8 @@ ChooserDescription chooserDescription(int index)
     case 0:
         return { ChooserKind::OpenFile,
                  QStringLiteral("Tessik - Open Picture"),
-                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.rle;*.ico)"),
-                                QStringLiteral("*.bmp;*.wmf;*.rle;*.ico") },
+                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.rle;*.ico;*.cur)"),
+                                QStringLiteral("*.bmp;*.wmf;*.rle;*.ico;*.cur") },
                    FileFilter { QStringLiteral("PNG, JPEG and GIF Pictures (*.png;*.jpg;*.jpeg;*.gif)"),
                                 QStringLiteral("*.png;*.jpg;*.jpeg;*.gif") } },
                  {} };
@@ -94,8 +94,10 @@ void Choosers::open(int index)
         return;
     case ChooserKind::Font: {
         // Cancelling gives the page back the browser's own face.
+        // The page names the face as a browser knows it, without a foundry.
         const std::optional<QString> face = m_dialogs.fonts.chooseFace();
-        m_host.setFieldText(Field::FontFace, face && !face->isEmpty() ? *face : BrowserDefault);
+        const QString plain = face ? platform::plainFamilyName(*face) : QString();
+        m_host.setFieldText(Field::FontFace, plain.isEmpty() ? BrowserDefault : plain);
         return;
     }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "pageoptions.h"
 
 #include <QList>
 #include <QString>
@@ -66,7 +67,8 @@ inline constexpr int ChooserCount = 6;
 inline const QString ErrorTitle = QStringLiteral("Tessik - Error");
 
 // The text of `InputHost::fieldText(Field::FontFace)` that means no face.
-inline const QString BrowserDefault = QStringLiteral("Browser Default");
+inline const QString BrowserDefault
+    = QString::fromUtf8(BrowserDefaultFace.data(), static_cast<qsizetype>(BrowserDefaultFace.size()));
 
 // Opens the choosers and runs what each does after OK or Cancel.
 class Choosers

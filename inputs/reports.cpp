@@ -1,5 +1,7 @@
 #include "reports.h"
 
+#include "pageoptions.h"
+
 namespace tessik::inputs {
 
 QString missingInputMessage(int code)
@@ -42,7 +44,7 @@ void Reports::Errcodz(int codz)
         m_choosers.open(1);
         break;
     case 3:
-        m_host.setFieldText(Field::Fill, QStringLiteral("XX"));
+        m_host.setFieldText(Field::Fill, QString::fromStdString(PageOptions {}.fill));
         break;
     case 4:
         m_choosers.open(5);

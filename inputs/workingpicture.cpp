@@ -157,23 +157,35 @@ QString canvasMemoryProblem(QSize size, const QString &pictureName)
         .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height()));
 }
 
-// A canvas of `size` whose every pixel `paint` writes, or why there is none.
+// A canvas of `size` whose every pixel `paint` writes (it returns false when it was stopped),
+// or why there is none.
 template<typename Paint> CanvasResult paintedCanvas(QSize size, const QString &pictureName, Paint paint)
 {
     CanvasResult result;
     try {
         CanvasImage canvas(static_cast<size_t>(size.width()), static_cast<size_t>(size.height()));
-        paint(canvas);
-        result.canvas = std::move(canvas);
+        if (paint(canvas))
+            result.canvas = std::move(canvas);
+        else
+            result.stopped = true;
     } catch (const std::bad_alloc &) {
         result.error = canvasMemoryProblem(size, pictureName);
     }
     return result;
 }
 
+// Counts a finished row; false when a stop has been asked for.
+bool rowFinished(CanvasWatch *watch, size_t rows)
+{
+    if (!watch)
+        return true;
+    watch->rowsDone.store(rows, std::memory_order_relaxed);
+    return !watch->stop.load(std::memory_order_relaxed);
+}
+
 } // namespace
 
-CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName)
+CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName, CanvasWatch *watch)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
         return CanvasResult { {}, problem };
@@ -181,7 +193,7 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
         return CanvasResult { {}, QStringLiteral("No picture is loaded.") };
     const QImage source
         = picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
-    return paintedCanvas(size, pictureName, [&source, size](CanvasImage &canvas) {
+    return paintedCanvas(size, pictureName, [&source, size, watch](CanvasImage &canvas) {
         const std::vector<int> columns = sampleIndices(size.width(), source.width());
         const std::vector<int> rows = sampleIndices(size.height(), source.height());
         const bool sameWidth = size.width() == source.width();
@@ -190,24 +202,28 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
             if (y > 0 && rows[y] == rows[y - 1]) {
                 // Enlarged: this row samples the same picture row as the one above.
                 std::memcpy(to, canvas.row(y - 1), canvas.width() * sizeof(uint32_t));
-                continue;
-            }
-            const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(rows[y]));
-            if (sameWidth) {
-                toColorValues(from, to, canvas.width());
             } else {
-                for (size_t x = 0; x < canvas.width(); ++x)
-                    to[x] = overWhite(from[columns[x]]);
+                const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(rows[y]));
+                if (sameWidth) {
+                    toColorValues(from, to, canvas.width());
+                } else {
+                    for (size_t x = 0; x < canvas.width(); ++x)
+                        to[x] = overWhite(from[columns[x]]);
+                }
             }
+            if (!rowFinished(watch, y + 1))
+                return false;
         }
+        return true;
     });
 }
 
-CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName)
+CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName,
+                            CanvasWatch *watch)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
         return CanvasResult { {}, problem };
-    return paintedCanvas(size, pictureName, [&picture, size](CanvasImage &canvas) {
+    return paintedCanvas(size, pictureName, [&picture, size, watch](CanvasImage &canvas) {
         // The canvas's colour values (0x00BBGGRR) are, byte by byte on a little-endian machine,
         // Qt's RGBX8888 pixels: red, green, blue, padding. Qt draws straight into them.
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the canvas is drawn as RGBX8888 bytes");
@@ -222,7 +238,10 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
             uint32_t *row = canvas.row(y);
             for (size_t x = 0; x < canvas.width(); ++x)
                 row[x] &= 0x00FFFFFFu;
+            if (!rowFinished(watch, y + 1))
+                return false;
         }
+        return true;
     });
 }
 
@@ -273,11 +292,11 @@ CanvasResult WorkingPicture::takeCanvas()
     return result;
 }
 
-CanvasResult WorkingPicture::canvas() const
+CanvasResult WorkingPicture::canvas(CanvasWatch *watch) const
 {
     if (m_vector)
-        return playOntoCanvas(*m_vector, size(), m_path);
-    return buildCanvas(m_picture, size(), m_path);
+        return playOntoCanvas(*m_vector, size(), m_path, watch);
+    return buildCanvas(m_picture, size(), m_path, watch);
 }
 
 } // namespace tessik::inputs

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,20 +64,31 @@ struct CanvasResult
 {
     CanvasImage canvas;
     QString error; // empty on success
+    bool stopped = false; // a stop was asked for while the canvas was built (CanvasWatch)
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return error.isEmpty() && !stopped; }
+};
+
+// Watches a canvas being built on another thread: the rows finished so far, and a stop that
+// ends the building at the next row (a metafile is checked once it has been played).
+struct CanvasWatch
+{
+    std::atomic<bool> stop { false };
+    std::atomic<uint64_t> rowsDone { 0 };
 };
 
 // Draws `picture` onto a white canvas of `size`, stretched with nearest-neighbour sampling so
 // every pixel keeps one of the picture's exact colours; transparent and partly transparent
 // pixels are blended onto the white. A size with no pixels or above MaxCanvasPixels gives an
 // error naming `pictureName` and the size; so does a canvas the machine cannot hold.
-CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName);
+// With a watch, each finished row is counted and a stop gives a result that is stopped().
+CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName, CanvasWatch *watch = nullptr);
 
 // Plays the vector picture `picture` (a metafile) directly at `size` onto a white canvas, so a
 // scaled metafile is drawn sharp rather than stretched from pixels; the canvas's own memory is
 // drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages.
-CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName);
+CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName,
+                            CanvasWatch *watch = nullptr);
 
 // The working picture: a decoded picture, its natural size, and the scale it is written at.
 class WorkingPicture
@@ -107,8 +119,9 @@ public:
     void setSize(QSize size) { m_exactSize = size; }
     QSize size() const { return m_exactSize.isValid() ? m_exactSize : workingSize(naturalSize(), m_percent); }
 
-    // The canvas at the working size, or why it cannot be built.
-    CanvasResult canvas() const;
+    // The canvas at the working size, or why it cannot be built. May run on another thread
+    // than the one that loaded the picture, as long as the picture is left alone meanwhile.
+    CanvasResult canvas(CanvasWatch *watch = nullptr) const;
 
     // The same canvas, made by giving up the picture (isLoaded() is false afterwards): at the
     // natural size the picture's memory becomes the canvas's. For a single run.

@@ -66,4 +66,18 @@ public:
     virtual void showWarning(const QString &title, const QString &text) = 0;
 };
 
+// A family name as a browser knows it: without the foundry the toolkit adds when two
+// foundries make a family of the same name ("Nimbus Mono PS [urw]" is "Nimbus Mono PS").
+// (Inline: the choosers use it without the dialogs' library.)
+inline QString plainFamilyName(const QString &family)
+{
+    const QString trimmed = family.trimmed();
+    if (trimmed.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = trimmed.lastIndexOf(QStringLiteral(" ["));
+        if (open > 0)
+            return trimmed.left(open).trimmed();
+    }
+    return trimmed;
+}
+
 } // namespace tessik::platform

@@ -90,8 +90,8 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
     if (namedAsMetafile)
         return DecodeOutcome::failure(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
-    return DecodeOutcome::failure(
-        QStringLiteral("it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)"));
+    return DecodeOutcome::failure(QStringLiteral(
+        "it is not a picture Tessik can read (not a bitmap, Windows metafile, icon, cursor, PNG, JPEG or GIF file)"));
 }
 
 } // namespace

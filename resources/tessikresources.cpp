@@ -1,15 +1,27 @@
 #include "tessikresources.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 namespace tessik::resources {
 
 namespace {
 
+// The picture `name` ("bitmap1.png"); on a screen of a device pixel ratio above 1 its double
+// drawing ("bitmap1@2x.png") at ratio 2, which the window shows at the same size, finer.
 QPixmap load(const QString &name)
 {
-    QPixmap pixmap(QStringLiteral(":/tessik/pictures/") + name);
-    return pixmap;
+    const QString path = QStringLiteral(":/tessik/pictures/") + name;
+    if (qApp && qApp->devicePixelRatio() > 1) {
+        QString doubled = path;
+        doubled.insert(doubled.lastIndexOf(QLatin1Char('.')), QStringLiteral("@2x"));
+        QPixmap pixmap(doubled);
+        if (!pixmap.isNull()) {
+            pixmap.setDevicePixelRatio(2);
+            return pixmap;
+        }
+    }
+    return QPixmap(path);
 }
 
 } // namespace

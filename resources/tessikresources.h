@@ -6,6 +6,9 @@
 
 namespace tessik::resources {
 
+// Every picture comes at device pixel ratio 2 (its "@2x" drawing) while the application has a
+// screen of a ratio above 1, and as drawn otherwise.
+
 // Bitmaps by their resource number: 1 to 5 the tab strips (tab k current in picture k),
 // 100 the help button released, 101 pressed. An unknown number gives a null pixmap.
 QPixmap bitmap(int number);

@@ -17,6 +17,8 @@ packages=(
     # The Debian package (scripts/package-check.sh): Debian's build flags (dpkg-dev), the checks
     # of its desktop files, and lintian's verdict on the package.
     dpkg-dev file desktop-file-utils appstream lintian
+    # The browser tests render pages in its headless mode.
+    chromium
 )
 
 missing=()

@@ -1,35 +1,32 @@
 #include "frmMain.h"
 
+#include "accessibility.h"
+#include "activatablelabel.h"
+#include "chooserhost.h"
+#include "dialogs.h"
 #include "documentopener.h"
+#include "gorun.h"
 #include "helplocation.h"
-#include "modColor.h"
+#include "optionsform.h"
 #include "pageoptions.h"
-#include "pagewriter.h"
 #include "panels.h"
 #include "picturelabel.h"
 #include "progressdisplay.h"
 #include "qtdialogs.h"
 #include "tabstrip.h"
 #include "tessikresources.h"
+#include "windowkeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QUrl>
-#include <QValidator>
-
-#include <algorithm>
+#include <QShortcut>
 
 #ifndef TESSIK_WEB_PAGE
 #define TESSIK_WEB_PAGE "http://www.example.org/software/tessik/index.html"
@@ -39,8 +36,6 @@
 #endif
 
 namespace tessik::window {
-
-using inputs::Field;
 
 QString webPageAddress()
 {
@@ -57,39 +52,6 @@ namespace {
 // The window's inner size in pixels.
 constexpr QSize ClientSize(417, 207);
 
-// How long a run works between two looks at the window's events, in milliseconds: often
-// enough for the window to repaint and the cover to move smoothly, rarely enough to cost the
-// run nothing measurable.
-constexpr qint64 EventSlice = 40;
-
-// The scale box keeps digits only, at most three, whether typed or pasted: whatever else
-// arrives is taken out before the box shows it, and a change that would make more than three
-// digits is refused. (The box's own length limit would cut pasted text before its letters
-// are taken out, so the limit is kept here.)
-class ScaleValidator final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &position) const override
-    {
-        const auto digits = std::count_if(input.cbegin(), input.cend(),
-                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-        if (digits > MaxScaleDigits)
-            return Invalid;
-        position = static_cast<int>(inputs::scaleTextFilter(QStringView(input).left(position)).size());
-        input = inputs::scaleTextFilter(input);
-        return Acceptable;
-    }
-
-    static constexpr qsizetype MaxScaleDigits = 3;
-};
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
 } // namespace
 
 frmMain::frmMain(Services services, QWidget *parent)
@@ -97,10 +59,10 @@ frmMain::frmMain(Services services, QWidget *parent)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_services(services)
-    , m_eventSlice(EventSlice)
     , m_programFolder(QCoreApplication::applicationDirPath())
 {
     setObjectName(QStringLiteral("frmMain"));
+    installAccessibility();
     if (!m_services.files || !m_services.colors || !m_services.fonts || !m_services.messages) {
         m_qtDialogs = std::make_unique<platform::QtDialogs>(this);
         if (!m_services.files)
@@ -116,27 +78,31 @@ frmMain::frmMain(Services services, QWidget *parent)
         m_desktopOpener = std::make_unique<platform::DesktopOpener>();
         m_services.opener = m_desktopOpener.get();
     }
-    inputs::InputHost &host = *this;
-    m_choosers = std::make_unique<inputs::Choosers>(
-        host,
-        inputs::Choosers::Dialogs { *m_services.files, *m_services.colors, *m_services.fonts, *m_services.messages });
-    m_reports = std::make_unique<inputs::Reports>(host, *m_choosers, *m_services.messages);
 
     buildWindow();
-    connectControls();
-    setTabOrder();
+    m_host = std::make_unique<ChooserHost>(optionControls(), m_picture, AsciiText);
+    m_choosers = std::make_unique<inputs::Choosers>(
+        *m_host,
+        inputs::Choosers::Dialogs { *m_services.files, *m_services.colors, *m_services.fonts, *m_services.messages });
+    m_reports = std::make_unique<inputs::Reports>(*m_host, *m_choosers, *m_services.messages);
+    m_run = std::make_unique<GoRun>(*Picture1, *m_progress);
 
-    // The load step: centred on the screen (again when first shown, once the frame's size is
-    // known), the browser's own face, the first size, the window icon, and the tt pair.
+    connectControls();
+    connectKeys();
+    setTabOrder();
+    showOptions(optionControls(), PageOptions {});
+
+    // Centred on the screen (again when first shown, once the frame's size is known).
     centreOnScreen();
-    fontFill->txtFontface->setText(inputs::BrowserDefault);
-    fontFill->cboFsize->setCurrentIndex(0);
     setWindowIcon(resources::icon(100));
-    FixTagOpen = QStringLiteral("<tt>");
-    FixTagClose = QStringLiteral("</tt>");
 }
 
 frmMain::~frmMain() = default;
+
+OptionControls frmMain::optionControls() const
+{
+    return OptionControls { files, webPage, fontFill, extraHtml, chkLbrowser };
+}
 
 void frmMain::centreOnScreen()
 {
@@ -179,16 +145,16 @@ void frmMain::buildWindow()
     frameBottom->setGeometry(4, 200, 409, 3);
     frameBottom->setPixmap(resources::windowPicture(resources::WindowPicture::FrameBottom));
 
-    imgcurtab = new PictureLabel(Picture1);
+    imgcurtab = new TabStrip(Picture1);
     imgcurtab->setObjectName(QStringLiteral("imgcurtab"));
     imgcurtab->setGeometry(4, 4, 389, 23);
-    imgcurtab->setPixmap(resources::bitmap(1));
 
-    imgHelp = new PictureLabel(Picture1);
+    imgHelp = new ActivatableLabel(QAccessible::Button, Picture1);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
     imgHelp->setGeometry(393, 4, 20, 23);
     imgHelp->setPixmap(resources::bitmap(100));
-    imgHelp->setToolTip(QStringLiteral("Help"));
+    imgHelp->setToolTip(QStringLiteral("Help (F1)"));
+    imgHelp->setAccessibleName(QStringLiteral("Help"));
 
     files = new FilesPanel(Picture1);
     webPage = new WebPagePanel(Picture1);
@@ -198,59 +164,63 @@ void frmMain::buildWindow()
     pnlPanel = { files, webPage, fontFill, extraHtml, about };
     for (size_t i = 0; i < pnlPanel.size(); ++i)
         pnlPanel[i]->setGeometry(i == 0 ? 7 : 8, 28, 401, i == 2 ? 137 : 133);
-    cmdCd = { files->cmdCd0, files->cmdCd1, webPage->cmdCd2, fontFill->cmdCd3, webPage->cmdCd4, fontFill->cmdCd5 };
+    cmdCd = { files->cmdCd0(),    files->cmdCd1(),   webPage->cmdCd2(),
+              fontFill->cmdCd3(), webPage->cmdCd4(), fontFill->cmdCd5() };
 
-    progress = new ProgressDisplay(Picture1);
-    progress->setGeometry(16, 168, 249, 25);
+    m_progress = new ProgressDisplay(Picture1);
+    m_progress->setGeometry(16, 168, 249, 25);
 
-    chkLbrowser = new QCheckBox(QStringLiteral("Launch\nBrowser"), Picture1);
+    chkLbrowser = new QCheckBox(QStringLiteral("Launch\n&Browser"), Picture1);
     chkLbrowser->setObjectName(QStringLiteral("chkLbrowser"));
     chkLbrowser->setGeometry(278, 168, 74, 25);
+    chkLbrowser->setAccessibleName(QStringLiteral("Launch Browser"));
 
-    cmdGo = new QPushButton(QStringLiteral("GO"), Picture1);
+    cmdGo = new QPushButton(QStringLiteral("&GO"), Picture1);
     cmdGo->setObjectName(QStringLiteral("cmdGo"));
     cmdGo->setGeometry(356, 168, 45, 25);
     cmdGo->setAutoDefault(false);
+    cmdGo->setAccessibleName(QStringLiteral("GO"));
 
-    files->txtScale->setValidator(new ScaleValidator(files->txtScale));
-    setSwatch(0);
+    makeScaleBox(files->txtScale());
     // The panels come in front of the frame; Files starts in front.
     selectTab(0);
 }
 
 void frmMain::connectControls()
 {
-    for (size_t i = 0; i < cmdCd.size(); ++i)
+    auto *enterPresses = new EnterPressesButtons(this);
+    for (size_t i = 0; i < cmdCd.size(); ++i) {
         connect(cmdCd[i], &QPushButton::clicked, this, [this, i] { cmdCd_Click(static_cast<int>(i)); });
+        cmdCd[i]->installEventFilter(enterPresses);
+    }
     connect(cmdGo, &QPushButton::clicked, this, &frmMain::cmdGo_Click);
-    connect(files->cmdReset, &QPushButton::clicked, this, &frmMain::cmdReset_Click);
-    connect(files->txtScale, &QLineEdit::textChanged, this, &frmMain::scaleChanged);
-    files->txtScale->installEventFilter(this);
+    connect(files->cmdReset(), &QPushButton::clicked, this, &frmMain::cmdReset_Click);
+    for (QPushButton *button : { cmdGo, files->cmdReset() })
+        button->installEventFilter(enterPresses);
+    connect(files->txtScale(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_host->scaleChanged(text); });
 
     connect(imgcurtab, &PictureLabel::released, this,
             [this](Qt::MouseButton, QPointF position) { imgcurtab_MouseUp(twipsFromPixels(position.x())); });
+    connect(imgcurtab, &TabStrip::tabChosen, this, &frmMain::selectTab);
 
-    connect(imgHelp, &PictureLabel::pressed, this, [this] {
+    connect(imgHelp, &PictureLabel::pressed, this, [this](Qt::MouseButton button) {
+        if (button != Qt::LeftButton)
+            return;
         m_helpPicture = 101;
         imgHelp->setPixmap(resources::bitmap(101));
     });
     connect(imgHelp, &PictureLabel::released, this, [this] {
         m_helpPicture = 100;
         imgHelp->setPixmap(resources::bitmap(100));
-        openHelp();
     });
-    connect(about->Label8, &PictureLabel::released, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton)
-            m_services.opener->open(webPageAddress());
-    });
-    connect(about->Label9, &PictureLabel::released, this, [this](Qt::MouseButton button) {
-        if (button == Qt::LeftButton)
-            m_services.opener->open(mailLink());
-    });
+    connect(imgHelp, &ActivatableLabel::activated, this, &frmMain::openHelp);
+    connect(about->Label8(), &ActivatableLabel::activated, this, [this] { m_services.opener->open(webPageAddress()); });
+    connect(about->Label9(), &ActivatableLabel::activated, this, [this] { m_services.opener->open(mailLink()); });
 
     // A style box and its partner exclude each other: a click on one clears the other, with
     // any mouse button or from the keyboard.
-    for (QCheckBox *box : { fontFill->chkSmall, fontFill->chkLarge, fontFill->chkSub, fontFill->chkSup }) {
+    for (QCheckBox *box : { fontFill->chkSmall(), fontFill->chkLarge(), fontFill->chkSub(), fontFill->chkSup() }) {
         box->installEventFilter(this);
         connect(box, &QCheckBox::clicked, this, [this, box] { clearPartner(box); });
     }
@@ -263,94 +233,86 @@ void frmMain::connectControls()
             }
         });
     };
-    enabling(webPage->chkBgimage, webPage->txtBgimage, webPage->cmdCd4);
-    enabling(fontFill->chkAscii, fontFill->txtAscii, fontFill->cmdCd5);
+    enabling(webPage->chkBgimage(), webPage->txtBgimage(), webPage->cmdCd4());
+    enabling(fontFill->chkAscii(), fontFill->txtAscii(), fontFill->cmdCd5());
+}
 
-    for (size_t i = 0; i < fontFill->optFixtag.size(); ++i) {
-        connect(fontFill->optFixtag[i], &QRadioButton::toggled, this, [this, i](bool checked) {
-            if (!checked)
-                return;
-            if (const std::optional<FixedTagPair> pair = fixedTagPair(static_cast<int>(i))) {
-                FixTagOpen = QString::fromUtf8(pair->open.data(), static_cast<qsizetype>(pair->open.size()));
-                FixTagClose = QString::fromUtf8(pair->close.data(), static_cast<qsizetype>(pair->close.size()));
-            }
-        });
-    }
+void frmMain::connectKeys()
+{
+    addTabSwitchKeys(this, [this](int step) { stepTab(step); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
+        if (!running())
+            openHelp();
+    });
 }
 
 void frmMain::setTabOrder()
 {
-    const std::array<QWidget *, 32> order = {
+    // One chain through every panel; the hidden panels' controls are skipped, so Tab runs
+    // through the strip, the front panel, Launch Browser, GO and help.
+    chainTabOrder({
+        imgcurtab,
         cmdCd[0],
-        files->txtScale,
+        files->txtScale(),
         cmdCd[1],
+        webPage->txtTitle(),
+        webPage->chkBgimage(),
+        cmdCd[4],
+        webPage->chkLink(),
+        webPage->txtLink(),
+        cmdCd[2],
+        webPage->chkCenter(),
+        cmdCd[3],
+        fontFill->cboFsize(),
+        fontFill->optFixtag()[0],
+        fontFill->optFixtag()[1],
+        fontFill->optFixtag()[2],
+        fontFill->optFixtag()[3],
+        fontFill->txtFill(),
+        fontFill->chkAscii(),
+        cmdCd[5],
+        fontFill->chkBold(),
+        fontFill->chkItalic(),
+        fontFill->chkUnder(),
+        fontFill->chkStrike(),
+        fontFill->chkSmall(),
+        fontFill->chkLarge(),
+        fontFill->chkSub(),
+        fontFill->chkSup(),
+        extraHtml->txtAdd()[0],
+        extraHtml->txtAdd()[1],
+        extraHtml->txtAdd()[2],
+        about->Label8(),
+        about->Label9(),
         chkLbrowser,
         cmdGo,
-        webPage->txtTitle,
-        webPage->chkBgimage,
-        cmdCd[4],
-        cmdCd[2],
-        webPage->chkLink,
-        webPage->txtLink,
-        webPage->chkCenter,
-        cmdCd[3],
-        fontFill->cboFsize,
-        fontFill->chkBold,
-        fontFill->chkItalic,
-        fontFill->chkUnder,
-        fontFill->txtFill,
-        fontFill->chkAscii,
-        cmdCd[5],
-        extraHtml->txtAdd[0],
-        extraHtml->txtAdd[1],
-        extraHtml->txtAdd[2],
-        fontFill->chkStrike,
-        fontFill->chkSmall,
-        fontFill->chkLarge,
-        fontFill->chkSub,
-        fontFill->chkSup,
-        fontFill->optFixtag[0],
-        fontFill->optFixtag[1],
-        fontFill->optFixtag[2],
-        fontFill->optFixtag[3],
-    };
-    for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+        imgHelp,
+        // The boxes only a click or a mnemonic reaches keep their place after the rest.
+        files->txtPicfile(),
+        files->txtHtmlfile(),
+        webPage->txtBgcolor(),
+        fontFill->txtFontface(),
+    });
 }
 
 PageOptions frmMain::pageOptions() const
 {
-    PageOptions options;
-    options.pictureFile = utf8(files->txtPicfile->text());
-    options.htmlFile = utf8(files->txtHtmlfile->text());
-    options.scale = utf8(files->txtScale->text());
-    options.title = utf8(webPage->txtTitle->text());
-    options.useBackgroundImage = webPage->chkBgimage->isChecked();
-    options.backgroundImage = utf8(webPage->txtBgimage->text());
-    options.addLink = webPage->chkLink->isChecked();
-    options.linkAddress = utf8(webPage->txtLink->text());
-    options.backgroundColor = utf8(webPage->txtBgcolor->text());
-    options.center = webPage->chkCenter->isChecked();
-    options.fixTagOpen = utf8(FixTagOpen);
-    options.fixTagClose = utf8(FixTagClose);
-    options.fontFace = utf8(fontFill->txtFontface->text());
-    options.fontSize = utf8(fontFill->cboFsize->currentText());
-    options.fill = utf8(fontFill->txtFill->text());
-    options.useAscii = fontFill->chkAscii->isChecked();
-    options.asciiFile = utf8(fontFill->txtAscii->text());
-    options.bold = fontFill->chkBold->isChecked();
-    options.italic = fontFill->chkItalic->isChecked();
-    options.underline = fontFill->chkUnder->isChecked();
-    options.strike = fontFill->chkStrike->isChecked();
-    options.small = fontFill->chkSmall->isChecked();
-    options.large = fontFill->chkLarge->isChecked();
-    options.subscript = fontFill->chkSub->isChecked();
-    options.superscript = fontFill->chkSup->isChecked();
-    options.headTags = utf8(extraHtml->txtAdd[0]->toPlainText());
-    options.beforePicture = utf8(extraHtml->txtAdd[1]->toPlainText());
-    options.afterPicture = utf8(extraHtml->txtAdd[2]->toPlainText());
-    options.launchBrowser = chkLbrowser->isChecked();
-    return options;
+    return readOptions(optionControls());
+}
+
+int frmMain::stripPicture() const
+{
+    return imgcurtab->current() + 1;
+}
+
+bool frmMain::running() const
+{
+    return m_run->running();
+}
+
+void frmMain::setEventSlice(qint64 milliseconds)
+{
+    m_run->setEventSlice(milliseconds);
 }
 
 void frmMain::cmdCd_Click(int index)
@@ -365,39 +327,42 @@ void frmMain::imgcurtab_MouseUp(int x)
         selectTab(tab);
 }
 
+void frmMain::stepTab(int step)
+{
+    if (!running())
+        selectTab((m_frontPanel + TabCount + step) % TabCount);
+}
+
 void frmMain::selectTab(int tab)
 {
-    m_stripPicture = tab + 1;
-    imgcurtab->setPixmap(resources::bitmap(m_stripPicture));
+    if (tab < 0 || tab >= TabCount)
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusOnPanel = focused && pnlPanel[static_cast<size_t>(m_frontPanel)]->isAncestorOf(focused);
+    imgcurtab->setCurrent(tab);
     m_frontPanel = tab;
-    pnlPanel[static_cast<size_t>(tab)]->raise();
+    QWidget *front = pnlPanel[static_cast<size_t>(tab)];
+    // Only the panel in front is shown: the others' controls take no focus and are reported
+    // as hidden to assistive technology.
+    front->show();
+    front->raise();
+    for (QWidget *panel : pnlPanel) {
+        if (panel != front)
+            panel->hide();
+    }
+    // A switch from inside a panel (Ctrl+Tab) leaves the focus on the strip, on the new tab.
+    if (focusOnPanel)
+        imgcurtab->setFocus(Qt::TabFocusReason);
 }
 
 void frmMain::cmdGo_Click()
 {
-    if (m_running || !m_reports->checkRunInputs())
+    if (running() || !m_reports->checkRunInputs())
         return;
 
-    const QString path = files->txtHtmlfile->text();
     const PageOptions options = pageOptions();
-    const inputs::CanvasResult canvas = m_picture.canvas();
-    if (!canvas.ok()) {
-        m_services.messages->showWarning(inputs::ErrorTitle, canvas.error);
-        return;
-    }
-
-    m_running = true;
-    m_stopRequested = false;
-    Picture1->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_clock.start();
-    const platform::PageWriteResult result
-        = platform::writePageFile(canvas.canvas.view(), options, AsciiText, path,
-                                  [this](uint64_t done, uint64_t total) { return onRunProgress(done, total); });
-    Picture1->setEnabled(true);
-    progress->setPosition(0);
-    QApplication::restoreOverrideCursor();
-    m_running = false;
+    const QString path = files->txtHtmlfile()->text();
+    const platform::PageWriteResult result = m_run->run(m_picture, options, AsciiText, path);
 
     if (m_closeAfterRun) {
         close();
@@ -407,89 +372,28 @@ void frmMain::cmdGo_Click()
         m_services.messages->showWarning(inputs::ErrorTitle, result.error);
         return;
     }
-    if (result.written() && chkLbrowser->isChecked())
+    if (result.written() && options.launchBrowser)
         m_services.opener->open(path);
-}
-
-bool frmMain::onRunProgress(uint64_t done, uint64_t total)
-{
-    const int position = total == 0 ? 0 : static_cast<int>(done * ProgressDisplay::Travel / total);
-    if (position != progress->position())
-        progress->setPosition(position);
-    // The window's events are let through once per time slice, never per row or pixel, so a
-    // large picture is not slowed down by repainting.
-    if (m_clock.elapsed() >= m_eventSlice) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        m_clock.restart();
-    }
-    return !m_stopRequested;
 }
 
 void frmMain::cmdReset_Click()
 {
-    files->txtPicfile->clear();
-    files->txtScale->setText(QStringLiteral("100"));
-    files->txtHtmlfile->clear();
-    webPage->txtTitle->setText(QStringLiteral("Untitled"));
-    webPage->txtBgimage->clear();
-    webPage->txtBgcolor->setText(QStringLiteral("000000"));
-    webPage->txtLink->setText(QStringLiteral("http://"));
-    fontFill->txtFontface->setText(inputs::BrowserDefault);
-    fontFill->txtAscii->clear();
-    for (QPlainTextEdit *box : extraHtml->txtAdd)
-        box->clear();
-    fontFill->txtFill->setText(QStringLiteral("XX"));
     m_picture.clear();
-    showWorkingSize();
-    // Without a picture there is nothing to scale.
-    files->txtScale->setEnabled(false);
     AsciiText.clear();
     m_choosers->forgetAsciiFile();
-    for (QCheckBox *box : { webPage->chkBgimage, webPage->chkLink, webPage->chkCenter, chkLbrowser })
-        box->setChecked(false);
-    setSwatch(0);
-    fontFill->cboFsize->setCurrentIndex(0);
-    for (QCheckBox *box :
-         { fontFill->chkBold, fontFill->chkItalic, fontFill->chkUnder, fontFill->chkStrike, fontFill->chkAscii,
-           fontFill->chkSmall, fontFill->chkLarge, fontFill->chkSub, fontFill->chkSup })
-        box->setChecked(false);
-    fontFill->optFixtag[0]->setChecked(true);
-}
-
-void frmMain::scaleChanged(const QString &text)
-{
-    m_picture.setScaleText(text);
-    showWorkingSize();
-}
-
-void frmMain::showWorkingSize()
-{
-    if (!m_picture.isLoaded()) {
-        files->lblHt->clear();
-        files->lblWt->clear();
-        return;
-    }
-    const QSize size = m_picture.size();
-    files->lblHt->setText(QString::number(size.height()));
-    files->lblWt->setText(QString::number(size.width()));
-}
-
-void frmMain::setSwatch(uint32_t color)
-{
-    QPalette palette = webPage->picBgcolor->palette();
-    palette.setColor(QPalette::Window,
-                     QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                            static_cast<int>((color >> 16) & 0xFF)));
-    webPage->picBgcolor->setPalette(palette);
+    showOptions(optionControls(), PageOptions {});
+    m_host->showWorkingSize();
+    // Without a picture there is nothing to scale.
+    files->txtScale()->setEnabled(false);
 }
 
 void frmMain::clearPartner(QObject *styleBox)
 {
     const std::array<std::pair<QCheckBox *, QCheckBox *>, 4> partners = { {
-        { fontFill->chkSmall, fontFill->chkLarge },
-        { fontFill->chkLarge, fontFill->chkSmall },
-        { fontFill->chkSub, fontFill->chkSup },
-        { fontFill->chkSup, fontFill->chkSub },
+        { fontFill->chkSmall(), fontFill->chkLarge() },
+        { fontFill->chkLarge(), fontFill->chkSmall() },
+        { fontFill->chkSub(), fontFill->chkSup() },
+        { fontFill->chkSup(), fontFill->chkSub() },
     } };
     for (const auto &[box, partner] : partners) {
         if (box == styleBox && partner->isChecked())
@@ -509,33 +413,22 @@ void frmMain::openHelp()
 
 void frmMain::openPicture(const QString &path)
 {
-    if (!m_running)
+    if (!running())
         m_choosers->acceptPicture(path);
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && watched != files->txtScale)
+    if (event->type() == QEvent::MouseButtonRelease)
         clearPartner(watched);
-    if (watched == files->txtScale && event->type() == QEvent::KeyPress) {
-        // Typed characters other than digits and backspace never reach the box; editing and
-        // shortcut keys (arrows, Delete, Ctrl+V) do, and the box's validator filters pastes.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && text.at(0).unicode() >= 32 && !(key->modifiers() & Qt::ControlModifier)
-            && inputs::scaleKeyFilter(text.at(0).unicode()) == 0)
-            return true;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    if (m_running) {
+    if (running()) {
         // Stop the run first; the window closes once it has unwound and the old page is back.
-        m_stopRequested = true;
+        m_run->requestStop();
         m_closeAfterRun = true;
         event->ignore();
         return;
@@ -543,91 +436,38 @@ void frmMain::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-namespace {
-
-QString droppedPicture(const QMimeData *data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
-        return {};
-    return data->urls().constFirst().toLocalFile();
-}
-
-} // namespace
-
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!m_running && !droppedPicture(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    if (!running() && !filesToCopy(*event).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!running() && !filesToCopy(*event).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }
 
 void frmMain::dropEvent(QDropEvent *event)
 {
-    const QString path = droppedPicture(event->mimeData());
-    if (m_running || path.isEmpty())
+    const QStringList dropped = filesToCopy(*event);
+    if (running() || dropped.isEmpty()) {
+        event->ignore();
         return;
-    event->acceptProposedAction();
-    m_choosers->acceptPicture(path);
-}
-
-QLineEdit *frmMain::fieldBox(Field field) const
-{
-    switch (field) {
-    case Field::PictureFile:
-        return files->txtPicfile;
-    case Field::HtmlFile:
-        return files->txtHtmlfile;
-    case Field::BackgroundImage:
-        return webPage->txtBgimage;
-    case Field::BackgroundColor:
-        return webPage->txtBgcolor;
-    case Field::FontFace:
-        return fontFill->txtFontface;
-    case Field::Fill:
-        return fontFill->txtFill;
-    case Field::AsciiFile:
-        return fontFill->txtAscii;
     }
-    return nullptr;
-}
-
-QString frmMain::fieldText(Field field) const
-{
-    const QLineEdit *box = fieldBox(field);
-    return box ? box->text() : QString();
-}
-
-void frmMain::setFieldText(Field field, const QString &text)
-{
-    if (QLineEdit *box = fieldBox(field)) {
-        const bool isPath = field == Field::PictureFile || field == Field::HtmlFile || field == Field::BackgroundImage
-            || field == Field::AsciiFile;
-        box->setText(isPath ? QDir::toNativeSeparators(text) : text);
-        // A long path shows its end, where the file's name is.
-        box->setCursorPosition(isPath ? static_cast<int>(box->text().size()) : 0);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (dropped.size() > 1) {
+        m_services.messages->showWarning(inputs::ErrorTitle, onePictureAtATimeMessage());
+        return;
     }
-}
-
-void frmMain::setSwatchColor(uint32_t color)
-{
-    setSwatch(color);
-}
-
-QString frmMain::loadPicture(const QString &path)
-{
-    if (const QString error = m_picture.load(path); !error.isEmpty())
-        return error;
-    setFieldText(Field::PictureFile, path);
-    files->txtScale->setEnabled(true);
-    // A new picture always starts at its natural size, also when the box read "100" already.
-    const QSignalBlocker blocker(files->txtScale);
-    files->txtScale->setText(QStringLiteral("100"));
-    scaleChanged(files->txtScale->text());
-    return {};
-}
-
-void frmMain::setAsciiText(std::string text)
-{
-    AsciiText = std::move(text);
+    m_choosers->acceptPicture(dropped.constFirst());
 }
 
 } // namespace tessik::window

@@ -4,7 +4,6 @@
 #include "reports.h"
 #include "workingpicture.h"
 
-#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +12,6 @@
 #include <string>
 
 class QCheckBox;
-class QLineEdit;
 class QPushButton;
 
 namespace tessik {
@@ -27,12 +25,16 @@ class QtDialogs;
 namespace tessik::window {
 
 class AboutPanel;
+class ActivatableLabel;
+class ChooserHost;
 class ExtraHtmlPanel;
 class FilesPanel;
 class FontFillPanel;
-class PictureLabel;
+class GoRun;
 class ProgressDisplay;
+class TabStrip;
 class WebPagePanel;
+struct OptionControls;
 
 // What the window asks of the desktop. Any service left null is the toolkit's own (dialogs)
 // or the desktop's (document opener).
@@ -50,9 +52,10 @@ QString webPageAddress();
 QString mailLink();
 
 // The main window: the tab strip, the five option panels, the progress well, GO and the
-// help button. It owns every page option (its controls), the working picture and the ascii
-// picture text, and runs the page generation when GO is pressed.
-class frmMain final : public QWidget, private inputs::InputHost
+// help button, and the keys that reach them. The options live in the panels' controls
+// (optionsform.h reads and shows them), the choosers and reports work on them through the
+// chooser host (chooserhost.h), and GO hands them to the run (gorun.h).
+class frmMain final : public QWidget
 {
     Q_OBJECT
 
@@ -64,30 +67,27 @@ public:
     PageOptions pageOptions() const;
 
     // The tab strip picture shown (1 to 5; tab k is current in picture k).
-    int stripPicture() const { return m_stripPicture; }
+    int stripPicture() const;
     // The panel in front (0 to 4).
     int frontPanel() const { return m_frontPanel; }
     // The help button's look: 100 released, 101 pressed.
     int helpPicture() const { return m_helpPicture; }
     // True while a page is being generated.
-    bool running() const { return m_running; }
+    bool running() const;
     // The ascii picture text in use (UTF-8).
     const std::string &asciiText() const { return AsciiText; }
     const inputs::WorkingPicture &workingPicture() const { return m_picture; }
     inputs::Reports &reports() { return *m_reports; }
-
-    // The fixed text tag pair in use.
-    QString FixTagOpen;
-    QString FixTagClose;
+    const ProgressDisplay &progress() const { return *m_progress; }
 
     // How long a run works between two looks at the window's events (40 ms unless set).
-    void setEventSlice(qint64 milliseconds) { m_eventSlice = milliseconds; }
+    void setEventSlice(qint64 milliseconds);
 
     // Opens chooser `index` (the "..." buttons).
     void cmdCd_Click(int index);
     // Generates the page (the GO button).
     void cmdGo_Click();
-    // Returns every option to its start value and drops the picture (the Reset button).
+    // Shows the start options again and drops the picture (the Reset button).
     void cmdReset_Click();
     // Loads a picture named outside the window (the file manager's "open with"), as the
     // picture chooser does with a chosen file: the picture is loaded, or a message says why not.
@@ -103,55 +103,39 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // InputHost
-    QString fieldText(inputs::Field field) const override;
-    void setFieldText(inputs::Field field, const QString &text) override;
-    void setSwatchColor(uint32_t color) override;
-    QString loadPicture(const QString &path) override;
-    void setAsciiText(std::string text) override;
-
-    QLineEdit *fieldBox(inputs::Field field) const;
+    OptionControls optionControls() const;
     void buildWindow();
     void centreOnScreen();
     void connectControls();
+    void connectKeys();
     void setTabOrder();
     void selectTab(int tab);
-    void scaleChanged(const QString &text);
-    void showWorkingSize();
-    void setSwatch(uint32_t color);
+    void stepTab(int step);
     void clearPartner(QObject *styleBox);
     void openHelp();
-    bool onRunProgress(uint64_t done, uint64_t total);
 
     Services m_services;
     std::unique_ptr<platform::QtDialogs> m_qtDialogs;
     std::unique_ptr<platform::DocumentOpener> m_desktopOpener;
-    std::unique_ptr<inputs::Choosers> m_choosers;
-    std::unique_ptr<inputs::Reports> m_reports;
 
     inputs::WorkingPicture m_picture;
     std::string AsciiText;
 
-    int m_stripPicture = 1;
     int m_frontPanel = 0;
     int m_helpPicture = 100;
-    bool m_running = false;
-    bool m_stopRequested = false;
     bool m_closeAfterRun = false;
     bool m_shownBefore = false;
-    qint64 m_eventSlice;
     QString m_programFolder;
-    QElapsedTimer m_clock; // the time since the run last let the window's events through
 
-public:
     // The controls, by the names the rest of the program knows them by.
     QWidget *Picture1;
-    PictureLabel *imgcurtab;
-    PictureLabel *imgHelp;
+    TabStrip *imgcurtab;
+    ActivatableLabel *imgHelp;
     std::array<QWidget *, 5> pnlPanel;
     FilesPanel *files;
     WebPagePanel *webPage;
@@ -159,9 +143,14 @@ public:
     ExtraHtmlPanel *extraHtml;
     AboutPanel *about;
     std::array<QPushButton *, 6> cmdCd;
-    ProgressDisplay *progress;
+    ProgressDisplay *m_progress;
     QCheckBox *chkLbrowser;
     QPushButton *cmdGo;
+
+    std::unique_ptr<ChooserHost> m_host;
+    std::unique_ptr<inputs::Choosers> m_choosers;
+    std::unique_ptr<inputs::Reports> m_reports;
+    std::unique_ptr<GoRun> m_run;
 };
 
 } // namespace tessik::window

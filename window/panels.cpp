@@ -1,6 +1,6 @@
 #include "panels.h"
 
-#include "picturelabel.h"
+#include "activatablelabel.h"
 #include "tessikresources.h"
 
 #include <QCheckBox>
@@ -26,7 +26,8 @@ constexpr int StyleHeight = 16;
 void setUp(QWidget *panel, int index)
 {
     panel->setObjectName(QStringLiteral("pnlPanel(%1)").arg(index));
-    // Panels lie on top of one another; each paints its whole area so the one in front covers the rest.
+    // Panels lie on top of one another; each paints its whole area so the one in front covers
+    // the rest (the others are hidden as well, so only its controls take focus).
     panel->setAutoFillBackground(true);
 }
 
@@ -38,36 +39,46 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect p
     return result;
 }
 
-// One of the field captions, the control array lblLabel.
-QLabel *caption(QWidget *parent, int index, const QString &text, QRect place)
+// One of the field captions, the control array lblLabel. Its mnemonic (the letter after "&")
+// moves the focus to `buddy`, which a screen reader announces by `accessibleName`.
+QLabel *caption(QWidget *parent, int index, const QString &text, QRect place, QWidget *buddy = nullptr,
+                const QString &accessibleName = {})
 {
-    return label(parent, QStringLiteral("lblLabel(%1)").arg(index), text, place);
+    QLabel *result = label(parent, QStringLiteral("lblLabel(%1)").arg(index), text, place);
+    if (buddy) {
+        result->setBuddy(buddy);
+        buddy->setAccessibleName(accessibleName);
+    }
+    return result;
 }
 
-QLineEdit *box(QWidget *parent, const QString &name, const QString &text, QRect place)
+QLineEdit *box(QWidget *parent, const QString &name, QRect place)
 {
-    auto *result = new QLineEdit(text, parent);
+    auto *result = new QLineEdit(parent);
     result->setObjectName(name);
     result->setGeometry(place);
     return result;
 }
 
 // A box the user cannot edit: a chooser fills it. It takes no Tab stop but can still be
-// clicked into, to select and copy its text.
+// clicked into (or reached by its caption's mnemonic), to select and copy its text.
 QLineEdit *lockedBox(QWidget *parent, const QString &name, QRect place)
 {
-    QLineEdit *locked = box(parent, name, {}, place);
+    QLineEdit *locked = box(parent, name, place);
     locked->setReadOnly(true);
     locked->setFocusPolicy(Qt::ClickFocus);
     return locked;
 }
 
-QPushButton *dots(QWidget *parent, int index, QPoint at)
+// A "..." button, named for assistive technology by what it chooses.
+QPushButton *dots(QWidget *parent, int index, QPoint at, const QString &accessibleName)
 {
     auto *button = new QPushButton(QStringLiteral("..."), parent);
     button->setObjectName(QStringLiteral("cmdCd(%1)").arg(index));
     button->setGeometry(QRect(at, QSize(DotsWidth, BoxHeight)));
     button->setAutoDefault(false);
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
     return button;
 }
 
@@ -85,116 +96,150 @@ FilesPanel::FilesPanel(QWidget *parent)
     : QWidget(parent)
 {
     setUp(this, 0);
-    caption(this, 0, QStringLiteral("Picture File:"), { 8, 8, 200, CaptionHeight });
-    txtPicfile = lockedBox(this, QStringLiteral("txtPicfile"), { 8, 26, 254, BoxHeight });
-    cmdCd0 = dots(this, 0, { 265, 26 });
+    m_txtPicfile = lockedBox(this, QStringLiteral("txtPicfile"), { 8, 26, 254, BoxHeight });
+    caption(this, 0, QStringLiteral("&Picture File:"), { 8, 8, 200, CaptionHeight }, m_txtPicfile,
+            QStringLiteral("Picture File"));
+    m_cmdCd0 = dots(this, 0, { 265, 26 }, QStringLiteral("Choose picture file"));
 
-    caption(this, 3, QStringLiteral("Scale:"), { 300, 28, 40, CaptionHeight });
-    txtScale = box(this, QStringLiteral("txtScale"), QStringLiteral("100"), { 340, 26, 34, BoxHeight });
-    txtScale->setAlignment(Qt::AlignCenter);
-    txtScale->setEnabled(false);
+    m_txtScale = box(this, QStringLiteral("txtScale"), { 340, 26, 34, BoxHeight });
+    m_txtScale->setAlignment(Qt::AlignCenter);
+    m_txtScale->setEnabled(false);
+    caption(this, 3, QStringLiteral("&Scale:"), { 300, 28, 40, CaptionHeight }, m_txtScale,
+            QStringLiteral("Scale in percent"));
     caption(this, 4, QStringLiteral("%"), { 377, 28, 14, CaptionHeight });
-    // The read-outs hold five digits: a large picture at up to 999% is tens of thousands wide.
-    caption(this, 1, QStringLiteral("H:"), { 290, 52, 14, CaptionHeight });
-    lblHt = label(this, QStringLiteral("lblHt"), {}, { 304, 52, 40, CaptionHeight });
-    lblHt->setAlignment(Qt::AlignCenter);
-    caption(this, 2, QStringLiteral("W:"), { 346, 52, 16, CaptionHeight });
-    lblWt = label(this, QStringLiteral("lblWt"), {}, { 362, 52, 39, CaptionHeight });
-    lblWt->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The read-outs hold five digits each (a large picture at up to 999% is tens of thousands
+    // of pixels a side), each just after its caption, with the same room between the two.
+    caption(this, 1, QStringLiteral("H:"), { 286, 52, 14, CaptionHeight });
+    m_lblHt = label(this, QStringLiteral("lblHt"), {}, { 300, 52, 44, CaptionHeight });
+    m_lblHt->setAccessibleDescription(QStringLiteral("Height of the page in pixels"));
+    caption(this, 2, QStringLiteral("W:"), { 344, 52, 14, CaptionHeight });
+    m_lblWt = label(this, QStringLiteral("lblWt"), {}, { 358, 52, 43, CaptionHeight });
+    m_lblWt->setAccessibleDescription(QStringLiteral("Width of the page in pixels"));
+    for (QLabel *readOut : { m_lblHt, m_lblWt })
+        readOut->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    caption(this, 5, QStringLiteral("Html File:"), { 8, 58, 200, CaptionHeight });
-    txtHtmlfile = lockedBox(this, QStringLiteral("txtHtmlfile"), { 8, 76, 254, BoxHeight });
-    cmdCd1 = dots(this, 1, { 265, 76 });
+    m_txtHtmlfile = lockedBox(this, QStringLiteral("txtHtmlfile"), { 8, 76, 254, BoxHeight });
+    caption(this, 5, QStringLiteral("&Html File:"), { 8, 58, 200, CaptionHeight }, m_txtHtmlfile,
+            QStringLiteral("Html File"));
+    m_cmdCd1 = dots(this, 1, { 265, 76 }, QStringLiteral("Choose html file"));
 
-    cmdReset = new QPushButton(QStringLiteral("Reset"), this);
-    cmdReset->setObjectName(QStringLiteral("cmdReset"));
-    cmdReset->setGeometry(326, 104, 67, 24);
-    cmdReset->setFocusPolicy(Qt::ClickFocus);
-    cmdReset->setAutoDefault(false);
+    m_cmdReset = new QPushButton(QStringLiteral("&Reset"), this);
+    m_cmdReset->setObjectName(QStringLiteral("cmdReset"));
+    m_cmdReset->setGeometry(326, 104, 67, 24);
+    m_cmdReset->setFocusPolicy(Qt::ClickFocus);
+    m_cmdReset->setAutoDefault(false);
+}
+
+void FilesPanel::showPictureSize(QSize size)
+{
+    m_lblHt->setText(QString::number(size.height()));
+    m_lblWt->setText(QString::number(size.width()));
+}
+
+void FilesPanel::clearPictureSize()
+{
+    m_lblHt->clear();
+    m_lblWt->clear();
 }
 
 WebPagePanel::WebPagePanel(QWidget *parent)
     : QWidget(parent)
 {
     setUp(this, 1);
-    caption(this, 6, QStringLiteral("Page Title:"), { 8, 4, 200, CaptionHeight });
-    txtTitle = box(this, QStringLiteral("txtTitle"), QStringLiteral("Untitled"), { 8, 21, 262, BoxHeight });
+    m_txtTitle = box(this, QStringLiteral("txtTitle"), { 8, 21, 262, BoxHeight });
+    caption(this, 6, QStringLiteral("Page &Title:"), { 8, 4, 200, CaptionHeight }, m_txtTitle,
+            QStringLiteral("Page Title"));
 
-    chkBgimage = check(this, QStringLiteral("chkBgimage"), QStringLiteral("Use Background Image"),
-                       { 8, 47, 240, CheckHeight });
-    txtBgimage = lockedBox(this, QStringLiteral("txtBgimage"), { 8, 65, 234, BoxHeight });
-    txtBgimage->setEnabled(false);
-    cmdCd4 = dots(this, 4, { 245, 65 });
-    cmdCd4->setEnabled(false);
+    m_chkBgimage = check(this, QStringLiteral("chkBgimage"), QStringLiteral("Use Background &Image"),
+                         { 8, 47, 240, CheckHeight });
+    m_txtBgimage = lockedBox(this, QStringLiteral("txtBgimage"), { 8, 65, 234, BoxHeight });
+    m_txtBgimage->setAccessibleName(QStringLiteral("Background Image"));
+    m_txtBgimage->setEnabled(false);
+    m_cmdCd4 = dots(this, 4, { 245, 65 }, QStringLiteral("Choose background image"));
+    m_cmdCd4->setEnabled(false);
 
-    chkLink = check(this, QStringLiteral("chkLink"), QStringLiteral("Add Image Link"), { 8, 91, 240, CheckHeight });
-    txtLink = box(this, QStringLiteral("txtLink"), QStringLiteral("http://"), { 8, 109, 262, BoxHeight });
+    m_chkLink = check(this, QStringLiteral("chkLink"), QStringLiteral("Add Image &Link"), { 8, 91, 240, CheckHeight });
+    m_txtLink = box(this, QStringLiteral("txtLink"), { 8, 109, 262, BoxHeight });
+    m_txtLink->setAccessibleName(QStringLiteral("Image Link"));
 
-    caption(this, 7, QStringLiteral("Bg Color:"), { 290, 4, 100, CaptionHeight });
-    txtBgcolor = lockedBox(this, QStringLiteral("txtBgcolor"), { 290, 21, 72, BoxHeight });
-    txtBgcolor->setText(QStringLiteral("000000"));
-    txtBgcolor->setMaxLength(6);
-    txtBgcolor->setAlignment(Qt::AlignCenter);
-    cmdCd2 = dots(this, 2, { 365, 21 });
+    m_txtBgcolor = lockedBox(this, QStringLiteral("txtBgcolor"), { 290, 21, 72, BoxHeight });
+    m_txtBgcolor->setMaxLength(6);
+    m_txtBgcolor->setAlignment(Qt::AlignCenter);
+    caption(this, 7, QStringLiteral("Bg &Color:"), { 290, 4, 100, CaptionHeight }, m_txtBgcolor,
+            QStringLiteral("Background Colour"));
+    m_cmdCd2 = dots(this, 2, { 365, 21 }, QStringLiteral("Choose background colour"));
 
-    picBgcolor = new QLabel(this);
-    picBgcolor->setObjectName(QStringLiteral("picBgcolor"));
-    picBgcolor->setGeometry(290, 48, 100, 32);
-    picBgcolor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    picBgcolor->setLineWidth(1);
-    picBgcolor->setAutoFillBackground(true);
+    m_picBgcolor = new QLabel(this);
+    m_picBgcolor->setObjectName(QStringLiteral("picBgcolor"));
+    m_picBgcolor->setGeometry(290, 48, 100, 32);
+    m_picBgcolor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_picBgcolor->setLineWidth(1);
+    m_picBgcolor->setAutoFillBackground(true);
 
-    chkCenter
-        = check(this, QStringLiteral("chkCenter"), QStringLiteral("Center Picture"), { 290, 91, 108, CheckHeight });
+    m_chkCenter
+        = check(this, QStringLiteral("chkCenter"), QStringLiteral("C&enter Picture"), { 290, 91, 108, CheckHeight });
+}
+
+void WebPagePanel::showSwatch(uint32_t color)
+{
+    QPalette palette = m_picBgcolor->palette();
+    palette.setColor(QPalette::Window,
+                     QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                            static_cast<int>((color >> 16) & 0xFF)));
+    m_picBgcolor->setPalette(palette);
 }
 
 FontFillPanel::FontFillPanel(QWidget *parent)
     : QWidget(parent)
 {
     setUp(this, 2);
-    caption(this, 8, QStringLiteral("Font Face:"), { 8, 4, 200, CaptionHeight });
-    txtFontface = lockedBox(this, QStringLiteral("txtFontface"), { 8, 21, 186, BoxHeight });
-    cmdCd3 = dots(this, 3, { 197, 21 });
+    m_txtFontface = lockedBox(this, QStringLiteral("txtFontface"), { 8, 21, 186, BoxHeight });
+    caption(this, 8, QStringLiteral("Font &Face:"), { 8, 4, 200, CaptionHeight }, m_txtFontface,
+            QStringLiteral("Font Face"));
+    m_cmdCd3 = dots(this, 3, { 197, 21 }, QStringLiteral("Choose font face"));
 
-    caption(this, 10, QStringLiteral("Font Size:"), { 234, 4, 70, CaptionHeight });
-    cboFsize = new QComboBox(this);
-    cboFsize->setObjectName(QStringLiteral("cboFsize"));
-    cboFsize->setGeometry(234, 21, 50, BoxHeight);
-    cboFsize->addItems({ QStringLiteral("1"), QStringLiteral("2") });
+    m_cboFsize = new QComboBox(this);
+    m_cboFsize->setObjectName(QStringLiteral("cboFsize"));
+    m_cboFsize->setGeometry(234, 21, 50, BoxHeight);
+    m_cboFsize->addItems({ QStringLiteral("1"), QStringLiteral("2") });
+    caption(this, 10, QStringLiteral("Font Si&ze:"), { 234, 4, 70, CaptionHeight }, m_cboFsize,
+            QStringLiteral("Font Size"));
 
-    auto *tagCaption = new QLabel(QStringLiteral("Fixed text tag:"), this);
+    auto *tagCaption = new QLabel(QStringLiteral("Fixed te&xt tag:"), this);
     tagCaption->setObjectName(QStringLiteral("Label1"));
     tagCaption->setGeometry(8, 47, 200, CaptionHeight);
     const std::array<const char *, 4> tags = { "<TT>", "<KBD>", "<SAMP>", "<CODE>" };
     const std::array<int, 4> tagLeft = { 8, 72, 144, 222 };
     for (size_t i = 0; i < tags.size(); ++i) {
-        optFixtag[i] = new QRadioButton(QString::fromLatin1(tags[i]), this);
-        optFixtag[i]->setObjectName(QStringLiteral("optFixtag(%1)").arg(i));
-        optFixtag[i]->setGeometry(tagLeft[i], 64, i + 1 < tags.size() ? tagLeft[i + 1] - tagLeft[i] : 74, CheckHeight);
+        m_optFixtag[i] = new QRadioButton(QString::fromLatin1(tags[i]), this);
+        m_optFixtag[i]->setObjectName(QStringLiteral("optFixtag(%1)").arg(i));
+        m_optFixtag[i]->setGeometry(tagLeft[i], 64, i + 1 < tags.size() ? tagLeft[i + 1] - tagLeft[i] : 74,
+                                    CheckHeight);
     }
-    optFixtag[0]->setChecked(true);
+    tagCaption->setBuddy(m_optFixtag[0]);
 
-    caption(this, 9, QStringLiteral("Fill:"), { 8, 90, 40, CaptionHeight });
-    txtFill = box(this, QStringLiteral("txtFill"), QStringLiteral("XX"), { 8, 108, 40, BoxHeight });
-    txtFill->setMaxLength(2);
-    txtFill->setAlignment(Qt::AlignCenter);
+    m_txtFill = box(this, QStringLiteral("txtFill"), { 8, 108, 40, BoxHeight });
+    m_txtFill->setMaxLength(2);
+    m_txtFill->setAlignment(Qt::AlignCenter);
+    caption(this, 9, QStringLiteral("Fi&ll:"), { 8, 90, 40, CaptionHeight }, m_txtFill, QStringLiteral("Fill"));
 
-    chkAscii
-        = check(this, QStringLiteral("chkAscii"), QStringLiteral("Use Ascii Picture"), { 62, 89, 200, CheckHeight });
-    txtAscii = lockedBox(this, QStringLiteral("txtAscii"), { 62, 108, 204, BoxHeight });
-    txtAscii->setEnabled(false);
-    cmdCd5 = dots(this, 5, { 269, 108 });
-    cmdCd5->setEnabled(false);
+    m_chkAscii
+        = check(this, QStringLiteral("chkAscii"), QStringLiteral("Use &Ascii Picture"), { 62, 89, 200, CheckHeight });
+    m_txtAscii = lockedBox(this, QStringLiteral("txtAscii"), { 62, 108, 204, BoxHeight });
+    m_txtAscii->setAccessibleName(QStringLiteral("Ascii Picture File"));
+    m_txtAscii->setEnabled(false);
+    m_cmdCd5 = dots(this, 5, { 269, 108 }, QStringLiteral("Choose ascii picture file"));
+    m_cmdCd5->setEnabled(false);
 
     const std::array<std::pair<QCheckBox **, const char *>, 8> styles = { {
-        { &chkBold, "Bold" },
-        { &chkItalic, "Italic" },
-        { &chkUnder, "Underline" },
-        { &chkStrike, "Strike Out" },
-        { &chkSmall, "Small" },
-        { &chkLarge, "Large" },
-        { &chkSub, "Subscript" },
-        { &chkSup, "Superscript" },
+        { &m_chkBold, "B&old" },
+        { &m_chkItalic, "&Italic" },
+        { &m_chkUnder, "&Underline" },
+        { &m_chkStrike, "Stri&ke Out" },
+        { &m_chkSmall, "S&mall" },
+        { &m_chkLarge, "La&rge" },
+        { &m_chkSub, "&Subscript" },
+        { &m_chkSup, "Su&perscript" },
     } };
     const std::array<const char *, 8> names
         = { "chkBold", "chkItalic", "chkUnder", "chkStrike", "chkSmall", "chkLarge", "chkSub", "chkSup" };
@@ -208,7 +253,8 @@ ExtraHtmlPanel::ExtraHtmlPanel(QWidget *parent)
     : QWidget(parent)
 {
     setUp(this, 3);
-    const std::array<const char *, 3> captions = { "Head Tags", "Before Picture", "After Picture" };
+    const std::array<const char *, 3> captions = { "&Head Tags", "Before &Picture", "&After Picture" };
+    const std::array<const char *, 3> names = { "Head Tags", "Before Picture", "After Picture" };
     constexpr int RowHeight = 41;
     for (size_t i = 0; i < captions.size(); ++i) {
         const int top = 4 + static_cast<int>(i) * (RowHeight + 2);
@@ -221,13 +267,15 @@ ExtraHtmlPanel::ExtraHtmlPanel(QWidget *parent)
         palette.setColor(QPalette::WindowText, Qt::black);
         rowCaption->setPalette(palette);
 
-        txtAdd[i] = new QPlainTextEdit(this);
-        txtAdd[i]->setObjectName(QStringLiteral("txtAdd(%1)").arg(i));
-        txtAdd[i]->setGeometry(66, top, 327, RowHeight);
-        txtAdd[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        txtAdd[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_txtAdd[i] = new QPlainTextEdit(this);
+        m_txtAdd[i]->setObjectName(QStringLiteral("txtAdd(%1)").arg(i));
+        m_txtAdd[i]->setGeometry(66, top, 327, RowHeight);
+        m_txtAdd[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_txtAdd[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         // Tab moves on to the next control; the boxes hold HTML, where a tab is not needed.
-        txtAdd[i]->setTabChangesFocus(true);
+        m_txtAdd[i]->setTabChangesFocus(true);
+        m_txtAdd[i]->setAccessibleName(QString::fromLatin1(names[i]));
+        rowCaption->setBuddy(m_txtAdd[i]);
     }
 }
 
@@ -259,7 +307,7 @@ AboutPanel::AboutPanel(QWidget *parent)
     QLabel *links = label(this, QStringLiteral("Label10"), QStringLiteral("Web Links"), { 290, 8, 105, 18 });
     sized(links, 9.75, true, true);
     const auto link = [&](const QString &objectName, const QString &text, int top) {
-        auto *result = new PictureLabel(this);
+        auto *result = new ActivatableLabel(QAccessible::Link, this);
         result->setObjectName(objectName);
         result->setText(text);
         result->setGeometry(290, top, 105, CaptionHeight);
@@ -270,8 +318,8 @@ AboutPanel::AboutPanel(QWidget *parent)
         result->setCursor(Qt::PointingHandCursor);
         return result;
     };
-    Label8 = link(QStringLiteral("Label8"), QStringLiteral("Tessik Website"), 32);
-    Label9 = link(QStringLiteral("Label9"), QStringLiteral("E-mail Author"), 50);
+    m_Label8 = link(QStringLiteral("Label8"), QStringLiteral("Tessik Website"), 32);
+    m_Label9 = link(QStringLiteral("Label9"), QStringLiteral("E-mail Author"), 50);
 
     QLabel *motto = label(this, QStringLiteral("Label12"), QStringLiteral("- PAINT THE WEB IN THE COLOR OF ASCII -"),
                           { 0, 106, 401, CaptionHeight });

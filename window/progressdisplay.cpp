@@ -3,6 +3,7 @@
 #include "picturelabel.h"
 #include "tessikresources.h"
 
+#include <QAccessible>
 #include <QLabel>
 
 namespace tessik::window {
@@ -33,23 +34,29 @@ ProgressDisplay::ProgressDisplay(QWidget *parent)
     setObjectName(QStringLiteral("Picture2"));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
+    setAccessibleName(QStringLiteral("Progress"));
     // The inner area clips the cover as it moves out to the right.
     m_inner = new QWidget(this);
     m_inner->setGeometry(2, 2, 245, 21);
     QLabel *well = pictureLabel(m_inner, WindowPicture::ProgressWell, QSize(200, 21), QColor(0, 255, 255));
     well->setObjectName(QStringLiteral("picWell"));
-    imgStat = pictureLabel(m_inner, WindowPicture::ProgressCover, QSize(245, 21), QColor(192, 192, 192));
-    imgStat->setObjectName(QStringLiteral("imgStat"));
+    m_cover = pictureLabel(m_inner, WindowPicture::ProgressCover, QSize(245, 21), QColor(192, 192, 192));
+    m_cover->setObjectName(QStringLiteral("imgStat"));
 }
 
 int ProgressDisplay::position() const
 {
-    return imgStat->x();
+    return m_cover->x();
 }
 
 void ProgressDisplay::setPosition(int position)
 {
-    imgStat->move(position, 0);
+    const int before = percent();
+    m_cover->move(position, 0);
+    if (percent() != before) {
+        QAccessibleValueChangeEvent event(this, percent());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace tessik::window

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "picturelabel.h"
+
+#include <QRect>
+#include <QString>
+
 #include <cmath>
 
 namespace tessik::window {
@@ -30,5 +35,40 @@ inline int tabForTwips(int x)
         return 0;
     return -1;
 }
+
+inline constexpr int TabCount = 5;
+
+// The tab strip: one picture of all five tabs with the current one drawn in front. A click
+// reports its position (released(), see tabForTwips); with the focus, the arrow keys, Home
+// and End choose a tab (tabChosen()). A focus frame marks the current tab while it has the
+// focus. Assistive technology sees a page-tab list of five page tabs (accessibility.h).
+class TabStrip final : public PictureLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TabStrip(QWidget *parent = nullptr);
+
+    // The tab drawn in front (0 to 4).
+    int current() const { return m_current; }
+    // Shows `tab` in front; picture tab + 1 of the resources.
+    void setCurrent(int tab);
+
+    // The name on tab `tab` ("Files", "Web Page", ...).
+    static QString tabName(int tab);
+    // The band of tab `tab` in the strip's own coordinates.
+    QRect tabRect(int tab) const;
+
+signals:
+    void tabChosen(int tab);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    int m_current = 0;
+};
 
 } // namespace tessik::window

@@ -5,6 +5,11 @@
 // The window's pictures are drawn pixel by pixel (no antialiasing) in the grey of Qt's default
 // palette, so they sit on the window's own background without a seam. The brush-and-globe icon
 // is a vector drawing, rendered at every size it is needed in.
+//
+// Each window picture is drawn twice: "name.png" at one device pixel per pixel and
+// "name@2x.png" at two, which Qt picks on screens of a device pixel ratio above 1. The double
+// drawings have the same lines (two device pixels wide), text drawn at the finer resolution,
+// and finer drawings of the help button's question mark, the globes and the brush.
 
 #include "tessikresources.h"
 
@@ -42,14 +47,23 @@ constexpr int dotsPerMeter = 3780;
 constexpr int baselineRow = 20;
 constexpr int tabWidth = 81;
 
-QImage newImage(int width, int height, const QColor &fill)
+// A picture of `width` x `height` pixels at `ratio` device pixels per pixel: a painter on it
+// draws in pixels.
+QImage newImage(int width, int height, const QColor &fill, int ratio = 1)
 {
     // Opaque pictures are stored without an alpha channel.
-    QImage image(width, height, fill.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    QImage image(width * ratio, height * ratio,
+                 fill.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
+    image.setDevicePixelRatio(ratio);
     image.fill(fill);
     return image;
+}
+
+void dot(QPainter &p, int x, int y, const QColor &c)
+{
+    p.fillRect(QRect(x, y, 1, 1), c);
 }
 
 void hLine(QPainter &p, int x0, int x1, int y, const QColor &c)
@@ -62,15 +76,15 @@ void vLine(QPainter &p, int x, int y0, int y1, const QColor &c)
     p.fillRect(QRect(QPoint(x, y0), QPoint(x, y1)), c);
 }
 
-// Paints a picture given as rows of characters, one per pixel; '.' leaves the pixel alone.
-void paintMap(QImage &image, int left, int top, std::initializer_list<std::string_view> rows, QColor (*colourOf)(char))
+// Paints a picture given as rows of characters, one per painter pixel; '.' leaves the pixel alone.
+void paintMap(QPainter &p, int left, int top, std::initializer_list<std::string_view> rows, QColor (*colourOf)(char))
 {
     int y = top;
     for (std::string_view row : rows) {
         int x = left;
         for (char c : row) {
             if (c != '.')
-                image.setPixelColor(x, y, colourOf(c));
+                dot(p, x, y, colourOf(c));
             ++x;
         }
         ++y;
@@ -79,12 +93,12 @@ void paintMap(QImage &image, int left, int top, std::initializer_list<std::strin
 
 // ---- tab strips ---------------------------------------------------------------------------
 
-QImage tabStrip(int current)
+QImage tabStrip(int current, int ratio)
 {
     static const std::array<const char *, 5> labels = { "Files", "Web Page", "Font / Fill", "Extra Html", "About" };
     constexpr int width = 389;
     constexpr int height = 23;
-    QImage image = newImage(width, height, face);
+    QImage image = newImage(width, height, face, ratio);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
 
@@ -103,11 +117,11 @@ QImage tabStrip(int current)
 
         // Outline with clipped top corners, light inside at the left and top, dark at the right.
         vLine(p, x0, top + 2, outerEnd, dark);
-        image.setPixelColor(x0 + 1, top + 1, dark);
+        dot(p, x0 + 1, top + 1, dark);
         hLine(p, x0 + 2, x1 - 2, top, dark);
         vLine(p, x0 + 1, top + 2, innerEnd, light);
         hLine(p, x0 + 2, x1 - 2, top + 1, light);
-        image.setPixelColor(x1 - 1, top + 1, shadow);
+        dot(p, x1 - 1, top + 1, shadow);
         vLine(p, x1, top + 2, outerEnd, shadow);
         vLine(p, x1 - 1, top + 2, innerEnd, dark);
 
@@ -135,11 +149,11 @@ QColor helpColour(char c)
     return c == '#' ? QColor(Qt::black) : face;
 }
 
-QImage helpButton(bool pressed)
+QImage helpButton(bool pressed, int ratio)
 {
     constexpr int width = 20;
     constexpr int height = 23;
-    QImage image = newImage(width, height, face);
+    QImage image = newImage(width, height, face, ratio);
     QPainter p(&image);
 
     // The page's top edge and the top of its right side, continuing the strip's baseline to
@@ -162,11 +176,37 @@ QImage helpButton(bool pressed)
     vLine(p, box.left() + 1, box.top() + 1, box.bottom() - 2, topLeft);
     hLine(p, box.left() + 1, box.right() - 1, box.bottom() - 1, bottomRight);
     vLine(p, box.right() - 1, box.top() + 1, box.bottom() - 1, bottomRight);
-    p.end();
 
     // A pressed button shows its face one pixel down and right.
     const int shift = pressed ? 1 : 0;
-    paintMap(image, 7 + shift, 6 + shift,
+    if (ratio == 2) {
+        // The same mark at twice the resolution, its top rounded and its neck a diagonal.
+        p.scale(0.5, 0.5);
+        paintMap(p, 2 * (7 + shift), 2 * (6 + shift),
+                 {
+                     "..########..",
+                     ".##########.",
+                     "####....####",
+                     "####....####",
+                     "####....####",
+                     "........####",
+                     ".......####.",
+                     "......####..",
+                     ".....####...",
+                     "....####....",
+                     "....####....",
+                     "....####....",
+                     "............",
+                     "............",
+                     "....####....",
+                     "....####....",
+                     "....####....",
+                     "....####....",
+                 },
+                 helpColour);
+        return image;
+    }
+    paintMap(p, 7 + shift, 6 + shift,
              {
                  ".####.",
                  "##..##",
@@ -196,22 +236,22 @@ void frameSideRow(QPainter &p, int y)
     p.fillRect(QRect(frameWidth - 1, y, 1, 1), shadow);
 }
 
-QImage frameSides()
+QImage frameSides(int ratio)
 {
-    QImage image = newImage(frameWidth, 10, face);
+    QImage image = newImage(frameWidth, 10, face, ratio);
     QPainter p(&image);
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = 0; y < 10; ++y)
         frameSideRow(p, y);
     return image;
 }
 
-QImage frameBottom()
+QImage frameBottom(int ratio)
 {
-    QImage image = newImage(frameWidth, 3, face);
+    QImage image = newImage(frameWidth, 3, face, ratio);
     QPainter p(&image);
     frameSideRow(p, 0);
     hLine(p, 0, frameWidth - 2, 1, dark);
-    image.setPixelColor(frameWidth - 1, 1, shadow);
+    dot(p, frameWidth - 1, 1, shadow);
     hLine(p, 0, frameWidth - 1, 2, shadow);
     return image;
 }
@@ -236,12 +276,55 @@ QColor globeColour(char c)
     }
 }
 
-QImage progressWell()
+// The globe of the well at twice the resolution: a round outline, the sea, the land of the
+// one-pixel drawing inside it and the gleam, drawn smooth.
+void fineGlobe(QPainter &p, int left, int top)
 {
-    QImage image = newImage(200, 21, wellCyan);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(left + 6.5, top + 6.5);
+    QPainterPath inside;
+    inside.addEllipse(centre, 6.0, 6.0);
+    p.fillPath(inside, globeColour('B'));
+    p.setClipPath(inside);
+    paintMap(p, left, top,
+             {
+                 ".............",
+                 ".......GG....",
+                 "......GGG....",
+                 ".....GGG..G..",
+                 "....GGG...GG.",
+                 ".....GG...GG.",
+                 "......G....G.",
+                 ".G...GGG.....",
+                 ".GG...GGG....",
+                 "..G...GG.....",
+                 ".......G.....",
+                 ".............",
+                 ".............",
+             },
+             globeColour);
+    p.setClipping(false);
+    p.setBrush(globeColour('W'));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(left + 3.2, top + 3.4), 1.0, 1.3);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(globeColour('N'), 1.0));
+    p.drawEllipse(centre, 6.0, 6.0);
+    p.restore();
+}
+
+QImage progressWell(int ratio)
+{
+    QImage image = newImage(200, 21, wellCyan, ratio);
+    QPainter p(&image);
     for (int i = 0; i < 11; ++i) {
         // 13 x 13 globes centred on x = 10 + 18 i, y = 10.
-        paintMap(image, 4 + 18 * i, 4,
+        if (ratio == 2) {
+            fineGlobe(p, 4 + 18 * i, 4);
+            continue;
+        }
+        paintMap(p, 4 + 18 * i, 4,
                  {
                      "....NNNNN....",
                      "..NNBBBGGNN..",
@@ -290,9 +373,61 @@ QColor brushColour(char c)
     }
 }
 
-QImage progressCover()
+// The brush of the cover at twice the resolution: the same parts, outlined and smooth.
+void fineBrush(QPainter &p)
 {
-    QImage image = newImage(245, 21, face);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPen outline(brushColour('k'), 0.75);
+    constexpr qreal middle = 10.5;
+
+    // The bristles, from a point at the left to the ferrule, paint on the tip.
+    QPainterPath bristles;
+    bristles.moveTo(0.4, middle);
+    bristles.cubicTo(4, middle - 1.5, 9, middle - 4.3, 14.5, middle - 4.5);
+    bristles.lineTo(14.5, middle + 4.5);
+    bristles.cubicTo(9, middle + 4.3, 4, middle + 1.5, 0.4, middle);
+    bristles.closeSubpath();
+    p.fillPath(bristles, brushColour('d'));
+    p.save();
+    p.setClipPath(bristles);
+    p.fillRect(QRectF(0, 0, 15, middle), brushColour('t'));
+    p.fillRect(QRectF(0, 0, 5, 21), brushColour('p'));
+    p.restore();
+    p.strokePath(bristles, outline);
+
+    // The ferrule: metal with a gleam along its top and shade below and in a groove.
+    const QRectF ferrule(14.5, middle - 4.5, 7.5, 9.0);
+    p.fillRect(ferrule, brushColour('s'));
+    p.fillRect(QRectF(14.5, middle - 3.5, 7.5, 1.0), brushColour('w'));
+    p.fillRect(QRectF(14.5, middle + 1.5, 7.5, 3.0), brushColour('g'));
+    p.fillRect(QRectF(17.25, ferrule.top(), 0.75, ferrule.height()), brushColour('g'));
+    p.setPen(outline);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(ferrule);
+
+    // The handle, rounded at its end, lit along its top.
+    QPainterPath handle;
+    handle.addRoundedRect(QRectF(22, middle - 3.5, 19.5, 7.0), 3.0, 3.0);
+    p.fillPath(handle, brushColour('r'));
+    p.save();
+    p.setClipPath(handle);
+    p.fillRect(QRectF(22, middle - 3.5, 20, 1.75), brushColour('R'));
+    p.fillRect(QRectF(22, middle + 1.75, 20, 1.75), brushColour('m'));
+    p.restore();
+    p.strokePath(handle, outline);
+    p.restore();
+}
+
+QImage progressCover(int ratio)
+{
+    QImage image = newImage(245, 21, face, ratio);
+    if (ratio == 2) {
+        QPainter p(&image);
+        fineBrush(p);
+        return image;
+    }
+    QPainter p(&image);
     // The brush lies along the middle row, y = 10: bristles from x = 0 (a point) to 13, the
     // ferrule from 14 to 21, the handle from 22 to its rounded end at 41.
     constexpr int middle = 10;
@@ -333,7 +468,7 @@ QImage progressCover()
                 else
                     c = 'r';
             }
-            image.setPixelColor(x, middle + dy, brushColour(c));
+            dot(p, x, middle + dy, brushColour(c));
         }
     }
     return image;
@@ -573,17 +708,23 @@ int main(int argc, char *argv[])
         return 1;
     const QDir pictures(picturesPath);
     bool ok = true;
-    for (int k = 1; k <= 5; ++k)
-        ok = save(tabStrip(k - 1), pictures, QStringLiteral("bitmap%1.png").arg(k)) && ok;
-    ok = save(helpButton(false), pictures, QStringLiteral("bitmap100.png")) && ok;
-    ok = save(helpButton(true), pictures, QStringLiteral("bitmap101.png")) && ok;
     ok = save(plainIcon(), pictures, QStringLiteral("icon100.png")) && ok;
     ok = save(fineIcon(32), pictures, QStringLiteral("icon1.png")) && ok;
-    ok = save(fineIcon(32), pictures, QStringLiteral("about-icon.png")) && ok;
-    ok = save(frameSides(), pictures, QStringLiteral("frame-sides.png")) && ok;
-    ok = save(frameBottom(), pictures, QStringLiteral("frame-bottom.png")) && ok;
-    ok = save(progressWell(), pictures, QStringLiteral("progress-well.png")) && ok;
-    ok = save(progressCover(), pictures, QStringLiteral("progress-cover.png")) && ok;
+    for (int ratio : { 1, 2 }) {
+        const QString suffix = ratio == 1 ? QStringLiteral(".png") : QStringLiteral("@2x.png");
+        const auto named = [&suffix](const QString &stem) { return stem + suffix; };
+        for (int k = 1; k <= 5; ++k)
+            ok = save(tabStrip(k - 1, ratio), pictures, named(QStringLiteral("bitmap%1").arg(k))) && ok;
+        ok = save(helpButton(false, ratio), pictures, named(QStringLiteral("bitmap100"))) && ok;
+        ok = save(helpButton(true, ratio), pictures, named(QStringLiteral("bitmap101"))) && ok;
+        QImage about = fineIcon(32 * ratio);
+        about.setDevicePixelRatio(ratio);
+        ok = save(about, pictures, named(QStringLiteral("about-icon"))) && ok;
+        ok = save(frameSides(ratio), pictures, named(QStringLiteral("frame-sides"))) && ok;
+        ok = save(frameBottom(ratio), pictures, named(QStringLiteral("frame-bottom"))) && ok;
+        ok = save(progressWell(ratio), pictures, named(QStringLiteral("progress-well"))) && ok;
+        ok = save(progressCover(ratio), pictures, named(QStringLiteral("progress-cover"))) && ok;
+    }
 
     if (parser.isSet(iconsOption)) {
         const QString iconsPath = parser.value(iconsOption);

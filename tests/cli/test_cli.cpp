@@ -53,9 +53,9 @@ protected:
 };
 
 const QByteArray SmallPage = "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
-                             "<basefont size=\"1\"><pre><tt><font color=\"#FF0000\">XXXX\r\n"
+                             "<basefont size=\"1\"><pre><tt><font size=\"1\"><font color=\"#FF0000\">XXXX\r\n"
                              "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n"
-                             "</font></tt></pre></body></html>\r\n";
+                             "</font></font></tt></pre></body></html>\r\n";
 
 TEST_F(Cli, WritesThePageByteForByte)
 {
@@ -100,8 +100,9 @@ TEST_F(Cli, OptionsShapeThePage)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 50% of 2 x 2 is one pixel: the bottom right one, red, which is the background.
     EXPECT_PAGE_EQ("<html><head><title>Our <logo></title></head><body bgcolor=\"#FF0000\"><center>"
-                   "<a href=\"http://example.org/\"><basefont size=\"1\"><pre><kbd><b><font color=\"#FF0000\"> \r\n"
-                   "</b></font></kbd></pre></a></center><hr></body></html>\r\n",
+                   "<a href=\"http://example.org/\"><basefont size=\"1\"><pre><kbd><font size=\"1\"><b>"
+                   "<font color=\"#FF0000\"> \r\n"
+                   "</b></font></font></kbd></pre></a></center><hr></body></html>\r\n",
                    fileContents(path("page.htm")).toStdString());
 
     const CliResult ascii = runCli({ "-q", "--ascii", path("art.txt"), "--fill", "X", "-o", "-", path("picture.png") });

@@ -70,7 +70,8 @@ TEST(Readme, CommandLineExamplesRunAsWritten)
 
     // The poem's characters, one per pixel of the picture read from standard input.
     const QByteArray poem = fileContents(top.filePath(QStringLiteral("poem.htm")));
-    EXPECT_TRUE(poem.contains("<pre><code><font color=\"#FFFFFF\">A brush of letters")) << poem.left(200).toStdString();
+    EXPECT_TRUE(poem.contains("<pre><code><font size=\"1\"><font color=\"#FFFFFF\">A brush of letters"))
+        << poem.left(200).toStdString();
     EXPECT_EQ(poem.count("\r\n"), 65);
 
     // One page per picture, each 40 cells wide; the icons are square, so 40 rows too.

@@ -12,8 +12,8 @@ using tessik::PageOptions;
 namespace {
 
 const std::string DefaultHead = "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
-                                "<basefont size=\"1\"><pre><tt>";
-const std::string DefaultTail = "</font></tt></pre></body></html>";
+                                "<basefont size=\"1\"><pre><tt><font size=\"1\">";
+const std::string DefaultTail = "</font></font></tt></pre></body></html>";
 
 PageOptions everythingOn()
 {
@@ -57,20 +57,21 @@ TEST(PageFrame, EveryOptionOn)
               "<html><head><title>My Page</title><meta name=\"x\"></head>"
               "<body bgcolor=\"#FF8000\" background=\"C:\\bg.gif\"><center><a href=\"http://\">"
               "<basefont face=\"Courier New\" size=\"2\"><p>before</p><pre><code>"
-              "<small><large><sub><sup><b><i><u><strike>");
+              "<font face=\"Courier New\" size=\"2\"><small><big><sub><sup><b><i><u><strike>");
     EXPECT_EQ(HtmlBottom(o),
-              "</strike></u></i></b></sup></sub></large></small></font></code></pre>"
+              "</strike></u></i></b></sup></sub></big></small></font></font></code></pre>"
               "</a></center><p>after</p></body></html>");
 }
 
-TEST(PageFrame, OneBodyOneBasefontOneCloseFontWhateverTheOptions)
+TEST(PageFrame, OneBodyOneBasefontTwoCloseFontsWhateverTheOptions)
 {
     for (const PageOptions &o : { PageOptions {}, everythingOn() }) {
         const std::string head = HtmlTop(o);
         const std::string tail = HtmlBottom(o);
         EXPECT_EQ(occurrences(head, "<body "), 1u);
         EXPECT_EQ(occurrences(head, "<basefont "), 1u);
-        EXPECT_EQ(occurrences(tail, "</font>"), 1u);
+        EXPECT_EQ(occurrences(head, "<font "), 1u) << "the face and size, inside the fixed text tag";
+        EXPECT_EQ(occurrences(tail, "</font>"), 2u) << "the last colour run's and the face and size's";
         EXPECT_EQ(occurrences(head + tail, "\n"), 0u) << "no line break between head and picture";
     }
 }
@@ -97,7 +98,7 @@ TEST_P(StyleTag, OpensAtHeadEndAndClosesBeforeFont)
 
 INSTANTIATE_TEST_SUITE_P(Each, StyleTag,
                          ::testing::Values(StyleCase { "Small", &PageOptions::small, "<small>", "</small>" },
-                                           StyleCase { "Large", &PageOptions::large, "<large>", "</large>" },
+                                           StyleCase { "Large", &PageOptions::large, "<big>", "</big>" },
                                            StyleCase { "Sub", &PageOptions::subscript, "<sub>", "</sub>" },
                                            StyleCase { "Sup", &PageOptions::superscript, "<sup>", "</sup>" },
                                            StyleCase { "Bold", &PageOptions::bold, "<b>", "</b>" },
@@ -113,8 +114,8 @@ TEST(PageFrame, FixedTagPairsByIndex)
         PageOptions o;
         ASSERT_TRUE(o.setFixedTag(i));
         const std::string name = names[i];
-        EXPECT_TRUE(HtmlTop(o).ends_with("<pre><" + name + ">")) << name;
-        EXPECT_EQ(HtmlBottom(o), "</font></" + name + "></pre></body></html>") << name;
+        EXPECT_TRUE(HtmlTop(o).ends_with("<pre><" + name + "><font size=\"1\">")) << name;
+        EXPECT_EQ(HtmlBottom(o), "</font></font></" + name + "></pre></body></html>") << name;
         ASSERT_TRUE(tessik::fixedTagPairNamed(name));
         EXPECT_EQ(tessik::fixedTagPairNamed(name)->open, o.fixTagOpen);
     }
@@ -131,21 +132,91 @@ TEST(PageFrame, FaceIsComparedExactly)
     PageOptions o;
     o.fontFace = "browser default";
     EXPECT_NE(HtmlTop(o).find("<basefont face=\"browser default\" size=\"1\">"), std::string::npos);
+    EXPECT_TRUE(HtmlTop(o).ends_with("<tt><font face=\"browser default\" size=\"1\">"));
     o.fontFace = "Browser Default";
     EXPECT_NE(HtmlTop(o).find("<basefont size=\"1\">"), std::string::npos);
+    EXPECT_TRUE(HtmlTop(o).ends_with("<tt><font size=\"1\">"));
 }
 
-TEST(PageFrame, OptionTextsAreVerbatim)
+TEST(PageFrame, FaceAndSizeFontSitsBetweenFixedTagAndStyles)
+{
+    PageOptions o;
+    o.fontFace = "DejaVu Sans Mono";
+    o.fontSize = "2";
+    o.setFixedTag(1);
+    o.bold = true;
+    EXPECT_TRUE(HtmlTop(o).ends_with("<pre><kbd><font face=\"DejaVu Sans Mono\" size=\"2\"><b>"));
+    EXPECT_TRUE(HtmlBottom(o).starts_with("</b></font></font></kbd></pre>"));
+}
+
+TEST(PageFrame, OptionTextsAreVerbatimOutsideAttributes)
 {
     PageOptions o;
     o.title = "Tom & \"Jerry\" <3";
-    o.afterPicture = "a\r\nb & <c>";
-    o.linkAddress = "http://x/?a=1&b=\"2\"";
+    o.afterPicture = "a\r\nb & <c \"d\">";
     o.addLink = true;
     const std::string head = HtmlTop(o);
     EXPECT_NE(head.find("<title>Tom & \"Jerry\" <3</title>"), std::string::npos);
-    EXPECT_NE(head.find("<a href=\"http://x/?a=1&b=\"2\"\">"), std::string::npos);
-    EXPECT_TRUE(HtmlBottom(o).ends_with("</a>a\r\nb & <c></body></html>"));
+    EXPECT_TRUE(HtmlBottom(o).ends_with("</a>a\r\nb & <c \"d\"></body></html>"));
+}
+
+// A quote in an attribute value taken from the options is written as &quot;, so it cannot
+// end the attribute early and add attributes or tags of its own; everything else (also &,
+// < and > and an &quot; typed by the user) reaches the page as it is.
+struct AttributeCase
+{
+    const char *name;
+    std::string PageOptions::*option;
+    const char *value;
+    const char *expected;
+};
+
+class AttributeValue : public ::testing::TestWithParam<AttributeCase>
+{
+};
+
+TEST_P(AttributeValue, QuoteWrittenAsEntity)
+{
+    PageOptions o;
+    o.useBackgroundImage = true;
+    o.addLink = true;
+    o.*GetParam().option = GetParam().value;
+    const std::string head = HtmlTop(o);
+    EXPECT_NE(head.find(GetParam().expected), std::string::npos) << head;
+    // Every quote left in the head delimits an attribute: they pair up outside the options.
+    EXPECT_EQ(head.find(GetParam().value), std::string::npos) << "the raw value must not appear";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, AttributeValue,
+    ::testing::Values(AttributeCase { "Link", &PageOptions::linkAddress, "http://x/?a=1&b=\"2\" onclick=\"y\"",
+                                      "<a href=\"http://x/?a=1&b=&quot;2&quot; onclick=&quot;y&quot;\">" },
+                      AttributeCase { "LinkQuoteAtEnds", &PageOptions::linkAddress, "\"<>&quot;\"",
+                                      "<a href=\"&quot;<>&quot;&quot;\">" },
+                      AttributeCase { "BackgroundImage", &PageOptions::backgroundImage, "my \"best\" bg.gif",
+                                      " background=\"my &quot;best&quot; bg.gif\">" },
+                      AttributeCase { "FontFace", &PageOptions::fontFace, "Mono\" style=\"color:red",
+                                      "<font face=\"Mono&quot; style=&quot;color:red\" size=\"1\">" }),
+    [](const auto &row) { return std::string(row.param.name); });
+
+TEST(PageFrame, QuotedFaceIsEscapedInBothTags)
+{
+    PageOptions o;
+    o.fontFace = "A\"B";
+    const std::string head = HtmlTop(o);
+    EXPECT_EQ(occurrences(head, "face=\"A&quot;B\""), 2u) << head;
+}
+
+TEST(PageFrame, ValueWithoutQuotesIsUnchanged)
+{
+    std::string out = "x";
+    tessik::appendAttributeValue(out, "a&b<c>'d' &amp;");
+    EXPECT_EQ(out, "xa&b<c>'d' &amp;");
+    out.clear();
+    tessik::appendAttributeValue(out, "");
+    EXPECT_EQ(out, "");
+    tessik::appendAttributeValue(out, "\"\"");
+    EXPECT_EQ(out, "&quot;&quot;");
 }
 
 TEST(PageFrame, BackgroundColourKeptWithImage)

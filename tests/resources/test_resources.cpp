@@ -419,6 +419,47 @@ TEST(Icons, DesktopIconsAtEveryHicolorSize)
     }
 }
 
+// ---- HiDPI screens ---------------------------------------------------------------------------
+
+// The window's pictures that Qt replaces with their "@2x" drawing on a screen of ratio 2.
+const char *const DoubledPictures[] = {
+    "bitmap1",   "bitmap2",     "bitmap3",      "bitmap4",       "bitmap5",        "bitmap100",
+    "bitmap101", "frame-sides", "frame-bottom", "progress-well", "progress-cover", "about-icon",
+};
+
+// Each has a drawing of exactly twice its size; those with text, the question mark, the
+// globes, the brush or the icon are drawn finer, not only with every pixel doubled.
+TEST(HiDpi, EveryWindowPictureHasAFinerDrawingOfTwiceItsSize)
+{
+    const QSet<QString> onlyLines = { QStringLiteral("frame-sides"), QStringLiteral("frame-bottom") };
+    for (const char *stem : DoubledPictures) {
+        const QString name = QString::fromLatin1(stem);
+        const QImage single = QImage(QStringLiteral(":/tessik/pictures/") + name + QStringLiteral(".png"))
+                                  .convertToFormat(QImage::Format_ARGB32);
+        const QImage doubled = QImage(QStringLiteral(":/tessik/pictures/") + name + QStringLiteral("@2x.png"))
+                                   .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(single.isNull()) << stem;
+        ASSERT_FALSE(doubled.isNull()) << stem;
+        EXPECT_EQ(doubled.size(), single.size() * 2) << stem;
+        const QImage blown = single.scaled(single.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        EXPECT_EQ(blown == doubled, onlyLines.contains(name)) << stem;
+    }
+}
+
+// On a screen of ratio 2 (this test runs once more with QT_SCALE_FACTOR=2) the pictures come
+// at twice the device pixels and the same size in the window; at ratio 1 as drawn.
+TEST(HiDpi, PicturesFollowTheScreensRatio)
+{
+    const qreal expected = qApp->devicePixelRatio() > 1 ? 2.0 : 1.0;
+    const QPixmap strip = res::bitmap(1);
+    EXPECT_EQ(strip.devicePixelRatio(), expected);
+    EXPECT_EQ(strip.deviceIndependentSize().toSize(), QSize(389, 23));
+    EXPECT_EQ(strip.size(), QSize(389, 23) * expected);
+    const QPixmap cover = res::windowPicture(WindowPicture::ProgressCover);
+    EXPECT_EQ(cover.devicePixelRatio(), expected);
+    EXPECT_EQ(cover.deviceIndependentSize().toSize(), QSize(245, 21));
+}
+
 // ---- the committed files are the tool's ----------------------------------------------------
 
 // Antialiased edges may differ by a step or two between processors' drawing routines.
@@ -458,7 +499,17 @@ TEST(DrawingTool, CommittedPicturesAreWhatTheToolDraws)
         QStringLiteral("icon100.png"),      QStringLiteral("about-icon.png"),    QStringLiteral("frame-sides.png"),
         QStringLiteral("frame-bottom.png"), QStringLiteral("progress-well.png"), QStringLiteral("progress-cover.png"),
     };
-    for (const QString &name : pictures)
+    for (const QString &name : pictures) {
+        if (name.startsWith(QLatin1String("icon")))
+            continue;
+        EXPECT_TRUE(sameDrawing(dir.filePath(QStringLiteral("pictures/") + name),
+                                QStringLiteral(TESSIK_SOURCE_DIR "/resources/pictures/") + name));
+        // The double drawings too (the window icons come in one size).
+        const QString doubled = QString(name).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+        EXPECT_TRUE(sameDrawing(dir.filePath(QStringLiteral("pictures/") + doubled),
+                                QStringLiteral(TESSIK_SOURCE_DIR "/resources/pictures/") + doubled));
+    }
+    for (const QString &name : { QStringLiteral("icon1.png"), QStringLiteral("icon100.png") })
         EXPECT_TRUE(sameDrawing(dir.filePath(QStringLiteral("pictures/") + name),
                                 QStringLiteral(TESSIK_SOURCE_DIR "/resources/pictures/") + name));
     for (int size : { 16, 22, 24, 32, 48, 64, 128, 256 }) {

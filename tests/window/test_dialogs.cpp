@@ -44,17 +44,35 @@ TEST(FontChooserFaces, AreFixedPitchAndScalableOnly)
         EXPECT_TRUE(QFontDatabase::isFixedPitch(face)) << face.toStdString();
         EXPECT_TRUE(QFontDatabase::isScalable(face)) << face.toStdString();
     }
-    // Proportional faces are never offered.
+    // Proportional faces are never offered, nor a name with a foundry or an alias.
     for (const QString &family : QFontDatabase::families()) {
         if (!QFontDatabase::isFixedPitch(family)) {
             EXPECT_FALSE(faces.contains(family)) << family.toStdString();
         }
+    }
+    for (const QString &face : faces) {
+        EXPECT_FALSE(face.contains(QLatin1Char('['))) << face.toStdString();
+        EXPECT_FALSE(tessik::platform::isFontAlias(face)) << face.toStdString();
     }
     // A fixed-pitch face that comes with this platform is offered.
     const QString mono = QStringLiteral("DejaVu Sans Mono");
     if (QFontDatabase::families().contains(mono)) {
         EXPECT_TRUE(faces.contains(mono));
     }
+}
+
+// The names a browser knows: the foundry the toolkit adds to a family made by two foundries
+// goes, fontconfig's generic names go, and each face is offered once.
+TEST(FontChooserFaces, OfferPlainFamilyNamesOnly)
+{
+    EXPECT_EQ(
+        tessik::platform::browserFaceNames({ "Nimbus Mono PS [urw]", "Nimbus Mono PS [UKWN]", "Monospace",
+                                             "DejaVu Sans Mono", "mono", "Sans Serif", "Courier [Adobe]",
+                                             "Liberation Mono", "Font [with] brackets" }),
+        QStringList({ "Courier", "DejaVu Sans Mono", "Font [with] brackets", "Liberation Mono", "Nimbus Mono PS" }));
+    EXPECT_EQ(tessik::platform::plainFamilyName(QStringLiteral("Nimbus Mono PS [urw]")),
+              QStringLiteral("Nimbus Mono PS"));
+    EXPECT_EQ(tessik::platform::plainFamilyName(QStringLiteral("[urw]")), QStringLiteral("[urw]"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace tessik;
@@ -38,9 +39,20 @@ TEST(Screenshots, EachPanelAndARun)
         window.imgcurtab_MouseUp(tab * 1227 + 600);
         QApplication::processEvents();
         const QPixmap shot = window.grab();
-        EXPECT_EQ(shot.size(), QSize(417, 207));
+        EXPECT_EQ(shot.deviceIndependentSize().toSize(), QSize(417, 207));
         EXPECT_TRUE(shot.save(screenshotPath(QString::fromLatin1(names[tab]))));
     }
+
+    // The tab strip and an About link with the keyboard focus, to see their focus frames.
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.imgcurtab_MouseUp(5000);
+    window.findChild<QWidget *>(QStringLiteral("imgcurtab"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("focus-strip"))));
+    window.findChild<QWidget *>(QStringLiteral("Label8"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("focus-link"))));
 
     // A run long enough to be caught half-way.
     QTemporaryDir dir;
@@ -54,7 +66,7 @@ TEST(Screenshots, EachPanelAndARun)
     bool taken = false;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (!taken && window.progress->position() >= 60) {
+        if (!taken && window.progress().position() >= 60) {
             taken = true;
             EXPECT_TRUE(window.grab().save(screenshotPath(QStringLiteral("running"))));
         }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -85,8 +86,8 @@ TEST_F(WindowTest, StartsCentredWithTheStartValues)
     EXPECT_EQ(find<QComboBox>("cboFsize")->currentText(), QStringLiteral("1"));
     EXPECT_EQ(find<QComboBox>("cboFsize")->count(), 2);
     EXPECT_TRUE(find<QRadioButton>("optFixtag(0)")->isChecked());
-    EXPECT_EQ(window.FixTagOpen, QStringLiteral("<tt>"));
-    EXPECT_EQ(window.FixTagClose, QStringLiteral("</tt>"));
+    EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagOpen), QStringLiteral("<tt>"));
+    EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagClose), QStringLiteral("</tt>"));
     EXPECT_FALSE(box("txtScale")->isEnabled());
     EXPECT_EQ(box("txtScale")->text(), QStringLiteral("100"));
     for (const char *name : { "txtBgimage", "cmdCd(4)", "txtAscii", "cmdCd(5)" })
@@ -102,8 +103,8 @@ TEST_F(WindowTest, StartsCentredWithTheStartValues)
     const PageOptions options = window.pageOptions();
     EXPECT_EQ(HtmlTop(options),
               "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
-              "<basefont size=\"1\"><pre><tt>");
-    EXPECT_EQ(HtmlBottom(options), "</font></tt></pre></body></html>");
+              "<basefont size=\"1\"><pre><tt><font size=\"1\">");
+    EXPECT_EQ(HtmlBottom(options), "</font></font></tt></pre></body></html>");
 }
 
 struct BandCase
@@ -127,9 +128,9 @@ TEST_P(TabBands, ReleaseSelectsTheBandUnderThePointer)
     EXPECT_EQ(window.frontPanel(), c.expectedTab);
     EXPECT_EQ(test::panelInFront(window), c.expectedTab);
     EXPECT_EQ(window.stripPicture(), c.expectedTab + 1);
-    // Panels are brought to the front, never hidden.
+    // Only the panel in front is shown; the others are hidden, not merely covered.
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(find(qPrintable(QStringLiteral("pnlPanel(%1)").arg(i)))->isVisibleTo(&window));
+        EXPECT_EQ(find(qPrintable(QStringLiteral("pnlPanel(%1)").arg(i)))->isVisibleTo(&window), i == c.expectedTab);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TabBands,
@@ -265,8 +266,8 @@ TEST_F(WindowTest, FixedTagGoesIntoTheHeadAndTail)
         find<QRadioButton>(qPrintable(QStringLiteral("optFixtag(%1)").arg(i)))->click();
         const PageOptions options = window.pageOptions();
         const std::string tag = tags[static_cast<size_t>(i)];
-        EXPECT_TRUE(HtmlTop(options).ends_with("<pre><" + tag + ">")) << HtmlTop(options);
-        EXPECT_TRUE(HtmlBottom(options).starts_with("</font></" + tag + "></pre>")) << HtmlBottom(options);
+        EXPECT_TRUE(HtmlTop(options).ends_with("<pre><" + tag + "><font size=\"1\">")) << HtmlTop(options);
+        EXPECT_TRUE(HtmlBottom(options).starts_with("</font></font></" + tag + "></pre>")) << HtmlBottom(options);
     }
 }
 
@@ -347,6 +348,45 @@ TEST_F(WindowTest, DroppedPictureIsLoadedLikeAChosenOne)
     EXPECT_EQ(find<QLabel>("lblWt")->text(), QStringLiteral("127"));
     EXPECT_TRUE(box("txtScale")->isEnabled());
     delete data;
+}
+
+// Five digits each ("H:11988 W:15984") fit their read-outs, each just after its caption with
+// the same room, and the height's figure ends before the width's caption begins.
+TEST_F(WindowTest, ReadOutsHoldFiveDigitsSpacedAlike)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("large.bmp"));
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    window.show();
+    loadPicture(picture);
+    box("txtScale")->setText(QStringLiteral("999"));
+    auto *height = find<QLabel>("lblHt");
+    auto *width = find<QLabel>("lblWt");
+    ASSERT_EQ(height->text(), QStringLiteral("11988"));
+    ASSERT_EQ(width->text(), QStringLiteral("15984"));
+
+    const QWidget *heightCaption = find("lblLabel(1)");
+    const QWidget *widthCaption = find("lblLabel(2)");
+    EXPECT_EQ(height->x() - heightCaption->geometry().right(), width->x() - widthCaption->geometry().right());
+    for (const QLabel *readOut : { height, width }) {
+        EXPECT_TRUE(readOut->alignment() & Qt::AlignLeft) << readOut->objectName().toStdString();
+        EXPECT_LE(readOut->fontMetrics().horizontalAdvance(readOut->text()), readOut->width())
+            << readOut->objectName().toStdString();
+    }
+    const int heightEnds = height->x() + height->fontMetrics().horizontalAdvance(height->text());
+    EXPECT_LT(heightEnds, widthCaption->x()) << "the height's figure runs into the width's caption";
+    EXPECT_LE(width->geometry().right(), width->parentWidget()->width());
+}
+
+TEST_F(WindowTest, ChosenFaceIsWrittenByItsPlainFamilyName)
+{
+    desktop.faceAnswers.push_back(QStringLiteral("Nimbus Mono PS [urw]"));
+    window.cmdCd_Click(3);
+    EXPECT_EQ(box("txtFontface")->text(), QStringLiteral("Nimbus Mono PS"));
+    EXPECT_NE(HtmlTop(window.pageOptions()).find("<font face=\"Nimbus Mono PS\" size=\"1\">"), std::string::npos);
 }
 
 TEST_F(WindowTest, ChoosersFillTheirBoxes)
@@ -447,7 +487,7 @@ TEST_F(WindowTest, ResetReturnsEveryOptionAndDropsThePicture)
     EXPECT_EQ(reset.fill, "XX");
     EXPECT_FALSE(reset.useAscii);
     EXPECT_FALSE(reset.launchBrowser);
-    EXPECT_EQ(window.FixTagOpen, QStringLiteral("<tt>"));
+    EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagOpen), QStringLiteral("<tt>"));
     EXPECT_EQ(find("picBgcolor")->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_FALSE(box("txtScale")->isEnabled());
     EXPECT_TRUE(box("txtLink")->isEnabled());
@@ -507,10 +547,10 @@ TEST_F(WindowTest, HelpPageIsBesideTheProgram)
     EXPECT_TRUE(html.contains("Launch Browser"));
 }
 
-// The controls Tab visits, from cmdCd(0) until it comes back there.
+// The controls Tab visits, from the tab strip until it comes back there.
 QStringList tabCycle(QWidget &window)
 {
-    QWidget *first = control<QWidget>(window, QStringLiteral("cmdCd(0)"));
+    QWidget *first = control<QWidget>(window, QStringLiteral("imgcurtab"));
     first->setFocus();
     QStringList visited;
     for (int i = 0; i < 60; ++i) {
@@ -523,27 +563,34 @@ QStringList tabCycle(QWidget &window)
     return visited;
 }
 
-TEST_F(WindowTest, FocusOrderRunsAcrossThePanels)
+// Tab runs through the strip, the front panel's controls, Launch Browser, GO and help, and
+// never into a panel behind.
+TEST_F(WindowTest, FocusOrderRunsThroughTheFrontPanelOnly)
 {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
-    const QStringList all
-        = { "cmdCd(0)", "txtScale", "cmdCd(1)", "chkLbrowser", "cmdGo",       "txtTitle",  "chkBgimage", "cmdCd(4)",
-            "cmdCd(2)", "chkLink",  "txtLink",  "chkCenter",   "cmdCd(3)",    "cboFsize",  "chkBold",    "chkItalic",
-            "chkUnder", "txtFill",  "chkAscii", "cmdCd(5)",    "txtAdd(0)",   "txtAdd(1)", "txtAdd(2)",  "chkStrike",
-            "chkSmall", "chkLarge", "chkSub",   "chkSup",      "optFixtag(0)" };
+    const QStringList tail = { "chkLbrowser", "cmdGo", "imgHelp" };
+    const auto cycle = [&](const QStringList &panel) { return QStringList { "imgcurtab" } + panel + tail; };
     // At start the scale box and both fields' buttons are disabled and skipped.
-    QStringList atStart = all;
-    for (const char *disabled : { "txtScale", "cmdCd(4)", "cmdCd(5)" })
-        atStart.removeAll(QString::fromLatin1(disabled));
-    EXPECT_EQ(tabCycle(window), atStart);
-
+    EXPECT_EQ(tabCycle(window), cycle({ "cmdCd(0)", "cmdCd(1)" }));
     loadPicture(smallPicture());
     check("chkBgimage")->setChecked(true);
     check("chkAscii")->setChecked(true);
-    EXPECT_EQ(tabCycle(window), all);
+
+    const std::array<QStringList, 5> panels = { {
+        { "cmdCd(0)", "txtScale", "cmdCd(1)" },
+        { "txtTitle", "chkBgimage", "cmdCd(4)", "chkLink", "txtLink", "cmdCd(2)", "chkCenter" },
+        { "cmdCd(3)", "cboFsize", "optFixtag(0)", "txtFill", "chkAscii", "cmdCd(5)", "chkBold", "chkItalic", "chkUnder",
+          "chkStrike", "chkSmall", "chkLarge", "chkSub", "chkSup" },
+        { "txtAdd(0)", "txtAdd(1)", "txtAdd(2)" },
+        { "Label8", "Label9" },
+    } };
+    for (int tab = 0; tab < 5; ++tab) {
+        window.imgcurtab_MouseUp(tab * 1227 + 100);
+        EXPECT_EQ(tabCycle(window), cycle(panels[static_cast<size_t>(tab)])) << "tab " << tab;
+    }
 }
 
 } // namespace

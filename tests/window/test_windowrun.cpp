@@ -72,7 +72,7 @@ protected:
         bool interrupted = false;
         QTimer watcher;
         QObject::connect(&watcher, &QTimer::timeout, [&] {
-            if (window.running() && !interrupted && window.progress->position() > 5) {
+            if (window.running() && !interrupted && window.progress().position() > 5) {
                 interrupted = true;
                 interrupt();
             }
@@ -195,6 +195,28 @@ TEST_F(RunTest, PageHasTheSameBytesAsTheCommandLineTool)
     EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
 }
 
+// A metafile with text is played onto the canvas on the run's worker thread; the page is the
+// one the command-line tool writes, which plays it on its only thread.
+TEST_F(RunTest, MetafileWithTextPageMatchesTheCommandLineTool)
+{
+    const QString metafile = test::fixture(QStringLiteral("wmf/libwmf-text.wmf"));
+    choose(0, metafile);
+    choose(1, page("window.htm"));
+    box("txtScale")->setText(QStringLiteral("40"));
+    window.cmdGo_Click();
+    ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text.toStdString();
+
+    QProcess cli;
+    cli.start(test::binDir() + QStringLiteral("/tessik-cli"),
+              { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("40"), QStringLiteral("-o"), page("cli.htm"),
+                metafile });
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QByteArray fromWindow = test::fileContents(page("window.htm"));
+    EXPECT_GT(fromWindow.count("<font color="), 2) << "the text and drawing give the page several colours";
+    EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
+}
+
 TEST_F(RunTest, AsciiPicturePageMatchesTheCommandLineTool)
 {
     test::writeFileContents(page("art.txt"), "Hello\nworld\n");
@@ -235,7 +257,7 @@ TEST_F(RunTest, DuringARunTheControlsAreInertAndAfterItEverythingIsBack)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!window.running())
             return;
-        positions.push_back(window.progress->position());
+        positions.push_back(window.progress().position());
         disabledSeen = !find("Picture1")->isEnabled();
         busySeen = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
         // A click on the strip or on GO during the run does nothing.
@@ -254,7 +276,7 @@ TEST_F(RunTest, DuringARunTheControlsAreInertAndAfterItEverythingIsBack)
     EXPECT_LE(positions.back(), 200);
     EXPECT_EQ(window.frontPanel(), 0) << "the strip reacted during the run";
 
-    EXPECT_EQ(window.progress->position(), 0);
+    EXPECT_EQ(window.progress().position(), 0);
     EXPECT_TRUE(find("Picture1")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(window.running());
@@ -300,7 +322,7 @@ TEST_F(RunTest, FailuresAreReportedAndWriteNothing)
 
     EXPECT_TRUE(desktop.opened.isEmpty());
     EXPECT_TRUE(find("Picture1")->isEnabled());
-    EXPECT_EQ(window.progress->position(), 0);
+    EXPECT_EQ(window.progress().position(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -365,7 +387,7 @@ TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
     bool moved = false;
     QTimer mover;
     QObject::connect(&mover, &QTimer::timeout, [&] {
-        if (window.running() && !moved && window.progress->position() > 5)
+        if (window.running() && !moved && window.progress().position() > 5)
             moved = QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved"));
     });
     mover.start(0);

@@ -1,0 +1,49 @@
+#include "activatablelabel.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tessik::window {
+
+ActivatableLabel::ActivatableLabel(QAccessible::Role role, QWidget *parent)
+    : PictureLabel(parent)
+    , m_role(role)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ActivatableLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    PictureLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        activate();
+}
+
+void ActivatableLabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            activate();
+        event->accept();
+        return;
+    default:
+        PictureLabel::keyPressEvent(event);
+    }
+}
+
+void ActivatableLabel::paintEvent(QPaintEvent *event)
+{
+    PictureLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Drawn whatever the style does, so the focus is seen also after a click or a mnemonic.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace tessik::window

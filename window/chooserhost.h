@@ -1,0 +1,43 @@
+#pragma once
+
+#include "choosers.h"
+#include "optionsform.h"
+
+#include <string>
+
+class QLineEdit;
+
+namespace tessik::inputs {
+class WorkingPicture;
+}
+
+namespace tessik::window {
+
+// What the choosers and the missing-input reports read and write in the window: the option
+// boxes, the swatch, the working picture (with the scale box and the H and W read-outs) and
+// the ascii picture text.
+class ChooserHost final : public inputs::InputHost
+{
+public:
+    ChooserHost(const OptionControls &controls, inputs::WorkingPicture &picture, std::string &asciiText);
+
+    QString fieldText(inputs::Field field) const override;
+    void setFieldText(inputs::Field field, const QString &text) override;
+    void setSwatchColor(uint32_t color) override;
+    QString loadPicture(const QString &path) override;
+    void setAsciiText(std::string text) override;
+
+    // The scale box's text changed: the working size follows, and the read-outs show it.
+    void scaleChanged(const QString &text);
+    // The read-outs show the working picture's size, or nothing without a picture.
+    void showWorkingSize();
+
+private:
+    QLineEdit *fieldBox(inputs::Field field) const;
+
+    OptionControls m_controls;
+    inputs::WorkingPicture &m_picture;
+    std::string &m_asciiText;
+};
+
+} // namespace tessik::window

@@ -1,0 +1,129 @@
+#include "optionsform.h"
+
+#include "panels.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace tessik::window {
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// A colour code "RRGGBB" as a colour value (red in the low byte); black when it is none.
+uint32_t colorValue(const std::string &code)
+{
+    bool ok = false;
+    const uint32_t rgb = fromUtf8(code).toUInt(&ok, 16);
+    if (!ok || code.size() != 6)
+        return 0;
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+void showPath(QLineEdit *box, const std::string &path)
+{
+    box->setText(QDir::toNativeSeparators(fromUtf8(path)));
+}
+
+} // namespace
+
+PageOptions readOptions(const OptionControls &controls)
+{
+    const FilesPanel &files = *controls.files;
+    const WebPagePanel &webPage = *controls.webPage;
+    const FontFillPanel &fontFill = *controls.fontFill;
+    const ExtraHtmlPanel &extraHtml = *controls.extraHtml;
+
+    PageOptions options;
+    options.pictureFile = utf8(files.txtPicfile()->text());
+    options.htmlFile = utf8(files.txtHtmlfile()->text());
+    options.scale = utf8(files.txtScale()->text());
+    options.title = utf8(webPage.txtTitle()->text());
+    options.useBackgroundImage = webPage.chkBgimage()->isChecked();
+    options.backgroundImage = utf8(webPage.txtBgimage()->text());
+    options.addLink = webPage.chkLink()->isChecked();
+    options.linkAddress = utf8(webPage.txtLink()->text());
+    options.backgroundColor = utf8(webPage.txtBgcolor()->text());
+    options.center = webPage.chkCenter()->isChecked();
+    for (size_t i = 0; i < fontFill.optFixtag().size(); ++i) {
+        if (fontFill.optFixtag()[i]->isChecked())
+            options.setFixedTag(static_cast<int>(i));
+    }
+    options.fontFace = utf8(fontFill.txtFontface()->text());
+    options.fontSize = utf8(fontFill.cboFsize()->currentText());
+    options.fill = utf8(fontFill.txtFill()->text());
+    options.useAscii = fontFill.chkAscii()->isChecked();
+    options.asciiFile = utf8(fontFill.txtAscii()->text());
+    options.bold = fontFill.chkBold()->isChecked();
+    options.italic = fontFill.chkItalic()->isChecked();
+    options.underline = fontFill.chkUnder()->isChecked();
+    options.strike = fontFill.chkStrike()->isChecked();
+    options.small = fontFill.chkSmall()->isChecked();
+    options.large = fontFill.chkLarge()->isChecked();
+    options.subscript = fontFill.chkSub()->isChecked();
+    options.superscript = fontFill.chkSup()->isChecked();
+    options.headTags = utf8(extraHtml.txtAdd()[0]->toPlainText());
+    options.beforePicture = utf8(extraHtml.txtAdd()[1]->toPlainText());
+    options.afterPicture = utf8(extraHtml.txtAdd()[2]->toPlainText());
+    options.launchBrowser = controls.launchBrowser->isChecked();
+    return options;
+}
+
+void showOptions(const OptionControls &controls, const PageOptions &options)
+{
+    FilesPanel &files = *controls.files;
+    WebPagePanel &webPage = *controls.webPage;
+    FontFillPanel &fontFill = *controls.fontFill;
+    ExtraHtmlPanel &extraHtml = *controls.extraHtml;
+
+    showPath(files.txtPicfile(), options.pictureFile);
+    showPath(files.txtHtmlfile(), options.htmlFile);
+    files.txtScale()->setText(fromUtf8(options.scale));
+    webPage.txtTitle()->setText(fromUtf8(options.title));
+    webPage.chkBgimage()->setChecked(options.useBackgroundImage);
+    showPath(webPage.txtBgimage(), options.backgroundImage);
+    webPage.chkLink()->setChecked(options.addLink);
+    webPage.txtLink()->setText(fromUtf8(options.linkAddress));
+    webPage.txtBgcolor()->setText(fromUtf8(options.backgroundColor));
+    webPage.showSwatch(colorValue(options.backgroundColor));
+    webPage.chkCenter()->setChecked(options.center);
+    for (size_t i = 0; i < fontFill.optFixtag().size(); ++i) {
+        const std::optional<FixedTagPair> pair = fixedTagPair(static_cast<int>(i));
+        if (pair && pair->open == options.fixTagOpen)
+            fontFill.optFixtag()[i]->setChecked(true);
+    }
+    fontFill.txtFontface()->setText(fromUtf8(options.fontFace));
+    fontFill.txtFontface()->setCursorPosition(0);
+    const int size = fontFill.cboFsize()->findText(fromUtf8(options.fontSize));
+    fontFill.cboFsize()->setCurrentIndex(std::max(size, 0));
+    fontFill.txtFill()->setText(fromUtf8(options.fill));
+    fontFill.chkAscii()->setChecked(options.useAscii);
+    showPath(fontFill.txtAscii(), options.asciiFile);
+    fontFill.chkBold()->setChecked(options.bold);
+    fontFill.chkItalic()->setChecked(options.italic);
+    fontFill.chkUnder()->setChecked(options.underline);
+    fontFill.chkStrike()->setChecked(options.strike);
+    fontFill.chkSmall()->setChecked(options.small);
+    fontFill.chkLarge()->setChecked(options.large);
+    fontFill.chkSub()->setChecked(options.subscript);
+    fontFill.chkSup()->setChecked(options.superscript);
+    extraHtml.txtAdd()[0]->setPlainText(fromUtf8(options.headTags));
+    extraHtml.txtAdd()[1]->setPlainText(fromUtf8(options.beforePicture));
+    extraHtml.txtAdd()[2]->setPlainText(fromUtf8(options.afterPicture));
+    controls.launchBrowser->setChecked(options.launchBrowser);
+}
+
+} // namespace tessik::window

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "pageoptions.h"
+
+class QCheckBox;
+
+namespace tessik::window {
+
+class ExtraHtmlPanel;
+class FilesPanel;
+class FontFillPanel;
+class WebPagePanel;
+
+// The controls that hold the page options: the five panels' and "Launch Browser".
+struct OptionControls
+{
+    FilesPanel *files;
+    WebPagePanel *webPage;
+    FontFillPanel *fontFill;
+    ExtraHtmlPanel *extraHtml;
+    QCheckBox *launchBrowser;
+};
+
+// The page options as the controls hold them now.
+PageOptions readOptions(const OptionControls &controls);
+
+// Puts `options` into the controls: every box, list, tick and the fixed text tag, and the
+// background colour's swatch. The start of the window and Reset show PageOptions {}.
+void showOptions(const OptionControls &controls, const PageOptions &options);
+
+} // namespace tessik::window

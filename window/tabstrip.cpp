@@ -1,0 +1,100 @@
+#include "tabstrip.h"
+
+#include "tessikresources.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <array>
+
+namespace tessik::window {
+
+TabStrip::TabStrip(QWidget *parent)
+    : PictureLabel(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Option tabs"));
+    setPixmap(resources::bitmap(1));
+}
+
+void TabStrip::setCurrent(int tab)
+{
+    if (tab < 0 || tab >= TabCount)
+        return;
+    m_current = tab;
+    setPixmap(resources::bitmap(tab + 1));
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(tab);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(tab);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+QString TabStrip::tabName(int tab)
+{
+    static const std::array<const char *, TabCount> names
+        = { "Files", "Web Page", "Font / Fill", "Extra Html", "About" };
+    return tab >= 0 && tab < TabCount ? QString::fromLatin1(names[static_cast<size_t>(tab)]) : QString();
+}
+
+QRect TabStrip::tabRect(int tab) const
+{
+    // The bands of tabForTwips, in whole pixels.
+    const int left = tab * 1227 / TwipsPerPixel;
+    const int right = tab + 1 < TabCount ? (tab + 1) * 1227 / TwipsPerPixel : width();
+    return QRect(left, 0, right - left, height());
+}
+
+void TabStrip::keyPressEvent(QKeyEvent *event)
+{
+    int tab = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        tab = (m_current + TabCount - 1) % TabCount;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        tab = (m_current + 1) % TabCount;
+        break;
+    case Qt::Key_Home:
+        tab = 0;
+        break;
+    case Qt::Key_End:
+        tab = TabCount - 1;
+        break;
+    default:
+        PictureLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit tabChosen(tab);
+}
+
+void TabStrip::focusInEvent(QFocusEvent *event)
+{
+    PictureLabel::focusInEvent(event);
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_current);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void TabStrip::paintEvent(QPaintEvent *event)
+{
+    PictureLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Drawn whatever the style does, so the focus is seen also after a click or a mnemonic.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+    // Inside the drawn tab, 81 pixels wide (the last one to the strip's end), above the page.
+    const int left = m_current * 81;
+    const int right = m_current + 1 < TabCount ? left + 80 : width() - 1;
+    painter.drawRect(QRect(QPoint(left + 4, 4), QPoint(right - 4, 17)));
+}
+
+} // namespace tessik::window

@@ -1,0 +1,131 @@
+#include "windowkeys.h"
+
+#include "workingpicture.h"
+
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QUrl>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace tessik::window {
+
+namespace {
+
+bool isEnter(const QKeyEvent &key)
+{
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// The scale box keeps digits only, at most three: whatever else arrives is taken out before
+// the box shows it, and a change that would make more than three digits is refused. (The
+// box's own length limit would cut pasted text before its letters are taken out, so the limit
+// is kept here.)
+class ScaleValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &position) const override
+    {
+        const auto digits = std::count_if(input.cbegin(), input.cend(),
+                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+        if (digits > MaxScaleDigits)
+            return Invalid;
+        position = static_cast<int>(inputs::scaleTextFilter(QStringView(input).left(position)).size());
+        input = inputs::scaleTextFilter(input);
+        return Acceptable;
+    }
+
+    static constexpr qsizetype MaxScaleDigits = 3;
+};
+
+class ScaleKeys final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString text = key->text();
+            if (text.size() == 1 && text.at(0).unicode() >= 32 && !(key->modifiers() & Qt::ControlModifier)
+                && inputs::scaleKeyFilter(text.at(0).unicode()) == 0)
+                return true;
+            if (isEnter(*key))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+bool EnterPressesButtons::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (auto *button = qobject_cast<QPushButton *>(watched); button && isEnter(*key)) {
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void makeScaleBox(QLineEdit *box)
+{
+    box->setValidator(new ScaleValidator(box));
+    box->installEventFilter(new ScaleKeys(box));
+}
+
+void addTabSwitchKeys(QWidget *window, const std::function<void(int step)> &step)
+{
+    const auto add = [window, &step](const QKeySequence &keys, int direction) {
+        QObject::connect(new QShortcut(keys, window), &QShortcut::activated, window,
+                         [step, direction] { step(direction); });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
+    // Ctrl+Shift+Tab arrives as Backtab with Ctrl, with or without Shift.
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    add(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
+}
+
+void chainTabOrder(const std::vector<QWidget *> &order)
+{
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QStringList filesToCopy(const QDropEvent &event)
+{
+    const QMimeData *data = event.mimeData();
+    if (!(event.possibleActions() & Qt::CopyAction) || !data || !data->hasUrls())
+        return {};
+    QStringList files;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+QString onePictureAtATimeMessage()
+{
+    return QStringLiteral("Tessik takes one picture at a time. Drop a single picture file.");
+}
+
+} // namespace tessik::window
