@@ -204,8 +204,8 @@ int run(const cli::Arguments &args)
         // A signal that came while the picture was prepared ended the program already; from
         // here on the run is stopped after a row and cleans up.
         g_runStops = true;
-        const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
+        const platform::PageWriteResult written = platform::writePageFile(
+            canvas.canvas.view(), args.page, ascii, outputPath, progress, { picturePath, fromArg(args.asciiFile) });
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
             printError(notWritten);

@@ -393,7 +393,8 @@ void frmMain::cmdGo_Click()
     m_clock.start();
     const platform::PageWriteResult result
         = platform::writePageFile(canvas.canvas.view(), options, AsciiText, path,
-                                  [this](uint64_t done, uint64_t total) { return onRunProgress(done, total); });
+                                  [this](uint64_t done, uint64_t total) { return onRunProgress(done, total); },
+                                  { files->txtPicfile->text(), fontFill->txtAscii->text() });
     Picture1->setEnabled(true);
     progress->setPosition(0);
     QApplication::restoreOverrideCursor();

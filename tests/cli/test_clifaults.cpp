@@ -1,6 +1,7 @@
 // tessik-cli when writing fails or the run is interrupted: a full disk, a file size limit,
-// stop signals at each stage of a run, and two runs writing one page at once. In every case
-// the old page stays whole and no temporary file is left.
+// stop signals at each stage of a run, the program killed mid-run, two runs writing one page at
+// once, and targets that are not plain files. In every case the old page stays whole and no
+// temporary file is left.
 
 #include "clitesting.h"
 #include "testsupport.h"
@@ -9,9 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -29,7 +33,6 @@
 
 using tessik::test::cliProgram;
 using tessik::test::fileContents;
-using tessik::test::temporaryPages;
 using tessik::test::writeFileContents;
 using tessik::test::writeNoisePicture;
 
@@ -125,13 +128,43 @@ private:
     QString m_slaveName;
 };
 
+// The files process `pid` has open in `folder`, as the system names them: a file made without a
+// name shows as "<folder>/#<number> (deleted)".
+QStringList openFilesIn(qint64 pid, const QString &folder)
+{
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(folder + QLatin1Char('/')))
+            files << target;
+    }
+    return files;
+}
+
+// Whether process `pid` has begun writing a page into `folder`: it has a file open there that is
+// not (yet) one of the folder's files.
+bool writingPageIn(qint64 pid, const QString &folder)
+{
+    const QStringList files = openFilesIn(pid, folder);
+    return std::any_of(files.begin(), files.end(), [](const QString &file) {
+        return file.endsWith(QLatin1String(" (deleted)")) || QFileInfo(file).fileName().startsWith(QLatin1Char('.'));
+    });
+}
+
 class CliFaults : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    QStringList temporaries() const { return temporaryPages(m_dir.path()); }
+    // Hidden files in the test's folder: a temporary page would be one.
+    QStringList temporaries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    }
 
     QTemporaryDir m_dir;
 };
@@ -284,7 +317,8 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
     QProcess process;
     process.setStandardErrorFile(terminal.slaveName());
     process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
-    ASSERT_TRUE(waitUntil([&] { return !temporaries().isEmpty(); })) << "the page was never begun";
+    ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
+        << "the page was never begun";
     sendSignals(process, GetParam().sent);
     ASSERT_TRUE(terminal.releaseOutput());
     ASSERT_TRUE(process.waitForFinished(30000));
@@ -377,7 +411,10 @@ TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
             runs[i].setStandardErrorFile(terminals[i].slaveName());
             runs[i].start(cliProgram(), { "-o", path("page.htm"), path(i == 0 ? "first.bmp" : "second.bmp") });
         }
-        ASSERT_TRUE(waitUntil([&] { return temporaries().size() == 2; })) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] {
+            return writingPageIn(runs[0].processId(), m_dir.path()) && writingPageIn(runs[1].processId(), m_dir.path());
+        })) << "round "
+            << round;
         for (const Terminal &terminal : terminals)
             ASSERT_TRUE(terminal.releaseOutput());
         for (int i = 0; i < 2; ++i) {

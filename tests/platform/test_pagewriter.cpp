@@ -54,7 +54,8 @@ TEST_P(FolderVanishes, DuringTheRunTheWriteFailsNamingThePageAndLeavesNoTemporar
                   GetParam().vanish(root.path());
               }
               return true;
-          });
+          },
+          {});
 
     ASSERT_TRUE(vanished);
     ASSERT_EQ(result.outcome, PageWriteResult::Outcome::Failed);
