@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -27,7 +28,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -427,6 +431,170 @@ TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
             << "round " << round << ": a page of " << page.size() << " bytes that is neither";
         EXPECT_EQ(temporaries(), QStringList {}) << "round " << round;
     }
+}
+
+struct KillCase
+{
+    const char *name;
+    int signal;
+};
+
+class CliKilled : public CliFaults, public ::testing::WithParamInterface<KillCase>
+{
+};
+
+// Ended mid-run by a signal the program does not handle: the unfinished page had no name, so
+// nothing of it is left, and the old page is whole.
+TEST_P(CliKilled, MidRunLeavesNothingBehind)
+{
+    writeNoisePicture(path("picture.bmp"), 64, 64, 2);
+    writeFileContents(path("page.htm"), OldPage);
+    Terminal terminal;
+    if (!terminal.open())
+        GTEST_SKIP() << "no pseudo terminal here";
+    ASSERT_TRUE(terminal.holdOutput());
+    QProcess process;
+    process.setStandardErrorFile(terminal.slaveName());
+    process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
+    ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
+        << "the page was never begun";
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), GetParam().signal), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(terminal.releaseOutput());
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "not ended by the signal";
+    EXPECT_EQ(fileContents(path("page.htm")), OldPage);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList { "page.htm", "picture.bmp" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliKilled,
+                         ::testing::Values(KillCase { "Sigkill", SIGKILL }, KillCase { "Sigalrm", SIGALRM },
+                                           KillCase { "Sigusr1", SIGUSR1 }, KillCase { "Sigpipe", SIGPIPE },
+                                           // what a CPU time limit sends
+                                           KillCase { "Sigxcpu", SIGXCPU }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Targets that are not plain files: a device or a pipe gets the page as it is, a disk or a socket
+// is refused; each stays what it was, and nothing else appears beside it.
+TEST_F(CliFaults, CharacterDeviceTargetIsWrittenIntoAndStaysADevice)
+{
+    writeNoisePicture(path("picture.bmp"), 32, 32, 6);
+    // The null device's numbers, in the test's own folder.
+    if (::mknod(QFile::encodeName(path("null")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "device nodes cannot be made here (" << std::strerror(errno) << ")";
+    const tessik::test::CliResult r = tessik::test::runCli({ "-o", path("null"), path("picture.bmp") });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat now = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("null")).constData(), &now), 0);
+    EXPECT_TRUE(S_ISCHR(now.st_mode));
+    EXPECT_EQ(now.st_rdev, makedev(1, 3));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList { "null", "picture.bmp" }));
+}
+
+TEST_F(CliFaults, NamedPipeTargetWithAReaderGetsTheWholePage)
+{
+    writeNoisePicture(path("picture.bmp"), 100, 100, 7); // about 300 KB of page, more than a pipe holds
+    const tessik::test::CliResult alone = tessik::test::runCli({ "-q", "-o", path("alone.htm"), path("picture.bmp") });
+    ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
+    const QByteArray pipe = QFile::encodeName(path("pipe"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    QProcess process;
+    process.start(cliProgram(), { "-q", "-o", path("pipe"), path("picture.bmp") });
+    // Read until the writer has closed the pipe.
+    QByteArray received;
+    bool writerCame = false;
+    ASSERT_TRUE(waitUntil([&] {
+        char buffer[65536];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+            received.append(buffer, n);
+            writerCame = true;
+        }
+        return n == 0 && writerCame;
+    }));
+    ::close(reader);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(received, fileContents(path("alone.htm")));
+    struct stat now = {};
+    ASSERT_EQ(::lstat(pipe.constData(), &now), 0);
+    EXPECT_TRUE(S_ISFIFO(now.st_mode));
+}
+
+struct RefusedTargetCase
+{
+    const char *name;
+    bool (*make)(const QString &path); // false when this kind of node cannot be made here
+    const char *reason;
+};
+
+class CliRefusedTarget : public CliFaults, public ::testing::WithParamInterface<RefusedTargetCase>
+{
+};
+
+TEST_P(CliRefusedTarget, ExitsOneNamingItAndLeavesItAsItWas)
+{
+    writeNoisePicture(path("picture.bmp"), 16, 16, 8);
+    if (!GetParam().make(path("node")))
+        GTEST_SKIP() << "this kind of node cannot be made here (" << std::strerror(errno) << ")";
+    struct stat before = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("node")).constData(), &before), 0);
+    const tessik::test::CliResult r = tessik::test::runCli({ "-o", path("node"), path("picture.bmp") });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err),
+              QStringLiteral("tessik-cli: Cannot write \"%1\": %2.\n")
+                  .arg(QDir::toNativeSeparators(path("node")), GetParam().reason));
+    struct stat after = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("node")).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList { "node", "picture.bmp" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliRefusedTarget,
+    ::testing::Values(
+        // Numbers of the range kept for local use, which no disk of this machine has.
+        RefusedTargetCase { "BlockDevice",
+                            [](const QString &p) {
+                                return ::mknod(QFile::encodeName(p).constData(), S_IFBLK | 0600, makedev(240, 123))
+                                    == 0;
+                            },
+                            "it is a disk (a block device), which a page is never written onto" },
+        RefusedTargetCase { "Socket",
+                            [](const QString &p) {
+                                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                                sockaddr_un address {};
+                                address.sun_family = AF_UNIX;
+                                const QByteArray name = QFile::encodeName(p);
+                                if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
+                                    return false;
+                                std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+                                const bool bound
+                                    = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+                                ::close(fd);
+                                return bound;
+                            },
+                            "it is a socket, not a file" }),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A typo that names the picture as the page: refused, the picture kept.
+TEST_F(CliFaults, PageNamingThePictureIsRefusedAndThePictureStays)
+{
+    writeNoisePicture(path("picture.bmp"), 16, 16, 9);
+    const QByteArray picture = fileContents(path("picture.bmp"));
+    const tessik::test::CliResult r = tessik::test::runCli({ "-o", path("picture.bmp"), path("picture.bmp") });
+    EXPECT_EQ(r.exitCode, 1);
+    const QString named = QDir::toNativeSeparators(path("picture.bmp"));
+    EXPECT_EQ(
+        QString::fromLocal8Bit(r.err),
+        QStringLiteral("tessik-cli: Cannot write \"%1\": it is the picture \"%1\", which the page would replace.\n")
+            .arg(named));
+    EXPECT_EQ(fileContents(path("picture.bmp")), picture);
 }
 
 } // namespace
