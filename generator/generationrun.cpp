@@ -4,6 +4,7 @@
 #include "pixelencoder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,11 @@ public:
                 if (progress && !progress(uint64_t { row + 1 } * m_canvas.width, total))
                     return RunResult::Stopped;
             }
+            // A band that did not fit its buffer is a fault of the sizes above, never of the
+            // page: it is not handed over in part.
+            assert(slot.encoded && "a band's rows did not fit its buffer");
+            if (!slot.encoded)
+                return RunResult::SinkFailed;
             const std::string_view bytes = slot.buffer.buffered();
             if (!bytes.empty() && !sink.write(bytes))
                 return RunResult::SinkFailed;
@@ -146,6 +152,7 @@ private:
         }
         OutputBuffer buffer;
         size_t band = NoBand; // the band the buffer holds, once it is encoded
+        bool encoded = false; // the whole band went into the buffer
     };
 
     // Byte offsets of the ascii characters each band starts with.
@@ -181,18 +188,21 @@ private:
                 band = m_nextBand++;
             }
             Slot &slot = *m_slots[band % m_slots.size()];
-            encodeBand(band, slot.buffer);
+            const bool encoded = encodeBand(band, slot.buffer);
             {
                 std::lock_guard lock(m_mutex);
                 slot.band = band;
+                slot.encoded = encoded;
             }
             // Only the thread that runs the page waits for bands.
             m_bandDone.notify_one();
         }
     }
 
-    void encodeBand(size_t band, OutputBuffer &out) const
+    // False when the band did not fit its buffer, whose sink takes nothing.
+    bool encodeBand(size_t band, OutputBuffer &out) const
     {
+        assert(band < m_bandCount);
         const size_t firstRow = band * m_rowsPerBand;
         const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
         PixelEncoder encoder(m_options, m_ascii);
@@ -201,10 +211,10 @@ private:
         const std::string_view asciiRest = m_asciiMode ? m_ascii.substr(m_asciiStarts[band]) : std::string_view();
         encoder.resumeAt(previous, asciiRest, uint64_t { firstRow } * m_canvas.width);
         for (size_t row = firstRow; row < endRow; ++row) {
-            // The buffer holds the whole band, so neither call can fail.
-            encoder.encodeRow(m_canvas.row(row), m_canvas.width, out);
-            encoder.endRow(out);
+            if (!encoder.encodeRow(m_canvas.row(row), m_canvas.width, out) || !encoder.endRow(out))
+                return false;
         }
+        return true;
     }
 
     void stopWorkers()

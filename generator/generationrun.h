@@ -3,6 +3,7 @@
 #include "pageoptions.h"
 #include "pagesink.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,11 @@ struct Canvas
     const uint32_t *pixels = nullptr;
     size_t stride = 0;
 
-    const uint32_t *row(size_t i) const { return pixels + i * stride; }
+    const uint32_t *row(size_t i) const
+    {
+        assert(i < height);
+        return pixels + i * stride;
+    }
     uint64_t pixelCount() const { return static_cast<uint64_t>(width) * height; }
 };
 
