@@ -3,6 +3,7 @@
 #include "asciitext.h"
 #include "cliargs.h"
 #include "documentopener.h"
+#include "filereading.h"
 #include "generationrun.h"
 #include "pagefile.h"
 #include "pagewriter.h"
@@ -139,7 +140,7 @@ private:
 
 QString fromArg(const std::string &utf8)
 {
-    return QString::fromStdString(utf8);
+    return platform::decodeFileName(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 int run(const cli::Arguments &args)
@@ -239,7 +240,7 @@ int main(int argc, char *argv[])
     installStopHandlers();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+        args.push_back(argv[i]); // as given: a file name need not be UTF-8
     const cli::Arguments parsed = cli::parseArguments(args);
     switch (parsed.action) {
     case cli::Action::Help:

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -595,6 +596,45 @@ TEST_F(CliFaults, PageNamingThePictureIsRefusedAndThePictureStays)
         QStringLiteral("tessik-cli: Cannot write \"%1\": it is the picture \"%1\", which the page would replace.\n")
             .arg(named));
     EXPECT_EQ(fileContents(path("picture.bmp")), picture);
+}
+
+// File names are bytes: a picture and a page whose names are not UTF-8 (here Latin-1 "é" and a
+// byte 0xFF) are read and written under exactly those names. The names are passed by a shell,
+// as the toolkit's own process arguments would be turned into UTF-8 on the way.
+TEST_F(CliFaults, NamesThatAreNotUtf8WorkForThePictureAndThePage)
+{
+    writeNoisePicture(path("plain.bmp"), 20, 20, 10);
+    const tessik::test::CliResult plain = tessik::test::runCli({ "-q", "-o", path("plain.htm"), path("plain.bmp") });
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QByteArray picture = folder + "/caf\xE9.bmp";
+    const QByteArray page = folder + "/page-\xFF.htm";
+    ASSERT_EQ(::rename(QFile::encodeName(path("plain.bmp")).constData(), picture.constData()), 0);
+    for (int round = 0; round < 2; ++round) { // made, then replaced
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        process.start(
+            QStringLiteral("sh"),
+            { "-c", R"sh(exec "$0" -q -o "$(printf 'page-\377.htm')" "$(printf 'caf\351.bmp')")sh", cliProgram() });
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile written;
+        const int fd = ::open(page.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "the page is not under its own name";
+        ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_EQ(written.readAll(), fileContents(path("plain.htm")));
+    }
+    // Listed byte for byte (the toolkit's listing skips such names, and cannot remove them).
+    std::vector<QByteArray> names;
+    if (DIR *listing = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listing))
+            names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<QByteArray> { ".", "..", "caf\xE9.bmp", "page-\xFF.htm", "plain.htm" }));
+    ::unlink(picture.constData());
+    ::unlink(page.constData());
 }
 
 } // namespace

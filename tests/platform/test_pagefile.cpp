@@ -349,6 +349,7 @@ TEST(PageFile, NameThatIsNotUtf8IsWrittenAsItIs)
         EXPECT_EQ(QByteArray(bytes), QByteArray("new page"));
         EXPECT_EQ(entries(dir).size(), 1);
     }
+    ::unlink(name.constData()); // the toolkit cannot remove it with the folder
 }
 
 // A device node made in the test's own folder: the null device's numbers, so writing to it
