@@ -253,8 +253,10 @@ unsigned workersFor(const RunTuning &tuning)
 {
     if (tuning.workers > 0)
         return tuning.workers;
+    // One worker already encodes several times as fast as a disk writes; a few more keep up
+    // when the machine is busy, and more than that would only take cores and memory from others.
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores - 1, 7u);
+    return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 
 size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
@@ -263,8 +265,8 @@ size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::str
     if (tuning.rowsPerBand > 0)
         return tuning.rowsPerBand;
     // Small enough that the ring of band buffers stays a few megabytes, large enough that
-    // handing bands over costs nothing that shows.
-    constexpr size_t BandBytes = size_t { 1 } << 19;
+    // handing bands over costs nothing that shows and the disk gets writes of about a megabyte.
+    constexpr size_t BandBytes = size_t { 1 } << 20;
     const size_t rowBytes = canvas.width * PixelEncoder(options, asciiText).maxPixelBytes();
     return std::max<size_t>(1, BandBytes / std::max<size_t>(rowBytes, 1));
 }

@@ -45,8 +45,8 @@ using RunProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // callback and the sink.
 struct RunTuning
 {
-    unsigned workers = 0; // encoding threads; 0: one fewer than the machine has, at most 7
-    size_t rowsPerBand = 0; // 0: as many rows as make at most half a megabyte of page
+    unsigned workers = 0; // encoding threads; 0: one fewer than the machine has, at most 3
+    size_t rowsPerBand = 0; // 0: as many rows as make at most a megabyte of page
     uint64_t parallelFrom = 1 << 18; // canvases with fewer pixels are encoded on the calling thread
 };
 

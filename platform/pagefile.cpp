@@ -4,10 +4,13 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tessik::platform {
@@ -67,6 +70,43 @@ QByteArray temporaryName(const QByteArray &page)
     return '.' + randomText(page.size() - 1);
 }
 
+// Closes `fd`, the last hold on a file that has lost its name, in a process of its own that
+// outlives this one: freeing the space of a page of hundreds of megabytes takes the file system
+// a good part of the time it took to write it, and nobody needs to wait for it. Whatever happens
+// to that process, the system frees the file when it ends (or, after a power cut, when the disk
+// is next mounted); where no process can be made, it is closed here.
+void releaseAfterwards(int fd)
+{
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        // Only what is safe after fork() in a program with threads: the helper's own helper
+        // does the work, so that this one ends at once and nobody has to wait for the other.
+        if (::fork() == 0) {
+            ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
+            ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+            ::close(fd);
+        }
+        ::_exit(0);
+    }
+    ::close(fd);
+    if (helper > 0) {
+        while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+}
+
+// Whether reserving space ahead (PageFile::reserveAhead()) makes writing faster on the file's
+// file system: measured on ext4; on tmpfs, for one, it only takes memory early.
+bool reservingHelps(int fd)
+{
+    constexpr decltype(statfs::f_type) Ext4 = 0xEF53;
+    struct statfs system = {};
+    return ::fstatfs(fd, &system) == 0 && system.f_type == Ext4;
+}
+
+// Space is reserved in steps of at least this, once the writes come this close to its end.
+constexpr uint64_t MinReserveStep = uint64_t { 64 } << 20;
+constexpr uint64_t ReserveMargin = uint64_t { 16 } << 20;
+
 // Writeback is started every this many bytes, so the flush at the end waits only for the tail.
 constexpr uint64_t WritebackChunk = uint64_t { 8 } << 20;
 
@@ -101,6 +141,8 @@ bool PageFile::open()
     m_written = 0;
     m_writebackFrom = 0;
     m_reserved = 0;
+    m_reserveEnd = 0;
+    m_reserving = false;
     m_target = findPageTarget(m_path);
     switch (m_target.kind) {
     case PageTarget::Kind::Refused:
@@ -180,6 +222,7 @@ bool PageFile::createFile()
     m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (m_fd >= 0) {
         m_unnamed = true;
+        m_reserving = reservingHelps(m_fd);
         return true;
     }
     // Older kernels take O_TMPFILE for a folder to open; some file systems lack it.
@@ -190,6 +233,7 @@ bool PageFile::createFile()
         m_fd = ::openat(m_folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporaryName = name;
+            m_reserving = reservingHelps(m_fd);
             return true;
         }
         if (errno != EEXIST)
@@ -213,11 +257,6 @@ void PageFile::keepOwnerAndMode()
     static_cast<void>(::fchmod(m_fd, old.st_mode & 0777));
 }
 
-void PageFile::expectBytes(uint64_t bytes)
-{
-    static_cast<void>(bytes);
-}
-
 bool PageFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
@@ -225,15 +264,39 @@ bool PageFile::write(std::string_view bytes)
     if (const int error = writeAll(m_fd, bytes); error != 0)
         return failWithErrno(error);
     m_written += bytes.size();
+    if (m_reserving && m_written + ReserveMargin > m_reserved)
+        reserveAhead();
     if (!isStream() && m_written - m_writebackFrom >= WritebackChunk)
-        startWriteback(false);
+        startWriteback();
     return true;
 }
 
-// Hands what was written since the last call to the disk to write, without waiting for it.
-void PageFile::startWriteback(bool last)
+// Space taken in large steps ahead of the writes is found faster than a few pages at a time as
+// they are written (on ext4, about a third of the time the writes took). The steps grow with
+// the page; what is left over at the end is given back. A disk too full for a step is no
+// failure: the writes themselves say when the page does not fit.
+void PageFile::reserveAhead()
 {
-    static_cast<void>(last);
+    const uint64_t step = std::max(MinReserveStep, m_reserved / 2);
+    m_reserveEnd = m_reserved + step;
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(m_reserved), static_cast<off_t>(step)) == 0)
+        m_reserved = m_reserveEnd;
+    else
+        m_reserving = false;
+}
+
+void PageFile::giveBackReserve()
+{
+    // Cutting the file at its own length frees what lies past its end, also the part of a step
+    // that was taken before the step failed.
+    if (m_reserveEnd > m_written)
+        static_cast<void>(::ftruncate(m_fd, static_cast<off_t>(m_written)));
+}
+
+// Hands what was written since the last call to the disk to write, without waiting for it, so
+// the flush before the page takes its name has little left to do.
+void PageFile::startWriteback()
+{
     static_cast<void>(::sync_file_range(m_fd, static_cast<off_t>(m_writebackFrom),
                                         static_cast<off_t>(m_written - m_writebackFrom), SYNC_FILE_RANGE_WRITE));
     m_writebackFrom = m_written;
@@ -248,6 +311,7 @@ bool PageFile::commit()
     }
     if (isStream())
         return commitStream();
+    giveBackReserve();
     // The page is on the disk before it takes the old one's name.
     if (const int error = flushData(m_fd); error != 0)
         return failWithErrno(error);
@@ -309,8 +373,17 @@ bool PageFile::nameTheFile()
         return false;
     }
     m_fd = -1;
-    if (::renameat(m_folderFd, m_temporaryName.constData(), m_folderFd, m_target.name.constData()) != 0)
+    // The old page, held so that its space is freed only when the hold is let go.
+    const int old = ::openat(m_folderFd, m_target.name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (::renameat(m_folderFd, m_temporaryName.constData(), m_folderFd, m_target.name.constData()) != 0) {
+        const int error = errno;
+        if (old >= 0)
+            ::close(old);
+        errno = error;
         return false;
+    }
+    if (old >= 0)
+        releaseAfterwards(old);
     return true;
 }
 

@@ -39,10 +39,6 @@ public:
     // target is refused or the folder cannot take it.
     bool open();
 
-    // The page will take about this many bytes: space is reserved for it ahead where that
-    // makes writing faster. Only a hint, before the first write().
-    void expectBytes(uint64_t bytes);
-
     bool write(std::string_view bytes) override;
 
     // Puts the finished page in place of the target. False, with error() set, on failure;
@@ -69,7 +65,9 @@ private:
     bool commitStream();
     bool nameTheFile();
     bool linkUnder(const QByteArray &name);
-    void startWriteback(bool last);
+    void startWriteback();
+    void reserveAhead();
+    void giveBackReserve();
     void closeFile();
     void closeFolder();
 
@@ -86,7 +84,9 @@ private:
     QByteArray m_temporaryName;
     uint64_t m_written = 0;
     uint64_t m_writebackFrom = 0; // bytes before this were handed to the disk to write
-    uint64_t m_reserved = 0; // bytes of space reserved ahead
+    bool m_reserving = false; // space is reserved ahead of the writes
+    uint64_t m_reserved = 0; // bytes of space reserved from the start of the file
+    uint64_t m_reserveEnd = 0; // the end of the last reservation tried
     QString m_error;
 };
 

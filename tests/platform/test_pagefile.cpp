@@ -462,3 +462,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace
+
+namespace {
+
+// Space reserved ahead of the writes is given back: the page takes what its bytes need (on ext4,
+// where space is reserved; elsewhere the same holds trivially).
+TEST(PageFile, LargePageTakesNoMoreSpaceThanItsBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.htm");
+    writeFileContents(path, "old page");
+    const std::string chunk(1 << 20, 'x');
+    constexpr int Chunks = 70; // past the first step of reserved space
+    PageFile page(path);
+    ASSERT_TRUE(page.open());
+    for (int i = 0; i < Chunks; ++i)
+        ASSERT_TRUE(page.write(chunk)) << page.error().toStdString();
+    ASSERT_TRUE(page.commit()) << page.error().toStdString();
+    const struct stat written = statOf(path);
+    EXPECT_EQ(written.st_size, off_t { Chunks } << 20);
+    EXPECT_LE(static_cast<off_t>(written.st_blocks) * 512, written.st_size + (off_t { 1 } << 20));
+    EXPECT_EQ(entries(dir), QStringList { "page.htm" });
+}
+
+} // namespace
