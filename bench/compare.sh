@@ -50,6 +50,14 @@ convert -size "${width}x${height}" xc:white +antialias \
     -fill black -draw "rectangle 0,$((height * 29 / 30)) $width,$height" \
     -type Palette -compress RLE BMP3:flat.bmp
 
+# tessik-cli leaves freeing the space of a page it replaced to a helper process of its own
+# ("tessik-free") that outlives it. The next contender starts once it is done (an ended helper
+# waiting to be collected does not count), so none is slowed down by the one before.
+settle() {
+    local tries=0
+    while pgrep -r D,R,S -x tessik-free >/dev/null && ((tries++ < 500)); do sleep 0.01; done
+}
+
 # time_run NAME COMMAND...: appends "seconds peak_kilobytes" to NAME.times.
 time_run() {
     local name=$1 start end
@@ -60,6 +68,7 @@ time_run() {
     start=$(date +%s%N)
     /usr/bin/time -f "%M" -o time.out "$@" >/dev/null 2>&1
     end=$(date +%s%N)
+    settle
     echo "$(echo "($end - $start) / 1000000000" | bc -l) $(cat time.out)" >>"$name.times"
 }
 
@@ -96,6 +105,7 @@ for ((run = 1; run <= runs; run++)); do
     # The window's GO, timed inside the program from the click to the page in place.
     sync
     /usr/bin/time -f "%M" -o window.mem "$window_go" photo.bmp "$work/window.htm" 1 2>/dev/null >window.secs
+    settle
     echo "$(cat window.secs) $(cat window.mem)" >>window-photo.times
 done
 cmp -s window.htm photo.htm || echo "warning: the window's page differs from tessik-cli's" >&2

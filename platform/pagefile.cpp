@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
@@ -71,27 +72,32 @@ QByteArray temporaryName(const QByteArray &page)
 }
 
 // Closes `fd`, the last hold on a file that has lost its name, in a process of its own that
-// outlives this one: freeing the space of a page of hundreds of megabytes takes the file system
-// a good part of the time it took to write it, and nobody needs to wait for it. Whatever happens
-// to that process, the system frees the file when it ends (or, after a power cut, when the disk
-// is next mounted); where no process can be made, it is closed here.
+// may outlive this one: freeing the space of a page of hundreds of megabytes takes the file
+// system a good part of the time it took to write it, and nobody needs to wait for it. Whatever
+// happens to that process, the system frees the file when it ends (or, after a power cut, when
+// the disk is next mounted); where no process can be made, the file is freed here.
 void releaseAfterwards(int fd)
 {
-    const pid_t helper = ::fork();
+    // Helpers that have ended are collected; a program that ends first leaves them to the system.
+    static pid_t helpers[8] = {};
+    for (pid_t &helper : helpers) {
+        if (helper > 0 && ::waitpid(helper, nullptr, WNOHANG) == helper)
+            helper = 0;
+    }
+    pid_t *free = std::find(std::begin(helpers), std::end(helpers), 0);
+    const pid_t helper = free == std::end(helpers) ? -1 : ::fork();
     if (helper == 0) {
-        // Only what is safe after fork() in a program with threads: the helper's own helper
-        // does the work, so that this one ends at once and nobody has to wait for the other.
-        if (::fork() == 0) {
-            ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
-            ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
-            ::close(fd);
-        }
+        // Only what is safe after fork() in a program with threads. Named so that a benchmark
+        // can wait for it (bench/compare.sh).
+        ::prctl(PR_SET_NAME, "tessik-free", 0, 0, 0);
+        ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
+        ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+        ::close(fd);
         ::_exit(0);
     }
+    if (helper > 0)
+        *free = helper;
     ::close(fd);
-    if (helper > 0) {
-        while (::waitpid(helper, nullptr, 0) < 0 && errno == EINTR) { }
-    }
 }
 
 // Whether reserving space ahead (PageFile::reserveAhead()) makes writing faster on the file's
