@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -79,6 +81,8 @@ QByteArray temporaryName(const QByteArray &page)
 void releaseAfterwards(int fd)
 {
     // Helpers that have ended are collected; a program that ends first leaves them to the system.
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     static pid_t helpers[8] = {};
     for (pid_t &helper : helpers) {
         if (helper > 0 && ::waitpid(helper, nullptr, WNOHANG) == helper)
