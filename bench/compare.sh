@@ -85,6 +85,9 @@ flat_bytes=$(stat -c %s flat.htm)
 for ((run = 1; run <= runs; run++)); do
     echo "run $run of $runs"
     time_run tessik-photo "$cli" -q -o photo.htm photo.bmp
+    # The JPEG right after the bitmap, so both start alike: not after the others' outputs of
+    # half a gigabyte, which the system must first make room for.
+    time_run tessik-photo-jpeg "$cli" -q -o photo-jpeg.htm photo.jpg
     if [[ -n ${TESSIK_COMPARE_BASE:-} ]]; then
         time_run base-photo "$TESSIK_COMPARE_BASE" -q -o base-photo.htm photo.bmp
     fi
@@ -101,7 +104,6 @@ for ((run = 1; run <= runs; run++)); do
     time_run ddmv-flat sh -c "dd if=flat.htm of=dd-flat.new bs=1M status=none && mv dd-flat.new dd-flat.out"
     time_run jp2a-photo jp2a --colors --html --size="${width}x${height}" --output=jp2a.htm photo.jpg
     time_run img2txt-photo sh -c "img2txt -W $width -H $height -f html photo.jpg > img2txt.htm"
-    time_run tessik-photo-jpeg "$cli" -q -o photo-jpeg.htm photo.jpg
     # The window's GO, timed inside the program from the click to the page in place.
     sync
     /usr/bin/time -f "%M" -o window.mem "$window_go" photo.bmp "$work/window.htm" 1 2>/dev/null >window.secs

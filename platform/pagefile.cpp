@@ -94,7 +94,8 @@ void releaseAfterwards(int fd)
         // Only what is safe after fork() in a program with threads. Named so that a benchmark
         // can wait for it (bench/compare.sh).
         ::prctl(PR_SET_NAME, "tessik-free", 0, 0, 0);
-        ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
+        if (fd > 0)
+            ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
         ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
         ::close(fd);
         ::_exit(0);

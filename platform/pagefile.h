@@ -42,7 +42,8 @@ public:
     bool write(std::string_view bytes) override;
 
     // Puts the finished page in place of the target. False, with error() set, on failure;
-    // the target is then untouched.
+    // the target is then untouched, but for one case the error names: the page was put in
+    // place and its folder could not be flushed to the disk after it.
     bool commit();
 
     // Throws the new file away; the target is untouched (a device or pipe keeps what it got).
