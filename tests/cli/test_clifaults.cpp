@@ -610,8 +610,14 @@ TEST_F(CliFaults, NamesThatAreNotUtf8WorkForThePictureAndThePage)
     const QByteArray picture = folder + "/caf\xE9.bmp";
     const QByteArray page = folder + "/page-\xFF.htm";
     ASSERT_EQ(::rename(QFile::encodeName(path("plain.bmp")).constData(), picture.constData()), 0);
-    for (int round = 0; round < 2; ++round) { // made, then replaced
+    // Made, then replaced; in a UTF-8 locale and in the C locale, which the toolkit takes for
+    // UTF-8 as well: the names are bytes either way.
+    for (const char *locale : { "C.UTF-8", "C" }) {
+        SCOPED_TRACE(locale);
         QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        process.setProcessEnvironment(environment);
         process.setWorkingDirectory(m_dir.path());
         process.start(
             QStringLiteral("sh"),

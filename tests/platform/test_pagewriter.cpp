@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <vector>
@@ -160,5 +164,29 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      "poem.txt", "the ascii picture file" }),
     [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+// The window's GO and tessik-cli both write through writePageFile: a device node gets the page
+// and stays a device, a socket is refused before anything is made.
+TEST(WritePageFile, DeviceNodeGetsThePageAndStaysADevice)
+{
+    QTemporaryDir dir;
+    const QByteArray node = QFile::encodeName(dir.filePath("null"));
+    if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "device nodes cannot be made here (" << std::strerror(errno) << ")";
+    std::vector<uint32_t> pixels(600 * 600, 0x123456);
+    const PageWriteResult result = writePageFile(tessik::Canvas { 600, 600, pixels.data(), 600 },
+                                                 tessik::PageOptions {}, {}, dir.filePath("null"), {}, {});
+    EXPECT_EQ(result.outcome, PageWriteResult::Outcome::Written) << result.error.toStdString();
+    struct stat now = {};
+    ASSERT_EQ(::lstat(node.constData(), &now), 0);
+    EXPECT_TRUE(S_ISCHR(now.st_mode));
+    EXPECT_EQ(now.st_rdev, makedev(1, 3));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList { "null" });
+}
 
 } // namespace
