@@ -1,5 +1,6 @@
 #include "batchrun.h"
 
+#include "filereading.h"
 #include "pagewriter.h"
 #include "picturecanvas.h"
 #include "progressbar.h"
@@ -67,10 +68,9 @@ private:
         const std::string &picture = m_args.pictures[index];
         PageOptions page = m_args.page;
         page.pictureFile = picture;
-        page.htmlFile = (QDir(QString::fromStdString(m_args.outputDir)).path() + QLatin1Char('/')
-                         + QString::fromStdString(batchPageName(picture)))
-                            .toStdString();
-        const QString outputPath = QString::fromStdString(page.htmlFile);
+        const QString outputPath
+            = QDir(argumentPath(m_args.outputDir)).path() + QLatin1Char('/') + argumentPath(batchPageName(picture));
+        page.htmlFile = platform::encodeFileName(outputPath).toStdString();
 
         const inputs::CanvasResult canvas = pictureCanvas(picture, m_args);
         if (!canvas.ok()) {
@@ -84,7 +84,8 @@ private:
             return stopSignal() == 0;
         };
         const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), page, m_ascii, outputPath, progress);
+            = platform::writePageFile(canvas.canvas.view(), page, m_ascii, outputPath, progress,
+                                      { argumentPath(picture), argumentPath(m_args.asciiFile) });
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped)
             return;
         if (!written.written()) {
@@ -133,7 +134,7 @@ private:
 
 int runBatch(const Arguments &args, const std::string &ascii)
 {
-    const QString folder = QString::fromStdString(args.outputDir);
+    const QString folder = argumentPath(args.outputDir);
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir()) {
         const char *reason = folderInfo.exists() ? "it is not a folder" : "the folder does not exist";

@@ -4,6 +4,7 @@
 #include "batchrun.h"
 #include "cliargs.h"
 #include "documentopener.h"
+#include "filereading.h"
 #include "generationrun.h"
 #include "pagefile.h"
 #include "pagewriter.h"
@@ -48,7 +49,7 @@ void printError(const QString &message)
 
 QString fromArg(const std::string &utf8)
 {
-    return QString::fromStdString(utf8);
+    return cli::argumentPath(utf8);
 }
 
 // The ascii picture text into `ascii` when the options use one; false, reported, when it
@@ -77,6 +78,9 @@ int run(const cli::Arguments &args)
     static const QByteArray stopMessage = "tessik-cli: " + notWritten.toLocal8Bit() + "\n";
     setStopMessage(stopMessage.constData());
 
+    // Standard input names no file that the page could replace.
+    const QString picturePath
+        = cli::isStandardInput(args.page.pictureFile) ? QString() : fromArg(args.page.pictureFile);
     const inputs::CanvasResult canvas = cli::pictureCanvas(args.page.pictureFile, args);
     if (!canvas.ok()) {
         printError(canvas.error);
@@ -115,8 +119,8 @@ int run(const cli::Arguments &args)
         // A signal that came while the picture was prepared ended the program already; from
         // here on the run is stopped after a row and cleans up.
         cli::stopAfterRows();
-        const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress);
+        const platform::PageWriteResult written = platform::writePageFile(
+            canvas.canvas.view(), args.page, ascii, outputPath, progress, { picturePath, fromArg(args.asciiFile) });
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
             printError(notWritten);
@@ -150,7 +154,7 @@ bool needsFonts(const std::string &name)
 {
     if (cli::isStandardInput(name))
         return true;
-    const QString path = QString::fromStdString(name);
+    const QString path = fromArg(name);
     const QFileInfo picture(path);
     const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
     return readOnce || platform::isWindowsMetafile(path);
@@ -187,7 +191,7 @@ int main(int argc, char *argv[])
     cli::installStopHandlers();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+        args.push_back(argv[i]); // as given: a file name need not be UTF-8
     const cli::Arguments parsed = cli::parseArguments(args);
     switch (parsed.action) {
     case cli::Action::Help:

@@ -17,7 +17,7 @@ constexpr qint64 MaxPictureBytes = qint64 { 512 } * 1024 * 1024;
 QString loadPicture(inputs::WorkingPicture &working, const std::string &picture)
 {
     if (!isStandardInput(picture))
-        return working.load(QString::fromStdString(picture));
+        return working.load(argumentPath(picture));
     const QString name = QStringLiteral("standard input");
     // Whatever standard input is (a pipe, a file, a terminal), it is read once to its end;
     // the picture's kind is then taken from its content, as for a file.
@@ -35,6 +35,11 @@ int clampedSide(int64_t side)
 }
 
 } // namespace
+
+QString argumentPath(const std::string &argument)
+{
+    return platform::decodeFileName(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
+}
 
 inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args)
 {

@@ -15,6 +15,10 @@ inline bool isStandardInput(const std::string &picture)
     return picture == StandardInputName;
 }
 
+// A file name from the command line as text, its bytes kept even where they are not UTF-8
+// (platform::decodeFileName), so the file opened is the file named.
+QString argumentPath(const std::string &argument);
+
 // The canvas a page is written from: `picture` read (a file, or standard input for "-") and
 // sized as the command line asks, by --scale or by --width and --height in cells. The error
 // names the picture ("standard input" for "-") and the reason.

@@ -4,6 +4,7 @@
 #include "pixelencoder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -119,6 +120,11 @@ public:
                 if (progress && !progress(uint64_t { row + 1 } * m_canvas.width, total))
                     return RunResult::Stopped;
             }
+            // A band that did not fit its buffer is a fault of the sizes above, never of the
+            // page: it is not handed over in part.
+            assert(slot.encoded && "a band's rows did not fit its buffer");
+            if (!slot.encoded)
+                return RunResult::SinkFailed;
             const std::string_view bytes = slot.buffer.buffered();
             if (!bytes.empty() && !sink.write(bytes))
                 return RunResult::SinkFailed;
@@ -146,6 +152,7 @@ private:
         }
         OutputBuffer buffer;
         size_t band = NoBand; // the band the buffer holds, once it is encoded
+        bool encoded = false; // the whole band went into the buffer
     };
 
     // Byte offsets of the ascii characters each band starts with.
@@ -181,18 +188,21 @@ private:
                 band = m_nextBand++;
             }
             Slot &slot = *m_slots[band % m_slots.size()];
-            encodeBand(band, slot.buffer);
+            const bool encoded = encodeBand(band, slot.buffer);
             {
                 std::lock_guard lock(m_mutex);
                 slot.band = band;
+                slot.encoded = encoded;
             }
             // Only the thread that runs the page waits for bands.
             m_bandDone.notify_one();
         }
     }
 
-    void encodeBand(size_t band, OutputBuffer &out) const
+    // False when the band did not fit its buffer, whose sink takes nothing.
+    bool encodeBand(size_t band, OutputBuffer &out) const
     {
+        assert(band < m_bandCount);
         const size_t firstRow = band * m_rowsPerBand;
         const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
         PixelEncoder encoder(m_options, m_ascii);
@@ -201,10 +211,10 @@ private:
         const std::string_view asciiRest = m_asciiMode ? m_ascii.substr(m_asciiStarts[band]) : std::string_view();
         encoder.resumeAt(previous, asciiRest, uint64_t { firstRow } * m_canvas.width);
         for (size_t row = firstRow; row < endRow; ++row) {
-            // The buffer holds the whole band, so neither call can fail.
-            encoder.encodeRow(m_canvas.row(row), m_canvas.width, out);
-            encoder.endRow(out);
+            if (!encoder.encodeRow(m_canvas.row(row), m_canvas.width, out) || !encoder.endRow(out))
+                return false;
         }
+        return true;
     }
 
     void stopWorkers()
@@ -243,8 +253,10 @@ unsigned workersFor(const RunTuning &tuning)
 {
     if (tuning.workers > 0)
         return tuning.workers;
+    // One worker already encodes several times as fast as a disk writes; a few more keep up
+    // when the machine is busy, and more than that would only take cores and memory from others.
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores - 1, 7u);
+    return cores <= 1 ? 0 : std::min(cores - 1, 3u);
 }
 
 size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
@@ -253,8 +265,8 @@ size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::str
     if (tuning.rowsPerBand > 0)
         return tuning.rowsPerBand;
     // Small enough that the ring of band buffers stays a few megabytes, large enough that
-    // handing bands over costs nothing that shows.
-    constexpr size_t BandBytes = size_t { 1 } << 19;
+    // handing bands over costs nothing that shows and the disk gets writes of about a megabyte.
+    constexpr size_t BandBytes = size_t { 1 } << 20;
     const size_t rowBytes = canvas.width * PixelEncoder(options, asciiText).maxPixelBytes();
     return std::max<size_t>(1, BandBytes / std::max<size_t>(rowBytes, 1));
 }

@@ -3,6 +3,7 @@
 #include "pageoptions.h"
 #include "pagesink.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,11 @@ struct Canvas
     const uint32_t *pixels = nullptr;
     size_t stride = 0;
 
-    const uint32_t *row(size_t i) const { return pixels + i * stride; }
+    const uint32_t *row(size_t i) const
+    {
+        assert(i < height);
+        return pixels + i * stride;
+    }
     uint64_t pixelCount() const { return static_cast<uint64_t>(width) * height; }
 };
 
@@ -40,8 +45,8 @@ using RunProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // callback and the sink.
 struct RunTuning
 {
-    unsigned workers = 0; // encoding threads; 0: one fewer than the machine has, at most 7
-    size_t rowsPerBand = 0; // 0: as many rows as make at most half a megabyte of page
+    unsigned workers = 0; // encoding threads; 0: one fewer than the machine has, at most 3
+    size_t rowsPerBand = 0; // 0: as many rows as make at most a megabyte of page
     uint64_t parallelFrom = 1 << 18; // canvases with fewer pixels are encoded on the calling thread
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -26,12 +27,10 @@ public:
     bool write(std::string_view bytes) override
     {
         text.append(bytes);
-        ++chunks;
         return true;
     }
 
     std::string text;
-    size_t chunks = 0;
 };
 
 // Page bytes written straight into a fixed buffer, handed to the sink whenever it fills up.
@@ -73,7 +72,11 @@ public:
     // then advance it with commit().
     char *cursor() { return m_cursor; }
     size_t room() const { return static_cast<size_t>(m_end - m_cursor); }
-    void commit(char *newCursor) { m_cursor = newCursor; }
+    void commit(char *newCursor)
+    {
+        assert(newCursor >= m_cursor && newCursor <= m_end);
+        m_cursor = newCursor;
+    }
 
     // What is buffered and not yet handed to the sink, and a way to drop it.
     std::string_view buffered() const
@@ -82,9 +85,6 @@ public:
         return { begin, static_cast<size_t>(m_cursor - begin) };
     }
     void dropBuffered() { m_cursor = m_storage[m_active].get(); }
-
-    bool failed() const { return m_failed; }
-    size_t capacity() const { return m_capacity; }
 
     static constexpr size_t DefaultCapacity = size_t { 1 } << 20;
 

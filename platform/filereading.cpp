@@ -4,9 +4,58 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessik::platform {
+
+namespace {
+
+constexpr char16_t EscapedByte = 0xDC00; // a byte b that is not UTF-8 becomes U+DC00 + b
+
+// The length of the well-formed UTF-8 sequence at the start of `bytes` (shortest form, no
+// surrogates, at most U+10FFFF), or 0 when there is none.
+qsizetype utf8SequenceLength(QByteArrayView bytes)
+{
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
 
 QString fileError(const QString &verb, const QString &path, const QString &reason)
 {
@@ -16,17 +65,67 @@ QString fileError(const QString &verb, const QString &path, const QString &reaso
     return QStringLiteral("Cannot %1 \"%2\": %3").arg(verb, QDir::toNativeSeparators(path), sentence);
 }
 
+QString decodeFileName(QByteArrayView name)
+{
+    QString text;
+    text.reserve(name.size());
+    qsizetype validFrom = 0;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const qsizetype length = utf8SequenceLength(name.sliced(i));
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        text += QString::fromUtf8(name.sliced(validFrom, i - validFrom));
+        text += QChar(static_cast<char16_t>(EscapedByte + static_cast<unsigned char>(name[i])));
+        validFrom = ++i;
+    }
+    text += QString::fromUtf8(name.sliced(validFrom));
+    return text;
+}
+
+QByteArray encodeFileName(const QString &name)
+{
+    QByteArray bytes;
+    bytes.reserve(name.size());
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        // Only a lone low surrogate stands for a byte; one after a high surrogate is half of
+        // a character beyond U+FFFF.
+        if (c < EscapedByte + 0x80 || c > EscapedByte + 0xFF || (i > 0 && name[i - 1].isHighSurrogate()))
+            continue;
+        bytes += QStringView(name).sliced(plainFrom, i - plainFrom).toUtf8();
+        bytes += static_cast<char>(c - EscapedByte);
+        plainFrom = i + 1;
+    }
+    bytes += QStringView(name).sliced(plainFrom).toUtf8();
+    return bytes;
+}
+
 FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &tooLargeReason)
 {
     const auto failure = [](const QString &reason) { return FileBytes { QByteArray(), reason }; };
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failure(QStringLiteral("the file does not exist"));
-    if (info.isDir())
+    const QByteArray name = encodeFileName(path);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return failure(QStringLiteral("the file does not exist"));
+        return failure(
+            QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (S_ISDIR(info.st_mode))
         return failure(QStringLiteral("it is a folder, not a file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failure(
+            QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failure(QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    }
     // The size is checked before reading and again after, for files that grow meanwhile; a
     // device without a size (a pipe) is read only up to the limit.
     if (file.size() > maxBytes)

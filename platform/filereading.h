@@ -1,12 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace tessik::platform {
 
 // "Cannot <verb> "<file>": <reason>." with the file in the platform's own notation.
 QString fileError(const QString &verb, const QString &path, const QString &reason);
+
+// File names are bytes and need not be valid UTF-8. decodeFileName() turns a name into text
+// with its valid UTF-8 decoded and every other byte b kept as the lone surrogate U+DC00 + b;
+// encodeFileName() turns that back into the same bytes, so every name survives the round trip
+// (the toolkit's own conversion turns such bytes into U+FFFD and loses them). Text that came
+// from elsewhere is encoded as UTF-8.
+QString decodeFileName(QByteArrayView name);
+QByteArray encodeFileName(const QString &name);
 
 struct FileBytes
 {
@@ -18,7 +27,8 @@ struct FileBytes
 
 // Reads a whole file of at most `maxBytes` bytes. A missing file, a folder, a file that cannot
 // be opened or read, and one larger than `maxBytes` (then `tooLargeReason` is given) fail.
-// Sequential devices such as pipes are bounded by `maxBytes` as well.
+// Sequential devices such as pipes are bounded by `maxBytes` as well. The path is encoded with
+// encodeFileName().
 FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &tooLargeReason);
 
 } // namespace tessik::platform

@@ -1,15 +1,47 @@
 #include "pagewriter.h"
 
+#include "filereading.h"
 #include "pagefile.h"
+
+#include <QDir>
+
+#include <sys/stat.h>
 
 namespace tessik::platform {
 
+namespace {
+
+// Whether the two paths name one file (the same device and inode), links followed.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(encodeFileName(a).constData(), &first) == 0
+        && ::stat(encodeFileName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
 PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                              const QString &path, const RunProgress &progress)
+                              const QString &path, const RunProgress &progress, const PageInputs &inputs)
 {
     using Outcome = PageWriteResult::Outcome;
     if (canvas.pixelCount() == 0)
         return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };
+    // A typo must never cost the picture it was made from.
+    const std::pair<const QString &, QString> sources[] = {
+        { inputs.picture, QStringLiteral("the picture") },
+        { inputs.asciiFile, QStringLiteral("the ascii picture file") },
+    };
+    for (const auto &[input, role] : sources) {
+        if (sameFile(path, input)) {
+            return { Outcome::Failed,
+                     fileError(QStringLiteral("write"), path,
+                               QStringLiteral("it is %1 \"%2\", which the page would replace")
+                                   .arg(role, QDir::toNativeSeparators(input))) };
+        }
+    }
 
     PageFile file(path);
     if (!file.open())

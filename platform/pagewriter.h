@@ -22,10 +22,18 @@ struct PageWriteResult
     bool written() const { return outcome == Outcome::Written; }
 };
 
+// The files a page is made from, which the page must never replace. Empty paths are not checked.
+struct PageInputs
+{
+    QString picture;
+    QString asciiFile;
+};
+
 // Generates the page for `canvas` into the file at `path`, whole or not at all (PageFile):
 // the one way both the window and the command-line tool write a page, so both write the
-// same bytes. `progress` is called after every row as in generatePage().
+// same bytes. `progress` is called after every row as in generatePage(). A path that names one
+// of the `inputs` (the same file, by any name) is refused before anything is written.
 PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
-                              const QString &path, const RunProgress &progress = {});
+                              const QString &path, const RunProgress &progress, const PageInputs &inputs);
 
 } // namespace tessik::platform

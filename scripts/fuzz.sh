@@ -30,6 +30,15 @@ page) seeds="fuzz/seeds/page ../shared/fixtures/bmp ../shared/fixtures/ico ../sh
     ;;
 esac
 
+# A missing seed folder (fixtures not checked out beside the repo, a folder renamed) would leave
+# the fuzzer starting from nothing without a word: stop instead.
+for folder in $seeds; do
+    if [ ! -d "$folder" ]; then
+        echo "scripts/fuzz.sh: the seed folder $folder is missing" >&2
+        exit 1
+    fi
+done
+
 if [ "${TESSIK_FUZZ_NO_BUILD:-0}" != 1 ]; then
     cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTESSIK_FUZZ=ON -DTESSIK_SANITIZE=ON -DBUILD_TESTING=OFF -DTESSIK_BENCHMARKS=OFF
@@ -40,9 +49,7 @@ corpus=build-fuzz/corpus/$target
 findings=build-fuzz/findings/$target
 mkdir -p "$corpus" "$findings"
 for folder in $seeds; do
-    if [ -d "$folder" ]; then
-        find "$folder" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
-    fi
+    find "$folder" -maxdepth 1 -type f -exec cp {} "$corpus"/ \;
 done
 
 LSAN_OPTIONS="suppressions=fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" QT_QPA_PLATFORM=offscreen "build-fuzz/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -362,7 +362,8 @@ void frmMain::cmdGo_Click()
 
     const PageOptions options = pageOptions();
     const QString path = files->txtHtmlfile()->text();
-    const platform::PageWriteResult result = m_run->run(m_picture, options, AsciiText, path);
+    const platform::PageWriteResult result = m_run->run(m_picture, options, AsciiText, path,
+                                                        { files->txtPicfile()->text(), fontFill->txtAscii()->text() });
 
     if (m_closeAfterRun) {
         close();

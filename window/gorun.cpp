@@ -36,13 +36,14 @@ void GoRun::requestStop()
 }
 
 platform::PageWriteResult GoRun::run(const inputs::WorkingPicture &picture, const PageOptions &options,
-                                     const std::string &asciiText, const QString &path)
+                                     const std::string &asciiText, const QString &path,
+                                     const platform::PageInputs &inputs)
 {
     m_running = true;
     m_stopRequested = false;
     m_inert.setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const platform::PageWriteResult result = runInert(picture, options, asciiText, path);
+    const platform::PageWriteResult result = runInert(picture, options, asciiText, path, inputs);
     m_inert.setEnabled(true);
     m_progress.setPosition(0);
     QApplication::restoreOverrideCursor();
@@ -51,7 +52,8 @@ platform::PageWriteResult GoRun::run(const inputs::WorkingPicture &picture, cons
 }
 
 platform::PageWriteResult GoRun::runInert(const inputs::WorkingPicture &picture, const PageOptions &options,
-                                          const std::string &asciiText, const QString &path)
+                                          const std::string &asciiText, const QString &path,
+                                          const platform::PageInputs &inputs)
 {
     using Outcome = platform::PageWriteResult::Outcome;
     // The canvas of a large picture at a large scale takes seconds: it is built on a worker
@@ -82,8 +84,9 @@ platform::PageWriteResult GoRun::runInert(const inputs::WorkingPicture &picture,
     moveBrush(CanvasTravel);
 
     m_clock.start();
-    return platform::writePageFile(canvas.canvas.view(), options, asciiText, path,
-                                   [this](uint64_t done, uint64_t total) { return onRowWritten(done, total); });
+    return platform::writePageFile(
+        canvas.canvas.view(), options, asciiText, path,
+        [this](uint64_t done, uint64_t total) { return onRowWritten(done, total); }, inputs);
 }
 
 void GoRun::moveBrush(int position)

@@ -42,15 +42,18 @@ public:
 
     // Writes the page for `picture` at its working size onto `path`; returns when the page is
     // in place, the run was stopped, or it failed (a canvas that cannot be built fails too).
+    // A path that names one of `inputs` is refused (see writePageFile).
     platform::PageWriteResult run(const inputs::WorkingPicture &picture, const PageOptions &options,
-                                  const std::string &asciiText, const QString &path);
+                                  const std::string &asciiText, const QString &path,
+                                  const platform::PageInputs &inputs);
 
     // The share of the brush's travel that the canvas building takes.
     static constexpr int CanvasTravel = 25;
 
 private:
     platform::PageWriteResult runInert(const inputs::WorkingPicture &picture, const PageOptions &options,
-                                       const std::string &asciiText, const QString &path);
+                                       const std::string &asciiText, const QString &path,
+                                       const platform::PageInputs &inputs);
     bool onRowWritten(uint64_t done, uint64_t total);
     void moveBrush(int position);
 

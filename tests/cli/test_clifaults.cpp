@@ -1,6 +1,7 @@
 // tessik-cli when writing fails or the run is interrupted: a full disk, a file size limit,
-// stop signals at each stage of a run, and two runs writing one page at once. In every case
-// the old page stays whole and no temporary file is left.
+// stop signals at each stage of a run, the program killed mid-run, two runs writing one page at
+// once, and targets that are not plain files. In every case the old page stays whole and no
+// temporary file is left.
 
 #include "clitesting.h"
 #include "testsupport.h"
@@ -9,27 +10,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 using tessik::test::cliProgram;
 using tessik::test::fileContents;
-using tessik::test::temporaryPages;
 using tessik::test::writeFileContents;
 using tessik::test::writeNoisePicture;
 
@@ -125,13 +133,43 @@ private:
     QString m_slaveName;
 };
 
+// The files process `pid` has open in `folder`, as the system names them: a file made without a
+// name shows as "<folder>/#<number> (deleted)".
+QStringList openFilesIn(qint64 pid, const QString &folder)
+{
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.startsWith(folder + QLatin1Char('/')))
+            files << target;
+    }
+    return files;
+}
+
+// Whether process `pid` has begun writing a page into `folder`: it has a file open there that is
+// not (yet) one of the folder's files.
+bool writingPageIn(qint64 pid, const QString &folder)
+{
+    const QStringList files = openFilesIn(pid, folder);
+    return std::any_of(files.begin(), files.end(), [](const QString &file) {
+        return file.endsWith(QLatin1String(" (deleted)")) || QFileInfo(file).fileName().startsWith(QLatin1Char('.'));
+    });
+}
+
 class CliFaults : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    QStringList temporaries() const { return temporaryPages(m_dir.path()); }
+    // Hidden files in the test's folder: a temporary page would be one.
+    QStringList temporaries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            .filter(QRegularExpression(QStringLiteral("^\\.")));
+    }
 
     QTemporaryDir m_dir;
 };
@@ -284,7 +322,8 @@ TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
     QProcess process;
     process.setStandardErrorFile(terminal.slaveName());
     process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
-    ASSERT_TRUE(waitUntil([&] { return !temporaries().isEmpty(); })) << "the page was never begun";
+    ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
+        << "the page was never begun";
     sendSignals(process, GetParam().sent);
     ASSERT_TRUE(terminal.releaseOutput());
     ASSERT_TRUE(process.waitForFinished(30000));
@@ -377,7 +416,10 @@ TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
             runs[i].setStandardErrorFile(terminals[i].slaveName());
             runs[i].start(cliProgram(), { "-o", path("page.htm"), path(i == 0 ? "first.bmp" : "second.bmp") });
         }
-        ASSERT_TRUE(waitUntil([&] { return temporaries().size() == 2; })) << "round " << round;
+        ASSERT_TRUE(waitUntil([&] {
+            return writingPageIn(runs[0].processId(), m_dir.path()) && writingPageIn(runs[1].processId(), m_dir.path());
+        })) << "round "
+            << round;
         for (const Terminal &terminal : terminals)
             ASSERT_TRUE(terminal.releaseOutput());
         for (int i = 0; i < 2; ++i) {
@@ -390,6 +432,215 @@ TEST_F(CliFaults, TwoRunsWritingOnePageLeaveOneOfTheTwoWholePages)
             << "round " << round << ": a page of " << page.size() << " bytes that is neither";
         EXPECT_EQ(temporaries(), QStringList {}) << "round " << round;
     }
+}
+
+struct KillCase
+{
+    const char *name;
+    int signal;
+};
+
+class CliKilled : public CliFaults, public ::testing::WithParamInterface<KillCase>
+{
+};
+
+// Ended mid-run by a signal the program does not handle: the unfinished page had no name, so
+// nothing of it is left, and the old page is whole.
+TEST_P(CliKilled, MidRunLeavesNothingBehind)
+{
+    writeNoisePicture(path("picture.bmp"), 64, 64, 2);
+    writeFileContents(path("page.htm"), OldPage);
+    Terminal terminal;
+    if (!terminal.open())
+        GTEST_SKIP() << "no pseudo terminal here";
+    ASSERT_TRUE(terminal.holdOutput());
+    QProcess process;
+    process.setStandardErrorFile(terminal.slaveName());
+    process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
+    ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
+        << "the page was never begun";
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), GetParam().signal), 0);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(terminal.releaseOutput());
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "not ended by the signal";
+    EXPECT_EQ(fileContents(path("page.htm")), OldPage);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList { "page.htm", "picture.bmp" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliKilled,
+                         ::testing::Values(KillCase { "Sigkill", SIGKILL }, KillCase { "Sigalrm", SIGALRM },
+                                           KillCase { "Sigusr1", SIGUSR1 }, KillCase { "Sigpipe", SIGPIPE },
+                                           // what a CPU time limit sends
+                                           KillCase { "Sigxcpu", SIGXCPU }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// Targets that are not plain files: a device or a pipe gets the page as it is, a disk or a socket
+// is refused; each stays what it was, and nothing else appears beside it.
+TEST_F(CliFaults, CharacterDeviceTargetIsWrittenIntoAndStaysADevice)
+{
+    writeNoisePicture(path("picture.bmp"), 32, 32, 6);
+    // The null device's numbers, in the test's own folder.
+    if (::mknod(QFile::encodeName(path("null")).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "device nodes cannot be made here (" << std::strerror(errno) << ")";
+    const tessik::test::CliResult r = tessik::test::runCli({ "-o", path("null"), path("picture.bmp") });
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat now = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("null")).constData(), &now), 0);
+    EXPECT_TRUE(S_ISCHR(now.st_mode));
+    EXPECT_EQ(now.st_rdev, makedev(1, 3));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList { "null", "picture.bmp" }));
+}
+
+TEST_F(CliFaults, NamedPipeTargetWithAReaderGetsTheWholePage)
+{
+    writeNoisePicture(path("picture.bmp"), 100, 100, 7); // about 300 KB of page, more than a pipe holds
+    const tessik::test::CliResult alone = tessik::test::runCli({ "-q", "-o", path("alone.htm"), path("picture.bmp") });
+    ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
+    const QByteArray pipe = QFile::encodeName(path("pipe"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    QProcess process;
+    process.start(cliProgram(), { "-q", "-o", path("pipe"), path("picture.bmp") });
+    // Read until the writer has closed the pipe.
+    QByteArray received;
+    bool writerCame = false;
+    ASSERT_TRUE(waitUntil([&] {
+        char buffer[65536];
+        const ssize_t n = ::read(reader, buffer, sizeof buffer);
+        if (n > 0) {
+            received.append(buffer, n);
+            writerCame = true;
+        }
+        return n == 0 && writerCame;
+    }));
+    ::close(reader);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(received, fileContents(path("alone.htm")));
+    struct stat now = {};
+    ASSERT_EQ(::lstat(pipe.constData(), &now), 0);
+    EXPECT_TRUE(S_ISFIFO(now.st_mode));
+}
+
+struct RefusedTargetCase
+{
+    const char *name;
+    bool (*make)(const QString &path); // false when this kind of node cannot be made here
+    const char *reason;
+};
+
+class CliRefusedTarget : public CliFaults, public ::testing::WithParamInterface<RefusedTargetCase>
+{
+};
+
+TEST_P(CliRefusedTarget, ExitsOneNamingItAndLeavesItAsItWas)
+{
+    writeNoisePicture(path("picture.bmp"), 16, 16, 8);
+    if (!GetParam().make(path("node")))
+        GTEST_SKIP() << "this kind of node cannot be made here (" << std::strerror(errno) << ")";
+    struct stat before = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("node")).constData(), &before), 0);
+    const tessik::test::CliResult r = tessik::test::runCli({ "-o", path("node"), path("picture.bmp") });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(QString::fromLocal8Bit(r.err),
+              QStringLiteral("tessik-cli: Cannot write \"%1\": %2.\n")
+                  .arg(QDir::toNativeSeparators(path("node")), GetParam().reason));
+    struct stat after = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path("node")).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList { "node", "picture.bmp" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliRefusedTarget,
+    ::testing::Values(
+        // Numbers of the range kept for local use, which no disk of this machine has.
+        RefusedTargetCase { "BlockDevice",
+                            [](const QString &p) {
+                                return ::mknod(QFile::encodeName(p).constData(), S_IFBLK | 0600, makedev(240, 123))
+                                    == 0;
+                            },
+                            "it is a disk (a block device), which a page is never written onto" },
+        RefusedTargetCase { "Socket",
+                            [](const QString &p) {
+                                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                                sockaddr_un address {};
+                                address.sun_family = AF_UNIX;
+                                const QByteArray name = QFile::encodeName(p);
+                                if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
+                                    return false;
+                                std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+                                const bool bound
+                                    = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+                                ::close(fd);
+                                return bound;
+                            },
+                            "it is a socket, not a file" }),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// A typo that names the picture as the page: refused, the picture kept.
+TEST_F(CliFaults, PageNamingThePictureIsRefusedAndThePictureStays)
+{
+    writeNoisePicture(path("picture.bmp"), 16, 16, 9);
+    const QByteArray picture = fileContents(path("picture.bmp"));
+    const tessik::test::CliResult r = tessik::test::runCli({ "-o", path("picture.bmp"), path("picture.bmp") });
+    EXPECT_EQ(r.exitCode, 1);
+    const QString named = QDir::toNativeSeparators(path("picture.bmp"));
+    EXPECT_EQ(
+        QString::fromLocal8Bit(r.err),
+        QStringLiteral("tessik-cli: Cannot write \"%1\": it is the picture \"%1\", which the page would replace.\n")
+            .arg(named));
+    EXPECT_EQ(fileContents(path("picture.bmp")), picture);
+}
+
+// File names are bytes: a picture and a page whose names are not UTF-8 (here Latin-1 "é" and a
+// byte 0xFF) are read and written under exactly those names. The names are passed by a shell,
+// as the toolkit's own process arguments would be turned into UTF-8 on the way.
+TEST_F(CliFaults, NamesThatAreNotUtf8WorkForThePictureAndThePage)
+{
+    writeNoisePicture(path("plain.bmp"), 20, 20, 10);
+    const tessik::test::CliResult plain = tessik::test::runCli({ "-q", "-o", path("plain.htm"), path("plain.bmp") });
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QByteArray picture = folder + "/caf\xE9.bmp";
+    const QByteArray page = folder + "/page-\xFF.htm";
+    ASSERT_EQ(::rename(QFile::encodeName(path("plain.bmp")).constData(), picture.constData()), 0);
+    // Made, then replaced; in a UTF-8 locale and in the C locale, which the toolkit takes for
+    // UTF-8 as well: the names are bytes either way.
+    for (const char *locale : { "C.UTF-8", "C" }) {
+        SCOPED_TRACE(locale);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(
+            QStringLiteral("sh"),
+            { "-c", R"sh(exec "$0" -q -o "$(printf 'page-\377.htm')" "$(printf 'caf\351.bmp')")sh", cliProgram() });
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile written;
+        const int fd = ::open(page.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << "the page is not under its own name";
+        ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_EQ(written.readAll(), fileContents(path("plain.htm")));
+    }
+    // Listed byte for byte (the toolkit's listing skips such names, and cannot remove them).
+    std::vector<QByteArray> names;
+    if (DIR *listing = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(listing))
+            names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<QByteArray> { ".", "..", "caf\xE9.bmp", "page-\xFF.htm", "plain.htm" }));
+    ::unlink(picture.constData());
+    ::unlink(page.constData());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// writePageFile when the page's folder goes away while the page is being written.
+// writePageFile when the page's folder goes away while the page is being written, and when the
+// page would replace the picture or the ascii file it is made from.
 
 #include "pagewriter.h"
 
@@ -7,8 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstring>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -47,14 +55,15 @@ TEST_P(FolderVanishes, DuringTheRunTheWriteFailsNamingThePageAndLeavesNoTemporar
         pixels[i] = 0x0000FFu << (8 * (i % 3));
     const tessik::Canvas canvas { 64, 64, pixels.data(), 64 };
     bool vanished = false;
-    const PageWriteResult result
-        = writePageFile(canvas, tessik::PageOptions {}, {}, page, [&](uint64_t done, uint64_t total) {
-              if (!vanished && done * 2 >= total) {
-                  vanished = true;
-                  GetParam().vanish(root.path());
-              }
-              return true;
-          });
+    const PageWriteResult result = writePageFile(canvas, tessik::PageOptions {}, {}, page,
+                                                 [&](uint64_t done, uint64_t total) {
+                                                     if (!vanished && done * 2 >= total) {
+                                                         vanished = true;
+                                                         GetParam().vanish(root.path());
+                                                     }
+                                                     return true;
+                                                 },
+                                                 {});
 
     ASSERT_TRUE(vanished);
     ASSERT_EQ(result.outcome, PageWriteResult::Outcome::Failed);
@@ -90,5 +99,94 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "old/page.htm" }),
     [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+struct SameFileCase
+{
+    const char *name;
+    // Makes the page's path from the picture and the ascii file in `folder`.
+    QString (*page)(const QString &folder);
+    const char *named; // the input the message names
+    const char *role;
+};
+
+class PageNamesAnInput : public ::testing::TestWithParam<SameFileCase>
+{
+};
+
+TEST_P(PageNamesAnInput, IsRefusedNamingBothAndTheInputStays)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("picture.bmp");
+    const QString ascii = dir.filePath("poem.txt");
+    writeFileContents(picture, "the picture");
+    writeFileContents(ascii, "the poem");
+    const QString page = GetParam().page(dir.path());
+    const uint32_t pixel = 0x336699;
+    const PageWriteResult result
+        = writePageFile(tessik::Canvas { 1, 1, &pixel, 1 }, tessik::PageOptions {}, {}, page, {}, { picture, ascii });
+    ASSERT_EQ(result.outcome, PageWriteResult::Outcome::Failed);
+    const QString input = dir.filePath(QString::fromLatin1(GetParam().named));
+    EXPECT_EQ(
+        result.error,
+        QStringLiteral("Cannot write \"%1\": it is %2 \"%3\", which the page would replace.")
+            .arg(QDir::toNativeSeparators(page), QLatin1String(GetParam().role), QDir::toNativeSeparators(input)));
+    EXPECT_EQ(fileContents(picture), QByteArray("the picture"));
+    EXPECT_EQ(fileContents(ascii), QByteArray("the poem"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageNamesAnInput,
+    ::testing::Values(SameFileCase { "ThePicture", [](const QString &d) { return d + "/picture.bmp"; }, "picture.bmp",
+                                     "the picture" },
+                      SameFileCase { "TheAsciiFile", [](const QString &d) { return d + "/poem.txt"; }, "poem.txt",
+                                     "the ascii picture file" },
+                      // The same file by another name: a path through "..", a link, a second hard link.
+                      SameFileCase {
+                          "ThePictureByAnotherPath",
+                          [](const QString &d) { return d + "/../" + QFileInfo(d).fileName() + "/picture.bmp"; },
+                          "picture.bmp", "the picture" },
+                      SameFileCase { "ALinkToThePicture",
+                                     [](const QString &d) {
+                                         EXPECT_TRUE(QFile::link(d + "/picture.bmp", d + "/link.htm"));
+                                         return d + "/link.htm";
+                                     },
+                                     "picture.bmp", "the picture" },
+                      SameFileCase { "AHardLinkToTheAsciiFile",
+                                     [](const QString &d) {
+                                         EXPECT_EQ(::link(QFile::encodeName(d + "/poem.txt").constData(),
+                                                          QFile::encodeName(d + "/page.htm").constData()),
+                                                   0);
+                                         return d + "/page.htm";
+                                     },
+                                     "poem.txt", "the ascii picture file" }),
+    [](const auto &row) { return std::string(row.param.name); });
+
+} // namespace
+
+namespace {
+
+// The window's GO and tessik-cli both write through writePageFile: a device node gets the page
+// and stays a device, a socket is refused before anything is made.
+TEST(WritePageFile, DeviceNodeGetsThePageAndStaysADevice)
+{
+    QTemporaryDir dir;
+    const QByteArray node = QFile::encodeName(dir.filePath("null"));
+    if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "device nodes cannot be made here (" << std::strerror(errno) << ")";
+    std::vector<uint32_t> pixels(600 * 600, 0x123456);
+    const PageWriteResult result = writePageFile(tessik::Canvas { 600, 600, pixels.data(), 600 },
+                                                 tessik::PageOptions {}, {}, dir.filePath("null"), {}, {});
+    EXPECT_EQ(result.outcome, PageWriteResult::Outcome::Written) << result.error.toStdString();
+    struct stat now = {};
+    ASSERT_EQ(::lstat(node.constData(), &now), 0);
+    EXPECT_TRUE(S_ISCHR(now.st_mode));
+    EXPECT_EQ(now.st_rdev, makedev(1, 3));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList { "null" });
+}
 
 } // namespace

@@ -1,11 +1,13 @@
-// The window given every file of the bad-input corpus as its picture: each one is either taken
-// or refused with one message naming it, and a refused one leaves the picture before it in
-// place. Run under the sanitizers too, this is the window's share of the hostile-input checks.
+// The window given every picture of the bad-input corpus: each ends as the corpus table says.
+// A refused one gives one message naming the file and the reason, and leaves the picture before
+// it in place; a lenient one is taken. Run under the sanitizers too, this is the window's share
+// of the hostile-input checks.
 
+#include "../badinput/badinputcorpus.h"
 #include "testsupport.h"
 #include "windowtesting.h"
 
-#include <QDirIterator>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -13,35 +15,22 @@
 
 using namespace tessik;
 
-namespace {
-
-QStringList badPictures()
+TEST(WindowWithBadPictures, EachEndsAsTheCorpusTableSays)
 {
-    QStringList files;
-    for (const char *kind : { "bmp", "ico", "wmf", "page" }) {
-        QDirIterator it(test::testData(QStringLiteral("bad-input/") + QLatin1String(kind)), QDir::Files);
-        while (it.hasNext())
-            files << it.next();
-    }
-    files.sort();
-    return files;
-}
-
-} // namespace
-
-TEST(WindowWithBadPictures, EachIsTakenOrRefusedByName)
-{
-    const QStringList files = badPictures();
-    ASSERT_GE(files.size(), 30) << "the corpus is missing";
     const QString good = test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
     test::ScriptedDesktop desktop;
     window::frmMain window { desktop.services() };
     auto *pictureBox = test::control<QLineEdit>(window, QStringLiteral("txtPicfile"));
     auto *width = test::control<QLabel>(window, QStringLiteral("lblWt"));
 
-    int refused = 0;
-    for (const QString &file : files) {
-        SCOPED_TRACE(file.toStdString());
+    int pictures = 0;
+    for (const test::BadInput &c : test::BadInputCorpus) {
+        if (c.outcome == test::Outcome::Text)
+            continue; // ascii picture files, not pictures
+        ++pictures;
+        const QString file = test::testData(QStringLiteral("bad-input/") + QLatin1String(c.file));
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(QFileInfo::exists(file));
         desktop.fileAnswers.push_back(good);
         window.cmdCd_Click(0);
         ASSERT_EQ(pictureBox->text(), good);
@@ -49,18 +38,19 @@ TEST(WindowWithBadPictures, EachIsTakenOrRefusedByName)
 
         desktop.fileAnswers.push_back(file);
         window.cmdCd_Click(0);
-        if (desktop.messages.empty()) {
+        if (c.outcome == test::Outcome::Drawn) {
+            EXPECT_EQ(desktop.messages.size(), 0u)
+                << (desktop.messages.empty() ? std::string() : desktop.messages[0].text.toStdString());
             EXPECT_EQ(pictureBox->text(), file);
             EXPECT_GT(window.workingPicture().size().width(), 0);
             continue;
         }
-        ++refused;
-        ASSERT_EQ(desktop.messages.size(), 1u);
-        EXPECT_TRUE(desktop.messages[0].text.contains(QFileInfo(file).fileName()))
-            << desktop.messages[0].text.toStdString();
+        ASSERT_EQ(desktop.messages.size(), 1u) << "taken, though the table says it is refused";
+        const QString message = desktop.messages[0].text;
+        EXPECT_TRUE(message.contains(QFileInfo(file).fileName())) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
         EXPECT_EQ(pictureBox->text(), good);
         EXPECT_EQ(width->text(), QStringLiteral("127"));
     }
-    EXPECT_GT(refused, 20);
-    EXPECT_LT(refused, files.size()) << "the lenient files load";
+    EXPECT_GE(pictures, 30) << "the corpus table is missing";
 }

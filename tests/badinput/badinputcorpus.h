@@ -1,0 +1,92 @@
+#pragma once
+
+// The bad-input corpus, tests/data/bad-input/<kind>/, and what must become of each file: the
+// one table both the decoding test (tests/badinput) and the window's test read.
+
+namespace tessik::test {
+
+enum class Outcome {
+    Refused, // decoding fails; the message names the file and contains `reason`
+    Drawn, // the picture decodes leniently and becomes a page
+    Text, // an ascii picture file: read, and its characters written as a page
+};
+
+struct BadInput
+{
+    const char *file; // relative to tests/data/bad-input
+    Outcome outcome;
+    const char *reason = ""; // for Refused: a phrase the message must contain
+};
+
+inline constexpr BadInput BadInputCorpus[] = {
+    // Bitmaps
+    { "bmp/bit-count-of-seven.bmp", Outcome::Refused, "7 bits a pixel, which no bitmap uses" },
+    { "bmp/claims-20000-by-20000-pixels.bmp", Outcome::Refused,
+      "at most 32768 pixels a side and 268435456 pixels in all" },
+    { "bmp/claims-40000-pixels-a-side.bmp", Outcome::Refused, "at most 32768 pixels a side" },
+    { "bmp/claims-more-pixels-than-the-file-holds.bmp", Outcome::Refused,
+      "truncated (pixel data ends after 0 of 3000 rows)" },
+    { "bmp/header-size-of-a-gigabyte.bmp", Outcome::Refused, "unknown size" },
+    { "bmp/negative-width.bmp", Outcome::Refused, "negative width" },
+    { "bmp/only-the-file-header.bmp", Outcome::Refused, "ends inside the bitmap header" },
+    { "bmp/palette-claims-a-million-colours.bmp", Outcome::Refused,
+      "palette of 1000000 colours, more than the file holds" },
+    { "bmp/pixel-offset-past-the-end.bmp", Outcome::Refused, "truncated" },
+    // found by fuzzing: a stored PNG is taken at its own size, whatever the bitmap header says
+    { "bmp/png-inside-smaller-than-the-header-says.bmp", Outcome::Drawn },
+    { "bmp/rle8-delta-past-the-picture.bmp", Outcome::Refused, "past the edge of the picture" },
+    { "bmp/rle8-run-past-the-row.bmp", Outcome::Refused, "runs past the end of row 1" },
+    { "bmp/rle8-without-an-end-mark.bmp", Outcome::Refused, "run-length data ends after 0 of 2 rows" },
+    { "bmp/two-colour-planes.bmp", Outcome::Refused, "2 colour planes" },
+    { "bmp/zero-height.bmp", Outcome::Refused, "no pixels" },
+    // Icons
+    { "ico/claims-65535-images.ico", Outcome::Refused, "65535 images, more than the 1024 Tessik reads" },
+    // found by fuzzing, blamed for the memory the PNG chunk file below had taken just before
+    { "ico/images-of-256-and-48-with-no-planes.ico", Outcome::Drawn },
+    { "ico/damaged-png-image.ico", Outcome::Refused, "PNG data cannot be decoded" },
+    { "ico/directory-ends-early.ico", Outcome::Refused, "list of images ends early" },
+    { "ico/image-size-wraps-around.ico", Outcome::Refused, "image 1 of 1 lies outside it" },
+    { "ico/no-images.ico", Outcome::Refused, "holds no images" },
+    { "ico/only-image-lies-past-the-end.ico", Outcome::Refused, "image 1 of 1 lies outside it" },
+    { "ico/png-image-claims-100000-pixels-a-side.ico", Outcome::Refused,
+      "100000 x 100000 pixels, more than Tessik reads" },
+    // found by fuzzing: libpng allocated the 1.3 GB the chunk claimed before reading it
+    { "ico/png-text-chunk-claims-1.3-gigabytes.ico", Outcome::Refused,
+      "the PNG chunk \"tEXt\" claims 1392508965 bytes, 193 are left" },
+    // Metafiles: the player stops at a damaged record or draws what it can
+    { "wmf/dibbitblt-claims-a-huge-bitmap.wmf", Outcome::Drawn },
+    { "wmf/exttextout-dx-and-rect-missing.wmf", Outcome::Drawn },
+    { "wmf/flood-fill-everywhere.wmf", Outcome::Drawn },
+    { "wmf/font-face-without-terminator.wmf", Outcome::Drawn },
+    { "wmf/pattern-brush-bitmap16-too-short.wmf", Outcome::Drawn },
+    { "wmf/polygon-count-past-the-record.wmf", Outcome::Drawn },
+    { "wmf/polypolygon-counts-past-the-record.wmf", Outcome::Drawn },
+    { "wmf/record-of-zero-words.wmf", Outcome::Refused, "record 1 at byte 18 of the Windows metafile is damaged" },
+    { "wmf/record-past-the-end.wmf", Outcome::Refused, "runs past the end of the file" },
+    { "wmf/region-scans-past-the-record.wmf", Outcome::Drawn },
+    { "wmf/restore-without-save.wmf", Outcome::Drawn },
+    { "wmf/rle-delta-past-the-bitmap.wmf", Outcome::Drawn },
+    { "wmf/scale-extent-by-zero.wmf", Outcome::Drawn },
+    { "wmf/select-and-delete-objects-never-made.wmf", Outcome::Drawn },
+    { "wmf/stretchdib-claims-a-huge-bitmap.wmf", Outcome::Drawn },
+    // found by fuzzing: the first text drawn makes the font system keep memory for good
+    // (reported as a leak in GLib, not ours; suppressed in fuzz/lsan.supp)
+    { "wmf/text-in-a-face-that-is-not-installed.wmf", Outcome::Drawn },
+    { "wmf/textout-longer-than-its-record.wmf", Outcome::Drawn },
+    { "wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn },
+    // Files of the wrong kind or name, cut short, or empty
+    { "page/empty.bmp", Outcome::Refused, "the file is empty" },
+    { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused, "GIF data cannot be decoded" },
+    { "page/html-named-as-a-metafile.wmf", Outcome::Refused, "not a Windows metafile" },
+    { "page/jpeg-cut-off-after-its-marker.jpg", Outcome::Refused, "JPEG data cannot be decoded" },
+    { "page/png-cut-off-after-its-header.png", Outcome::Refused, "PNG data cannot be decoded" },
+    { "page/png-named-as-a-bitmap.bmp", Outcome::Drawn },
+    { "page/text-named-as-a-bitmap.bmp", Outcome::Refused, "not a picture Tessik can read" },
+    // Ascii picture files
+    { "ascii/invalid-utf-8.txt", Outcome::Text },
+    { "ascii/markup-and-direction-marks.txt", Outcome::Text },
+    { "ascii/nul-bytes-and-lone-returns.txt", Outcome::Text },
+    { "ascii/only-line-ends.txt", Outcome::Text },
+};
+
+} // namespace tessik::test
