@@ -1,5 +1,6 @@
 #include "decodingsupport.h"
 
+#include "bytereader.h"
 #include "largebuffer.h"
 
 #include <QBuffer>
@@ -43,24 +44,17 @@ namespace {
 // the 16-bit-a-channel pictures a reader may produce on the way.
 constexpr int qtAllocationLimitMiB = int(maxPicturePixels * 8 / (1024 * 1024));
 
-quint32 bigEndian32(const QByteArray &bytes, qsizetype pos)
-{
-    quint32 value = 0;
-    for (qsizetype i = 0; i < 4; ++i)
-        value = value << 8 | quint8(bytes[pos + i]);
-    return value;
-}
-
 // libpng allocates each chunk's declared length before it reads the chunk, so a few hundred
 // bytes can ask for gigabytes. The chunk list is walked first: every chunk up to IEND must fit
 // in the file.
 QString pngChunkProblem(const QByteArray &bytes)
 {
-    qsizetype pos = 8; // after the signature
-    while (pos + 8 <= bytes.size()) {
-        const quint32 length = bigEndian32(bytes, pos);
-        const QByteArray type = bytes.mid(pos + 4, 4);
-        const qint64 left = bytes.size() - pos - 12;
+    const ByteReader png(bytes);
+    qint64 pos = pngSignature.size();
+    while (png.has(pos, 8)) {
+        const quint32 length = png.u32be(pos);
+        const QByteArrayView type = png.view(pos + 4, 4);
+        const qint64 left = png.size() - pos - 12;
         if (qint64(length) > left) {
             // Chunk types are four letters; anything else in a damaged file is shown as '?'.
             QString name;
@@ -73,7 +67,7 @@ QString pngChunkProblem(const QByteArray &bytes)
         }
         if (type == "IEND")
             break;
-        pos += 12 + qsizetype(length);
+        pos += 12 + qint64(length);
     }
     return {};
 }

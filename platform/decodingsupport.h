@@ -6,16 +6,27 @@
 // bitmap or an icon).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
 
 namespace tessik::platform {
 
-// No side of a decoded picture may exceed this many pixels...
+// The limits every decoder checks before it allocates a picture: no side of a decoded
+// picture may exceed maxPictureSide pixels, and it may not have more than maxPicturePixels
+// pixels in all (16384 x 16384). Picture files larger than maxPictureFileBytes are not read.
 inline constexpr qint64 maxPictureSide = 32768;
-// ...and the picture may not have more than this many pixels in all (16384 x 16384).
 inline constexpr qint64 maxPicturePixels = qint64(16384) * 16384;
+inline constexpr qint64 maxPictureFileBytes = qint64(512) * 1024 * 1024;
+
+// The eight bytes every PNG file (also one stored in a bitmap or an icon) starts with.
+inline constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+inline bool startsWithPngSignature(QByteArrayView data)
+{
+    return data.startsWith(pngSignature);
+}
 
 // A decoded picture, or the reason decoding failed. The reason is a phrase that completes
 // "Cannot read <file>: ...", starting in lower case and without a final full stop, e.g.

@@ -1,6 +1,7 @@
 #include "picturedecoder.h"
 
 #include "bitmapdecoder.h"
+#include "bytereader.h"
 #include "decodingsupport.h"
 #include "filereading.h"
 #include "icondecoder.h"
@@ -13,23 +14,11 @@ namespace tessik::platform {
 
 namespace {
 
-// Files larger than this are refused before being read.
-constexpr qint64 maxFileBytes = qint64(512) * 1024 * 1024;
-
-quint32 u16At(const QByteArray &d, qsizetype pos)
-{
-    return pos + 2 <= d.size() ? quint32(quint8(d[pos])) | quint32(quint8(d[pos + 1])) << 8 : 0;
-}
-
-quint32 u32At(const QByteArray &d, qsizetype pos)
-{
-    return pos + 4 <= d.size() ? u16At(d, pos) | u16At(d, pos + 2) << 16 : 0;
-}
-
 // An enhanced metafile starts with its header record (type 1) holding " EMF" at byte 40.
 bool isEnhancedMetafile(const QByteArray &d)
 {
-    return u32At(d, 0) == 1 && d.size() >= 44 && d.mid(40, 4) == " EMF";
+    const ByteReader bytes(d);
+    return bytes.u32le(0) == 1 && bytes.view(40, 4) == " EMF";
 }
 
 // An OS/2 bitmap array: "BA", then at byte 14 the first element's own type.
@@ -69,7 +58,7 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
         return decodeBitmapFile(bytes);
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+    if (startsWithPngSignature(bytes))
         return decodeWithQtReader(bytes, "png");
     if (bytes.startsWith("\xFF\xD8\xFF"))
         return decodeWithQtReader(bytes, "jpeg");
@@ -98,8 +87,9 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
 
 DecodedPicture decodePicture(const QString &path)
 {
-    const FileBytes file
-        = readWholeFile(path, maxFileBytes, QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
+    const FileBytes file = readWholeFile(path, maxPictureFileBytes,
+                                         QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
+                                             .arg(maxPictureFileBytes / (1024 * 1024)));
     if (!file.ok())
         return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
     return decodePictureBytes(file.bytes, path);

@@ -48,8 +48,8 @@ struct DecodedPicture
 // (wmfplayer.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
 // refused as not Windows metafiles; anything else as not a picture Tessik can read.
 //
-// Limits: files over 512 MiB are not read; pictures may have at most 32768 pixels a side and
-// 268,435,456 (16384 x 16384) in all, checked before the pixels are allocated.
+// Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
+// maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.
 //
 // On failure `error` reads `Cannot read "<path with native separators>": <reason>.`, e.g.
 // `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`
