@@ -4,6 +4,8 @@
 #include "bitmappixels.h"
 #include "bitmaprunlength.h"
 #include "bytereader.h"
+#include "pngdecoder.h"
+#include "qtimagereader.h"
 
 namespace tessik::platform {
 
@@ -26,7 +28,9 @@ DecodeOutcome decodeInfo(const ByteReader &src, qint64 infoPos, qint64 pixelOffs
         if (lay.embeddedSize == 0)
             return DecodeOutcome::failure(QStringLiteral("the file is truncated (the %1 picture inside it is missing)")
                                               .arg(QLatin1String(jpeg ? "JPEG" : "PNG")));
-        return decodeWithQtReader(src.copy(lay.pixelPos, lay.embeddedSize), jpeg ? "jpeg" : "png");
+        if (jpeg)
+            return decodeWithQtReader(src.copy(lay.pixelPos, lay.embeddedSize), "jpeg");
+        return decodePng(src.view(lay.pixelPos, lay.embeddedSize));
     }
     case Coding::Rle4:
     case Coding::Rle8:

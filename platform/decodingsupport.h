@@ -1,9 +1,7 @@
 #pragma once
 
-// Pieces the picture decoders share: the size limits, the outcome type that carries either
-// a picture or the reason it could not be made, and decoding through Qt's own readers for
-// the formats we do not decode ourselves (PNG, JPEG, GIF, also when they sit inside a
-// bitmap or an icon).
+// Pieces the picture decoders share: the size limits, the PNG signature, and the outcome type
+// that carries either a picture or the reason it could not be made.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -46,13 +44,8 @@ struct DecodeOutcome
 QString pictureSizeProblem(qint64 width, qint64 height);
 
 // Makes a width x height ARGB32 picture; on success `image` is set and the result is empty,
-// otherwise the result is the reason (size limit or memory). The pixels are not initialised.
+// otherwise the result is the reason (size limit, or "there is not enough memory to ..."). The
+// pixels are not initialised.
 QString allocatePicture(qint64 width, qint64 height, QImage &image);
-
-// Decodes `bytes` holding a whole PNG, JPEG or GIF file (`format` is Qt's name for it: "png",
-// "jpeg", "gif") with Qt's image reader. The picture's size is checked against the limits
-// before its pixels are decoded; only the first frame of an animation is read. Returns the
-// picture converted to ARGB32 (not premultiplied), or the reason the reader gave.
-DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format);
 
 } // namespace tessik::platform

@@ -2,6 +2,7 @@
 
 #include "bitmapdecoder.h"
 #include "bytereader.h"
+#include "pngdecoder.h"
 
 #include <algorithm>
 #include <vector>
@@ -124,8 +125,7 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
 
     QString bestProblem;
     for (const Candidate &c : candidates) {
-        DecodeOutcome outcome
-            = c.png ? decodeWithQtReader(c.bytes.toByteArray(), "png") : decodeDib(c.bytes, DibLayout::IconImage);
+        DecodeOutcome outcome = c.png ? decodePng(c.bytes) : decodeDib(c.bytes, DibLayout::IconImage);
         if (outcome.ok())
             return outcome;
         if (bestProblem.isEmpty())

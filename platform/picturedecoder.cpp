@@ -5,10 +5,14 @@
 #include "decodingsupport.h"
 #include "filereading.h"
 #include "icondecoder.h"
+#include "pngdecoder.h"
+#include "qtimagereader.h"
 #include "wmfplayer.h"
 
 #include <QFile>
 #include <QPainter>
+
+#include <new>
 
 namespace tessik::platform {
 
@@ -59,11 +63,9 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
         return decodeBitmapFile(bytes);
     if (startsWithPngSignature(bytes))
-        return decodeWithQtReader(bytes, "png");
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return decodeWithQtReader(bytes, "jpeg");
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return decodeWithQtReader(bytes, "gif");
+        return decodePng(bytes);
+    if (const char *format = qtReaderFormatOf(bytes))
+        return decodeWithQtReader(bytes, format);
     if (looksLikeWmf(bytes))
         return decodeMetafile(bytes, vector);
     if (isEnhancedMetafile(bytes))
@@ -73,26 +75,36 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
         return decodeDib(bytes, DibLayout::Standalone);
+    if (looksLikeTga(bytes))
+        return decodeWithQtReader(bytes, "tga");
     if (bytes.startsWith("\x52\xCC"))
         return DecodeOutcome::failure(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));
     if (namedAsMetafile)
         return DecodeOutcome::failure(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
-    return DecodeOutcome::failure(
-        QStringLiteral("it is not a picture Tessik can read (not a bitmap, icon, cursor, PNG, JPEG or GIF file)"));
+    return DecodeOutcome::failure(QStringLiteral("it is not a picture Tessik can read (not a bitmap, icon, cursor, "
+                                                 "metafile, PNG, JPEG, GIF, WebP, TIFF or TGA file)"));
 }
 
 } // namespace
 
 DecodedPicture decodePicture(const QString &path)
 {
-    const FileBytes file = readWholeFile(path, maxPictureFileBytes,
-                                         QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
-                                             .arg(maxPictureFileBytes / (1024 * 1024)));
-    if (!file.ok())
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
-    return decodePictureBytes(file.bytes, path);
+    // Reading a file of up to maxPictureFileBytes may itself be more than the memory left.
+    try {
+        const FileBytes file = readWholeFile(path, maxPictureFileBytes,
+                                             QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
+                                                 .arg(maxPictureFileBytes / (1024 * 1024)));
+        if (!file.ok())
+            return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
+        return decodePictureBytes(file.bytes, path);
+    } catch (const std::bad_alloc &) {
+        return DecodedPicture {
+            QImage(), fileError(QStringLiteral("read"), path, QStringLiteral("there is not enough memory to read it")),
+            nullptr
+        };
+    }
 }
 
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
@@ -103,14 +115,23 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
     if (bytes.isEmpty())
         return fail(QStringLiteral("the file is empty"));
 
-    std::shared_ptr<const VectorPicture> vector;
-    const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
-    DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
-    if (!outcome.ok())
-        return fail(outcome.reason);
-    if (outcome.image.format() != QImage::Format_ARGB32)
-        outcome.image = outcome.image.convertToFormat(QImage::Format_ARGB32);
-    return DecodedPicture { outcome.image, QString(), std::move(vector) };
+    // The decoders check sizes and take the picture's memory before decoding, and say so when
+    // it is not there; what a library allocates on the way can still fail, and must end this
+    // picture, not the program.
+    try {
+        std::shared_ptr<const VectorPicture> vector;
+        const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
+        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
+        if (!outcome.ok())
+            return fail(outcome.reason);
+        if (outcome.image.format() != QImage::Format_ARGB32)
+            outcome.image = outcome.image.convertToFormat(QImage::Format_ARGB32);
+        if (outcome.image.isNull())
+            return fail(QStringLiteral("there is not enough memory to decode the picture"));
+        return DecodedPicture { outcome.image, QString(), std::move(vector) };
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("there is not enough memory to decode the picture"));
+    }
 }
 
 bool isWindowsMetafile(const QString &path)

@@ -61,7 +61,7 @@ const BadInput corpus[] = {
     { "ico/claims-65535-images.ico", Outcome::Refused, "65535 images, more than the 1024 Tessik reads" },
     // found by fuzzing, blamed for the memory the PNG chunk file below had taken just before
     { "ico/images-of-256-and-48-with-no-planes.ico", Outcome::Drawn },
-    { "ico/damaged-png-image.ico", Outcome::Refused, "PNG data cannot be decoded" },
+    { "ico/damaged-png-image.ico", Outcome::Refused, "PNG image data is damaged (32 bytes cannot hold 256 x 256" },
     { "ico/directory-ends-early.ico", Outcome::Refused, "list of images ends early" },
     { "ico/image-size-wraps-around.ico", Outcome::Refused, "image 1 of 1 lies outside it" },
     { "ico/no-images.ico", Outcome::Refused, "holds no images" },
@@ -96,8 +96,15 @@ const BadInput corpus[] = {
     { "page/empty.bmp", Outcome::Refused, "the file is empty" },
     { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused, "GIF data cannot be decoded" },
     { "page/html-named-as-a-metafile.wmf", Outcome::Refused, "not a Windows metafile" },
-    { "page/jpeg-cut-off-after-its-marker.jpg", Outcome::Refused, "JPEG data cannot be decoded" },
-    { "page/png-cut-off-after-its-header.png", Outcome::Refused, "PNG data cannot be decoded" },
+    // a grey page of 16000 x 16000 pixels from 630 bytes, once
+    { "page/jpeg-claims-16000-by-16000-and-ends-early.jpg", Outcome::Refused,
+      "truncated (the JPEG data ends before its end marker)" },
+    { "page/jpeg-cut-off-after-its-marker.jpg", Outcome::Refused, "truncated (it ends inside the JPEG headers)" },
+    { "page/png-cut-off-after-its-header.png", Outcome::Refused, "truncated (it ends after 0 bytes of PNG image data" },
+    { "page/png-ends-after-its-first-image-data-chunk.png", Outcome::Refused,
+      "truncated (the PNG image data ends after 7 of 16 rows)" },
+    // libpng printed "libpng error: IDAT: CRC error" on the terminal, beside the message
+    { "page/png-image-data-with-a-wrong-checksum.png", Outcome::Refused, "(libpng: IDAT: CRC error)" },
     { "page/png-named-as-a-bitmap.bmp", Outcome::Drawn },
     { "page/text-named-as-a-bitmap.bmp", Outcome::Refused, "not a picture Tessik can read" },
     // Ascii picture files
