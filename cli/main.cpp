@@ -264,7 +264,7 @@ int main(int argc, char *argv[])
     const QString picturePath = QString::fromStdString(parsed.page.pictureFile);
     const QFileInfo picture(picturePath);
     const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
-    if (readOnce || platform::isWindowsMetafile(picturePath)) {
+    if (readOnce || platform::needsGuiApplication(picturePath)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

@@ -17,6 +17,9 @@ namespace tessik::platform {
 inline constexpr qint64 maxPictureSide = 32768;
 inline constexpr qint64 maxPicturePixels = qint64(16384) * 16384;
 inline constexpr qint64 maxPictureFileBytes = qint64(512) * 1024 * 1024;
+// A vector picture's own size (SVG) is taken as at most this many pixels on its longer side;
+// it is scaled up for more.
+inline constexpr int maxVectorNaturalSide = 4096;
 
 // The eight bytes every PNG file (also one stored in a bitmap or an icon) starts with.
 inline constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);

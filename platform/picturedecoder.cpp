@@ -7,6 +7,7 @@
 #include "icondecoder.h"
 #include "pngdecoder.h"
 #include "qtimagereader.h"
+#include "svgpicture.h"
 #include "wmfplayer.h"
 
 #include <QFile>
@@ -58,6 +59,26 @@ DecodeOutcome decodeMetafile(const QByteArray &bytes, std::shared_ptr<const Vect
     return DecodeOutcome::success(image);
 }
 
+// An SVG or SVGZ picture drawn at its natural size onto white.
+DecodeOutcome decodeSvg(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
+{
+    SvgReadResult read = readSvg(bytes);
+    if (!read.ok())
+        return DecodeOutcome::failure(read.reason);
+    const QSize size = read.picture->naturalSize();
+    QImage image;
+    const QString problem = allocatePicture(size.width(), size.height(), image);
+    if (!problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        read.picture->draw(painter, size);
+    }
+    vector = std::move(read.picture);
+    return DecodeOutcome::success(image);
+}
+
 DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
@@ -75,6 +96,8 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
         return decodeDib(bytes, DibLayout::Standalone);
+    if (looksLikeSvg(bytes))
+        return decodeSvg(bytes, vector);
     if (looksLikeTga(bytes))
         return decodeWithQtReader(bytes, "tga");
     if (bytes.startsWith("\x52\xCC"))
@@ -84,7 +107,7 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return DecodeOutcome::failure(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
     return DecodeOutcome::failure(QStringLiteral("it is not a picture Tessik can read (not a bitmap, icon, cursor, "
-                                                 "metafile, PNG, JPEG, GIF, WebP, TIFF or TGA file)"));
+                                                 "metafile, PNG, JPEG, GIF, WebP, TIFF, TGA or SVG file)"));
 }
 
 } // namespace
@@ -141,6 +164,19 @@ bool isWindowsMetafile(const QString &path)
         return false;
     // Enough for the placeable key or a whole plain metafile header.
     return looksLikeWmf(file.read(64));
+}
+
+} // namespace tessik::platform
+
+namespace tessik::platform {
+
+bool needsGuiApplication(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64 * 1024);
+    return looksLikeWmf(head) || looksLikeSvg(head);
 }
 
 } // namespace tessik::platform
