@@ -619,8 +619,8 @@ const KindCase kindCases[] = {
       "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 0 words long, less than its own "
       "header)." },
     { "Text", QByteArray("just some words, not a picture\n"),
-      "it is not a picture Tessik can read (not a bitmap, icon, cursor, metafile, PNG, JPEG, GIF, WebP, TIFF or TGA "
-      "file)." },
+      "it is not a picture Tessik can read (not a bitmap, icon, cursor, metafile, PNG, JPEG, GIF, WebP, TIFF, TGA or "
+      "SVG file)." },
     { "Empty", QByteArray(), "the file is empty." },
     { "OS2Huffman",
       QByteArray("BM") + QByteArray(12, '\0') +
