@@ -6,7 +6,11 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cstdarg>
+
 #include <new>
+
+#include <dlfcn.h>
 
 namespace tessik::platform {
 
@@ -30,6 +34,25 @@ QString tgaTruncation(const QByteArray &bytes)
             .arg(needed)
             .arg(tga.size());
     return {};
+}
+
+// libtiff, under Qt's TIFF reader, prints its warnings and errors on standard error by
+// default; the reader's failure is reported in our message instead. The handlers are
+// process-wide: set once, on the libtiff the plugin uses (the same shared library).
+void silenceLibtiff()
+{
+    static const bool done = [] {
+        using Handler = void (*)(const char *, const char *, va_list);
+        void *libtiff = dlopen("libtiff.so.6", RTLD_NOW);
+        if (libtiff == nullptr)
+            return false;
+        for (const char *setter : { "TIFFSetWarningHandler", "TIFFSetErrorHandler" }) {
+            if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(libtiff, setter)))
+                set(nullptr);
+        }
+        return true; // libtiff stays loaded: the plugin links it anyway
+    }();
+    (void)done;
 }
 
 // The name users know a format by, for messages.
@@ -96,6 +119,8 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
         return DecodeOutcome::failure(truncation);
     if (QImageReader::allocationLimit() < qtAllocationLimitMiB)
         QImageReader::setAllocationLimit(qtAllocationLimitMiB);
+    if (qstrcmp(format, "tiff") == 0)
+        silenceLibtiff();
 
     QBuffer buffer;
     buffer.setData(bytes);

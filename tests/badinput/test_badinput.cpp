@@ -107,6 +107,23 @@ const BadInput corpus[] = {
     { "page/png-image-data-with-a-wrong-checksum.png", Outcome::Refused, "(libpng: IDAT: CRC error)" },
     { "page/png-named-as-a-bitmap.bmp", Outcome::Drawn },
     { "page/text-named-as-a-bitmap.bmp", Outcome::Refused, "not a picture Tessik can read" },
+    // SVG and SVGZ: what would make Qt SVG run away is refused before it reads the document
+    { "svg/billion-laughs-entities.svg", Outcome::Refused, "entity expansion limit" },
+    { "svg/groups-nested-100000-deep.svg", Outcome::Refused, "nests its elements more than 256 deep" },
+    { "svg/huge-width-and-height.svg", Outcome::Drawn },
+    // the image file, the web address and the external entity are never read
+    { "svg/image-and-entity-from-outside-the-file.svg", Outcome::Drawn },
+    { "svg/not-svg-xml.svg", Outcome::Refused, "not a picture Tessik can read" },
+    { "svg/svgz-cut-short.svgz", Outcome::Refused, "truncated (the SVGZ data ends early)" },
+    { "svg/svgz-that-unpacks-to-200-megabytes.svgz", Outcome::Refused, "unpacks to more than 64 MB" },
+    { "svg/unclosed-element.svg", Outcome::Refused, "Premature end of document" },
+    { "svg/use-that-repeats-itself.svg", Outcome::Refused, "<use> element that repeats itself" },
+    { "svg/uses-that-repeat-each-other-a-billion-times.svg", Outcome::Refused, "draws more than 1000000 elements" },
+    // TIFF and WebP headers may claim any size: checked before decoding
+    { "tiff/claims-100000-by-100000-pixels.tif", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
+    { "tiff/claims-16384-by-16384-in-16-bytes.tif", Outcome::Refused, "TIFF data cannot be decoded" },
+    { "webp/lossless-claims-16384-by-16384-in-13-bytes.webp", Outcome::Refused, "WebP data cannot be decoded" },
+    { "webp/riff-header-only.webp", Outcome::Refused, "WebP data cannot be decoded" },
     // Ascii picture files
     { "ascii/invalid-utf-8.txt", Outcome::Text },
     { "ascii/markup-and-direction-marks.txt", Outcome::Text },
