@@ -92,14 +92,15 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
     if (isEnhancedMetafile(bytes))
         return DecodeOutcome::failure(QStringLiteral(
             "it is an enhanced metafile (EMF), not a Windows metafile; Tessik reads only Windows metafiles"));
+    // An uncompressed TGA without an ID starts as a cursor file listing no images would.
+    if (looksLikeTga(bytes))
+        return decodeWithQtReader(bytes, "tga");
     if (looksLikeIconFile(bytes))
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
         return decodeDib(bytes, DibLayout::Standalone);
     if (looksLikeSvg(bytes))
         return decodeSvg(bytes, vector);
-    if (looksLikeTga(bytes))
-        return decodeWithQtReader(bytes, "tga");
     if (bytes.startsWith("\x52\xCC"))
         return DecodeOutcome::failure(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));

@@ -23,12 +23,19 @@ constexpr int qtAllocationLimitMiB = int(maxPicturePixels * 8 / (1024 * 1024));
 
 constexpr qint64 tgaHeaderSize = 18;
 
-// Qt's TGA reader reads what there is of a file cut short.
-QString tgaTruncation(const QByteArray &bytes)
+// Qt's TGA reader takes only TGA 2.0 files, which end in a 26-byte footer, and reads what
+// there is of a file cut short.
+QString tgaProblem(const QByteArray &bytes)
 {
+    static constexpr char signature[] = "TRUEVISION-XFILE.";
+    constexpr qint64 footerSize = 26;
+    if (!bytes.endsWith(QByteArrayView(signature, sizeof signature))) {
+        return QStringLiteral("it is a TGA picture without the footer of TGA 2.0 files, which Qt's TGA reader "
+                              "needs (or a TGA file cut short)");
+    }
     const ByteReader tga(bytes);
     const qint64 pixels = qint64(tga.u16le(12)) * tga.u16le(14);
-    const qint64 needed = tgaHeaderSize + tga.u8(0) + pixels * (tga.u8(16) + 7) / 8;
+    const qint64 needed = tgaHeaderSize + tga.u8(0) + pixels * ((tga.u8(16) + 7) / 8) + footerSize;
     if (tga.size() < needed)
         return QStringLiteral("the file is truncated (the TGA picture needs %1 bytes, the file has %2)")
             .arg(needed)
@@ -113,7 +120,7 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
                 .arg(formatName));
     }
     const QString truncation = qstrcmp(format, "jpeg") == 0 ? jpegTruncation(bytes)
-        : qstrcmp(format, "tga") == 0                       ? tgaTruncation(bytes)
+        : qstrcmp(format, "tga") == 0                       ? tgaProblem(bytes)
                                                             : QString();
     if (!truncation.isEmpty())
         return DecodeOutcome::failure(truncation);

@@ -7,7 +7,8 @@
 //   decodingsupport.h before any pixel is decoded; a reader that cannot tell the size is not
 //   asked to decode (TIFF and TGA headers can claim any size);
 // - a JPEG is first checked for its end marker, and a TGA for the length its pixels need, so
-//   a file cut short is refused as truncated rather than decoded into a grey or black part;
+//   a file cut short is refused as truncated rather than decoded into a grey or black part
+//   (Qt's TGA reader takes only TGA 2.0 files, which end in a footer: others are refused);
 // - the picture's memory is taken before decoding, so too little memory gives "there is not
 //   enough memory to decode ..." instead of a reader's vague failure or an abort;
 // - of an animation or a multi-page file only the first picture is read.

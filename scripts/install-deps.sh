@@ -9,7 +9,12 @@ packages=(
     # make format and the format check of CI.
     clang-format
     qt6-base-dev
+    # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng.
+    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # Other encoders and renderers the format tests compare with: cwebp and img2webp, ppm2tiff
+    # and tiffcp, librsvg's rsvg-convert.
+    webp libtiff-tools librsvg2-bin
     # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
     clang libclang-rt-14-dev
     # The Debian package (scripts/package-check.sh) and the checks of its desktop files.

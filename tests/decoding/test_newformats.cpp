@@ -324,3 +324,64 @@ TEST(SvgFiles, SvgzIsReadAsSvg)
 }
 
 } // namespace
+
+namespace {
+
+// An uncompressed true-colour TGA without ID or colour map: its first bytes are also those of
+// a cursor file that lists no images, and it must be read as TGA.
+QByteArray tgaFile(int width, int height, int depth, bool topDown, const QList<QRgb> &pixelsTopDown)
+{
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = char(width & 0xFF);
+    tga[13] = char(width >> 8);
+    tga[14] = char(height & 0xFF);
+    tga[15] = char(height >> 8);
+    tga[16] = char(depth);
+    tga[17] = char((topDown ? 0x20 : 0) | (depth == 32 ? 8 : 0));
+    for (int row = 0; row < height; ++row) {
+        const int y = topDown ? row : height - 1 - row;
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = pixelsTopDown[y * width + x];
+            tga.append(char(qBlue(p))).append(char(qGreen(p))).append(char(qRed(p)));
+            if (depth == 32)
+                tga.append(char(qAlpha(p)));
+        }
+    }
+    // The TGA 2.0 footer: no extension area, no developer area, the signature.
+    tga.append(8, '\0').append("TRUEVISION-XFILE.", 17).append('\0');
+    return tga;
+}
+
+TEST(TgaFiles, AreReadByContentAndCutOnesRefused)
+{
+    const QList<QRgb> pixels = { 0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFFF0000, 0xFF00FF00 };
+    QTemporaryDir dir;
+    for (const bool topDown : { false, true }) {
+        for (const int depth : { 24, 32 }) {
+            const QString path = dir.filePath(QStringLiteral("picture.bmp")); // the name does not count
+            writeFileContents(path, tgaFile(3, 2, depth, topDown, pixels));
+            const DecodedPicture picture = decodePicture(path);
+            ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
+            ASSERT_EQ(picture.image.size(), QSize(3, 2));
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(picture.image.pixel(i % 3, i / 3), pixels[i]) << depth << " bits, top-down " << topDown;
+        }
+    }
+    // Pixels missing before the footer, and a file cut short (its footer gone).
+    const QByteArray whole = tgaFile(3, 2, 24, false, pixels);
+    const QString shortened = dir.filePath(QStringLiteral("short.tga"));
+    writeFileContents(shortened, whole.first(30) + whole.last(26));
+    const DecodedPicture refused = decodePicture(shortened);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error.contains(QLatin1String("truncated (the TGA picture needs 62 bytes, the file has 56)")))
+        << refused.error.toStdString();
+    const QString cut = dir.filePath(QStringLiteral("cut.tga"));
+    writeFileContents(cut, whole.chopped(30));
+    const DecodedPicture cutRefused = decodePicture(cut);
+    EXPECT_FALSE(cutRefused.ok());
+    EXPECT_TRUE(cutRefused.error.contains(QLatin1String("without the footer of TGA 2.0 files")))
+        << cutRefused.error.toStdString();
+}
+
+} // namespace
