@@ -1,6 +1,7 @@
 #include "qtimagereader.h"
 
 #include "bytereader.h"
+#include "gifdecoder.h"
 #include "largebuffer.h"
 
 #include <QBuffer>
@@ -217,6 +218,8 @@ DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
     // Readers allocate more than the picture on the way (rows, tables, Qt's own copies); where
     // that fails an exception is all that is left of it.
     try {
+        if (qstrcmp(format, "gif") == 0 && gifNeedsOwnReader(bytes))
+            return decodeGifFirstFrame(bytes);
         return decodeKnownFormat(bytes, format);
     } catch (const std::bad_alloc &) {
         return DecodeOutcome::failure(

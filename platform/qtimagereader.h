@@ -11,7 +11,8 @@
 //   (Qt's TGA reader takes only TGA 2.0 files, which end in a footer: others are refused);
 // - the picture's memory is taken before decoding, so too little memory gives "there is not
 //   enough memory to decode ..." instead of a reader's vague failure or an abort;
-// - of an animation or a multi-page file only the first picture is read.
+// - of an animation or a multi-page file only the first picture is read;
+// - a GIF too large for Qt's reader but within the limits is read by ours (gifdecoder.h).
 
 #include "decodingsupport.h"
 

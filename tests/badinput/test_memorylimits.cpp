@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tessik::test;
@@ -209,7 +212,80 @@ TEST_F(MemoryLimit, ASixteenBitPngAtThePixelLimitFitsWhereAnEightBitOneDoes)
     EXPECT_TRUE(QFile::exists(page()));
 }
 
+// A GIF of one colour whose LZW codes grow one pixel longer each, as an encoder writes it.
+QByteArray uniformGif(int width, int height)
+{
+    QByteArray gif("GIF89a", 6);
+    put16(gif, quint32(width));
+    put16(gif, quint32(height));
+    gif.append(char(0x81)).append('\0').append('\0'); // a global table of 4 colours
+    gif.append("\x10\x20\x30\xff\xff\xff\xff\0\0\0\0\xff", 12);
+    gif.append(',').append(4, '\0');
+    put16(gif, quint32(width));
+    put16(gif, quint32(height));
+    gif.append('\0').append(char(2)); // no local table; minimum code size 2
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    int width_ = 3;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += width_;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(4); // clear
+    qint64 left = qint64(width) * height;
+    int longest = 1;
+    int next = 6;
+    while (left > 0) {
+        const int length = int(std::min<qint64>(longest, left));
+        put(length == 1 ? 0 : 6 + length - 2);
+        left -= length;
+        if (next < 4096 && left > 0) {
+            if (length == longest)
+                ++longest;
+            ++next;
+            if (next == (1 << width_) + 1 && width_ < 12)
+                ++width_;
+        }
+    }
+    put(5); // end
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        const QByteArray block = codes.mid(i, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append('\0').append(';');
+    return gif;
+}
+
 } // namespace
+
+// Qt's GIF reader takes nothing of 16384 x 16384 pixels or more; Tessik reads up to exactly that.
+TEST(PixelLimit, AGifOfExactlyThePixelLimitIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("limit.gif"));
+    writeFileContents(picture, uniformGif(16384, 16384));
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    const CliRun run = runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), page, picture });
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    // One colour, 0x102030, in every cell.
+    const QString text = QString::fromUtf8(fileContents(page));
+    QSet<QString> colours;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression(QStringLiteral("<font color=\"#([0-9A-F]{6})\"")).globalMatch(text);
+    while (it.hasNext())
+        colours.insert(it.next().captured(1));
+    EXPECT_EQ(colours, QSet<QString> { QStringLiteral("102030") });
+}
 
 // What libpng prints of its own ("libpng error: ...") must not reach the terminal: the
 // reason is in Tessik's one message instead.

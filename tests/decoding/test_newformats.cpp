@@ -385,3 +385,41 @@ TEST(TgaFiles, AreReadByContentAndCutOnesRefused)
 }
 
 } // namespace
+
+#include "gifdecoder.h"
+
+namespace {
+
+// Our GIF reader, used only where Qt's refuses, reads the GIFs Qt reads the same way.
+TEST(GifFiles, OurReaderAgreesWithQtsOnTheFirstFrame)
+{
+    const QStringList files
+        = { QStringLiteral("fuzz/seeds/page/animated.gif"), QStringLiteral("fuzz/seeds/page/small.gif"),
+            QStringLiteral("fuzz/seeds/qtformats/uniform.gif") };
+    for (const QString &file : files) {
+        const QByteArray bytes = fileContents(file);
+        ASSERT_FALSE(bytes.isEmpty()) << file.toStdString();
+        const QImage qt = QImage::fromData(bytes, "gif").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(qt.isNull());
+        const DecodeOutcome ours = decodeGifFirstFrame(bytes);
+        ASSERT_TRUE(ours.ok()) << file.toStdString() << ": " << ours.reason.toStdString();
+        ASSERT_EQ(ours.image.size(), qt.size());
+        for (int y = 0; y < qt.height(); ++y) {
+            for (int x = 0; x < qt.width(); ++x) {
+                const QRgb a = ours.image.pixel(x, y);
+                const QRgb b = qt.pixel(x, y);
+                // Transparent pixels may carry any colour.
+                if (qAlpha(a) != 0 || qAlpha(b) != 0) {
+                    ASSERT_EQ(a, b) << file.toStdString() << " at " << x << "," << y;
+                }
+            }
+        }
+        // Cut inside the first picture (the animation's later frames would not be missed).
+        if (!file.contains(QLatin1String("animated"))) {
+            EXPECT_TRUE(decodeGifFirstFrame(bytes.first(bytes.size() / 2)).reason.contains(QLatin1String("truncated")))
+                << file.toStdString();
+        }
+    }
+}
+
+} // namespace
