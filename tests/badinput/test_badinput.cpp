@@ -94,7 +94,8 @@ const BadInput corpus[] = {
     { "wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn },
     // Files of the wrong kind or name, cut short, or empty
     { "page/empty.bmp", Outcome::Refused, "the file is empty" },
-    { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused, "GIF data cannot be decoded" },
+    { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused,
+      "65535 x 65535 pixels, more than Tessik reads" },
     { "page/html-named-as-a-metafile.wmf", Outcome::Refused, "not a Windows metafile" },
     // a grey page of 16000 x 16000 pixels from 630 bytes, once
     { "page/jpeg-claims-16000-by-16000-and-ends-early.jpg", Outcome::Refused,
