@@ -147,7 +147,8 @@ int run(const cli::Arguments &args)
     return Success;
 }
 
-// Whether a picture needs the toolkit's fonts: a metafile draws text with them. A picture that
+// Whether a picture needs the toolkit's fonts or painting: a metafile draws text with them, an
+// SVG is drawn by the toolkit. A picture that
 // can be read only once (standard input, a pipe) is not looked into beforehand, so it may be
 // one.
 bool needsFonts(const std::string &name)
@@ -157,7 +158,7 @@ bool needsFonts(const std::string &name)
     const QString path = fromArg(name);
     const QFileInfo picture(path);
     const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
-    return readOnce || platform::isWindowsMetafile(path);
+    return readOnce || platform::needsGuiApplication(path);
 }
 
 int start(int argc, char *argv[], const cli::Arguments &parsed)

@@ -1,6 +1,9 @@
 #include "asciitext.h"
 
+#include "filereading.h"
 #include "textfile.h"
+
+#include <new>
 
 namespace tessik::inputs {
 
@@ -17,10 +20,18 @@ std::string joinLines(QStringView text)
 
 AsciiText readAsciiText(const QString &path)
 {
-    const platform::TextFile file = platform::readLocal8BitFile(path);
-    if (!file.ok())
-        return AsciiText { {}, file.error };
-    return AsciiText { joinLines(file.text), {} };
+    // A text of up to 64 MB is held three times on the way (bytes, characters, UTF-8).
+    try {
+        const platform::TextFile file = platform::readLocal8BitFile(path);
+        if (!file.ok())
+            return AsciiText { {}, file.error };
+        return AsciiText { joinLines(file.text), {} };
+    } catch (const std::bad_alloc &) {
+        return AsciiText { {},
+                           platform::fileError(
+                               QStringLiteral("read"), path,
+                               QStringLiteral("there is not enough memory to read the ascii picture text")) };
+    }
 }
 
 } // namespace tessik::inputs

@@ -14,8 +14,9 @@ ChooserDescription chooserDescription(int index)
                  QStringLiteral("Tessik - Open Picture"),
                  { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.rle;*.ico;*.cur)"),
                                 QStringLiteral("*.bmp;*.wmf;*.rle;*.ico;*.cur") },
-                   FileFilter { QStringLiteral("PNG, JPEG and GIF Pictures (*.png;*.jpg;*.jpeg;*.gif)"),
-                                QStringLiteral("*.png;*.jpg;*.jpeg;*.gif") } },
+                   FileFilter { QStringLiteral("PNG, JPEG, GIF, WebP, TIFF, TGA and SVG Pictures "
+                                               "(*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz)"),
+                                QStringLiteral("*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz") } },
                  {} };
     case 1:
         return { ChooserKind::SaveFile,

@@ -1,21 +1,33 @@
 #pragma once
 
-// Pieces the picture decoders share: the size limits, the outcome type that carries either
-// a picture or the reason it could not be made, and decoding through Qt's own readers for
-// the formats we do not decode ourselves (PNG, JPEG, GIF, also when they sit inside a
-// bitmap or an icon).
+// Pieces the picture decoders share: the size limits, the PNG signature, and the outcome type
+// that carries either a picture or the reason it could not be made.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
 
 namespace tessik::platform {
 
-// No side of a decoded picture may exceed this many pixels...
+// The limits every decoder checks before it allocates a picture: no side of a decoded
+// picture may exceed maxPictureSide pixels, and it may not have more than maxPicturePixels
+// pixels in all (16384 x 16384). Picture files larger than maxPictureFileBytes are not read.
 inline constexpr qint64 maxPictureSide = 32768;
-// ...and the picture may not have more than this many pixels in all (16384 x 16384).
 inline constexpr qint64 maxPicturePixels = qint64(16384) * 16384;
+inline constexpr qint64 maxPictureFileBytes = qint64(512) * 1024 * 1024;
+// A vector picture's own size (SVG) is taken as at most this many pixels on its longer side;
+// it is scaled up for more.
+inline constexpr int maxVectorNaturalSide = 4096;
+
+// The eight bytes every PNG file (also one stored in a bitmap or an icon) starts with.
+inline constexpr QByteArrayView pngSignature("\x89PNG\r\n\x1a\n", 8);
+
+inline bool startsWithPngSignature(QByteArrayView data)
+{
+    return data.startsWith(pngSignature);
+}
 
 // A decoded picture, or the reason decoding failed. The reason is a phrase that completes
 // "Cannot read <file>: ...", starting in lower case and without a final full stop, e.g.
@@ -35,13 +47,8 @@ struct DecodeOutcome
 QString pictureSizeProblem(qint64 width, qint64 height);
 
 // Makes a width x height ARGB32 picture; on success `image` is set and the result is empty,
-// otherwise the result is the reason (size limit or memory). The pixels are not initialised.
+// otherwise the result is the reason (size limit, or "there is not enough memory to ..."). The
+// pixels are not initialised.
 QString allocatePicture(qint64 width, qint64 height, QImage &image);
-
-// Decodes `bytes` holding a whole PNG, JPEG or GIF file (`format` is Qt's name for it: "png",
-// "jpeg", "gif") with Qt's image reader. The picture's size is checked against the limits
-// before its pixels are decoded; only the first frame of an animation is read. Returns the
-// picture converted to ARGB32 (not premultiplied), or the reason the reader gave.
-DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format);
 
 } // namespace tessik::platform

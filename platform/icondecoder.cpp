@@ -1,6 +1,8 @@
 #include "icondecoder.h"
 
 #include "bitmapdecoder.h"
+#include "bytereader.h"
+#include "pngdecoder.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,32 +13,6 @@ namespace {
 
 constexpr qint64 iconHeaderSize = 6;
 constexpr qint64 directoryEntrySize = 16;
-
-quint32 byteAt(QByteArrayView d, qint64 pos)
-{
-    return quint32(quint8(d[pos]));
-}
-
-quint32 u16At(QByteArrayView d, qint64 pos)
-{
-    return byteAt(d, pos) | byteAt(d, pos + 1) << 8;
-}
-
-quint32 u32At(QByteArrayView d, qint64 pos)
-{
-    return u16At(d, pos) | u16At(d, pos + 2) << 16;
-}
-
-quint32 bigEndianU32At(QByteArrayView d, qint64 pos)
-{
-    return byteAt(d, pos) << 24 | byteAt(d, pos + 1) << 16 | byteAt(d, pos + 2) << 8 | byteAt(d, pos + 3);
-}
-
-bool isPng(QByteArrayView d)
-{
-    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
-    return d.size() >= 8 && std::equal(signature, signature + 8, d.data());
-}
 
 // One image of the directory, with the size and bit count used to choose among them.
 struct Candidate
@@ -57,12 +33,13 @@ void describe(Candidate &c, quint32 directoryWidth, quint32 directoryHeight, qui
     c.bitCount = int(directoryBits);
     if (c.png) {
         // The IHDR chunk comes first: width, height, bit depth, colour type.
-        if (c.bytes.size() >= 26) {
-            c.width = bigEndianU32At(c.bytes, 16);
-            c.height = bigEndianU32At(c.bytes, 20);
-            const int depth = int(byteAt(c.bytes, 24));
+        const ByteReader png(c.bytes);
+        if (png.has(0, 26)) {
+            c.width = png.u32be(16);
+            c.height = png.u32be(20);
+            const int depth = png.u8(24);
             int channels = 1;
-            switch (byteAt(c.bytes, 25)) {
+            switch (png.u8(25)) {
             case 2:
                 channels = 3;
                 break;
@@ -92,18 +69,20 @@ void describe(Candidate &c, quint32 directoryWidth, quint32 directoryHeight, qui
 
 bool looksLikeIconFile(QByteArrayView data)
 {
-    if (data.size() < iconHeaderSize)
+    const ByteReader bytes(data);
+    if (!bytes.has(0, iconHeaderSize))
         return false;
-    const quint32 type = u16At(data, 2);
-    return u16At(data, 0) == 0 && (type == 1 || type == 2);
+    const quint32 type = bytes.u16le(2);
+    return bytes.u16le(0) == 0 && (type == 1 || type == 2);
 }
 
 DecodeOutcome decodeIconFile(QByteArrayView file)
 {
     if (!looksLikeIconFile(file))
         return DecodeOutcome::failure(QStringLiteral("it is not an icon or cursor file"));
-    const QString kind = u16At(file, 2) == 2 ? QStringLiteral("cursor") : QStringLiteral("icon");
-    const qint64 count = u16At(file, 4);
+    const ByteReader bytes(file);
+    const QString kind = bytes.u16le(2) == 2 ? QStringLiteral("cursor") : QStringLiteral("icon");
+    const qint64 count = bytes.u16le(4);
     if (count == 0)
         return DecodeOutcome::failure(QStringLiteral("the %1 file holds no images").arg(kind));
     if (count > maxIconImages)
@@ -111,15 +90,15 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
                                           .arg(kind)
                                           .arg(count)
                                           .arg(maxIconImages));
-    if (file.size() < iconHeaderSize + count * directoryEntrySize)
+    if (!bytes.has(0, iconHeaderSize + count * directoryEntrySize))
         return DecodeOutcome::failure(QStringLiteral("the file is truncated (its list of images ends early)"));
 
     std::vector<Candidate> candidates;
     QString firstProblem;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 entry = iconHeaderSize + i * directoryEntrySize;
-        const qint64 size = u32At(file, entry + 8);
-        const qint64 offset = u32At(file, entry + 12);
+        const qint64 size = bytes.u32le(entry + 8);
+        const qint64 offset = bytes.u32le(entry + 12);
         if (size == 0 || offset > file.size() || size > file.size() - offset) {
             if (firstProblem.isEmpty())
                 firstProblem
@@ -129,8 +108,8 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
         Candidate c;
         c.index = int(i);
         c.bytes = file.sliced(offset, size);
-        c.png = isPng(c.bytes);
-        describe(c, byteAt(file, entry), byteAt(file, entry + 1), u16At(file, entry + 6));
+        c.png = startsWithPngSignature(c.bytes);
+        describe(c, bytes.u8(entry), bytes.u8(entry + 1), bytes.u16le(entry + 6));
         candidates.push_back(c);
     }
     if (candidates.empty())
@@ -146,8 +125,7 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
 
     QString bestProblem;
     for (const Candidate &c : candidates) {
-        DecodeOutcome outcome
-            = c.png ? decodeWithQtReader(c.bytes.toByteArray(), "png") : decodeDib(c.bytes, DibLayout::IconImage);
+        DecodeOutcome outcome = c.png ? decodePng(c.bytes) : decodeDib(c.bytes, DibLayout::IconImage);
         if (outcome.ok())
             return outcome;
         if (bestProblem.isEmpty())

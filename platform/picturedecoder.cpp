@@ -1,35 +1,29 @@
 #include "picturedecoder.h"
 
 #include "bitmapdecoder.h"
+#include "bytereader.h"
 #include "decodingsupport.h"
 #include "filereading.h"
 #include "icondecoder.h"
+#include "pngdecoder.h"
+#include "qtimagereader.h"
+#include "svgpicture.h"
 #include "wmfplayer.h"
 
 #include <QFile>
 #include <QPainter>
 
+#include <new>
+
 namespace tessik::platform {
 
 namespace {
 
-// Files larger than this are refused before being read.
-constexpr qint64 maxFileBytes = qint64(512) * 1024 * 1024;
-
-quint32 u16At(const QByteArray &d, qsizetype pos)
-{
-    return pos + 2 <= d.size() ? quint32(quint8(d[pos])) | quint32(quint8(d[pos + 1])) << 8 : 0;
-}
-
-quint32 u32At(const QByteArray &d, qsizetype pos)
-{
-    return pos + 4 <= d.size() ? u16At(d, pos) | u16At(d, pos + 2) << 16 : 0;
-}
-
 // An enhanced metafile starts with its header record (type 1) holding " EMF" at byte 40.
 bool isEnhancedMetafile(const QByteArray &d)
 {
-    return u32At(d, 0) == 1 && d.size() >= 44 && d.mid(40, 4) == " EMF";
+    const ByteReader bytes(d);
+    return bytes.u32le(0) == 1 && bytes.view(40, 4) == " EMF";
 }
 
 // An OS/2 bitmap array: "BA", then at byte 14 the first element's own type.
@@ -65,44 +59,76 @@ DecodeOutcome decodeMetafile(const QByteArray &bytes, std::shared_ptr<const Vect
     return DecodeOutcome::success(image);
 }
 
+// An SVG or SVGZ picture drawn at its natural size onto white.
+DecodeOutcome decodeSvg(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
+{
+    SvgReadResult read = readSvg(bytes);
+    if (!read.ok())
+        return DecodeOutcome::failure(read.reason);
+    const QSize size = read.picture->naturalSize();
+    QImage image;
+    const QString problem = allocatePicture(size.width(), size.height(), image);
+    if (!problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        read.picture->draw(painter, size);
+    }
+    vector = std::move(read.picture);
+    return DecodeOutcome::success(image);
+}
+
 DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
         return decodeBitmapFile(bytes);
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return decodeWithQtReader(bytes, "png");
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return decodeWithQtReader(bytes, "jpeg");
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return decodeWithQtReader(bytes, "gif");
+    if (startsWithPngSignature(bytes))
+        return decodePng(bytes);
+    if (const char *format = qtReaderFormatOf(bytes))
+        return decodeWithQtReader(bytes, format);
     if (looksLikeWmf(bytes))
         return decodeMetafile(bytes, vector);
     if (isEnhancedMetafile(bytes))
         return DecodeOutcome::failure(QStringLiteral(
             "it is an enhanced metafile (EMF), not a Windows metafile; Tessik reads only Windows metafiles"));
+    // An uncompressed TGA without an ID starts as a cursor file listing no images would.
+    if (looksLikeTga(bytes))
+        return decodeWithQtReader(bytes, "tga");
     if (looksLikeIconFile(bytes))
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
         return decodeDib(bytes, DibLayout::Standalone);
+    if (looksLikeSvg(bytes))
+        return decodeSvg(bytes, vector);
     if (bytes.startsWith("\x52\xCC"))
         return DecodeOutcome::failure(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));
     if (namedAsMetafile)
         return DecodeOutcome::failure(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
-    return DecodeOutcome::failure(QStringLiteral(
-        "it is not a picture Tessik can read (not a bitmap, Windows metafile, icon, cursor, PNG, JPEG or GIF file)"));
+    return DecodeOutcome::failure(QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows metafile, "
+                                                 "icon, cursor, PNG, JPEG, GIF, WebP, TIFF, TGA or SVG file)"));
 }
 
 } // namespace
 
 DecodedPicture decodePicture(const QString &path)
 {
-    const FileBytes file
-        = readWholeFile(path, maxFileBytes, QStringLiteral("the file is larger than 512 MiB, more than Tessik reads"));
-    if (!file.ok())
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
-    return decodePictureBytes(file.bytes, path);
+    // Reading a file of up to maxPictureFileBytes may itself be more than the memory left.
+    try {
+        const FileBytes file = readWholeFile(path, maxPictureFileBytes,
+                                             QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
+                                                 .arg(maxPictureFileBytes / (1024 * 1024)));
+        if (!file.ok())
+            return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
+        return decodePictureBytes(file.bytes, path);
+    } catch (const std::bad_alloc &) {
+        return DecodedPicture {
+            QImage(), fileError(QStringLiteral("read"), path, QStringLiteral("there is not enough memory to read it")),
+            nullptr
+        };
+    }
 }
 
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
@@ -113,14 +139,23 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
     if (bytes.isEmpty())
         return fail(QStringLiteral("the file is empty"));
 
-    std::shared_ptr<const VectorPicture> vector;
-    const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
-    DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
-    if (!outcome.ok())
-        return fail(outcome.reason);
-    if (outcome.image.format() != QImage::Format_ARGB32)
-        outcome.image = outcome.image.convertToFormat(QImage::Format_ARGB32);
-    return DecodedPicture { outcome.image, QString(), std::move(vector) };
+    // The decoders check sizes and take the picture's memory before decoding, and say so when
+    // it is not there; what a library allocates on the way can still fail, and must end this
+    // picture, not the program.
+    try {
+        std::shared_ptr<const VectorPicture> vector;
+        const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
+        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
+        if (!outcome.ok())
+            return fail(outcome.reason);
+        if (outcome.image.format() != QImage::Format_ARGB32)
+            outcome.image = outcome.image.convertToFormat(QImage::Format_ARGB32);
+        if (outcome.image.isNull())
+            return fail(QStringLiteral("there is not enough memory to decode the picture"));
+        return DecodedPicture { outcome.image, QString(), std::move(vector) };
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("there is not enough memory to decode the picture"));
+    }
 }
 
 bool isWindowsMetafile(const QString &path)
@@ -130,6 +165,19 @@ bool isWindowsMetafile(const QString &path)
         return false;
     // Enough for the placeable key or a whole plain metafile header.
     return looksLikeWmf(file.read(64));
+}
+
+} // namespace tessik::platform
+
+namespace tessik::platform {
+
+bool needsGuiApplication(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(64 * 1024);
+    return looksLikeWmf(head) || looksLikeSvg(head);
 }
 
 } // namespace tessik::platform

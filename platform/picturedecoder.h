@@ -31,25 +31,28 @@ struct DecodedPicture
 {
     QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed
     QString error; // a sentence for the user naming the file and the reason; empty on success
-    // For a Windows metafile: the metafile itself, to be drawn again at another size; `image`
-    // is it drawn at its natural size onto white. Null for every other kind of picture.
+    // For a Windows metafile or an SVG picture: the picture itself, to be drawn again at another
+    // size; `image` is it drawn at its natural size onto white. Null for every other kind.
     std::shared_ptr<const VectorPicture> vector;
 
     bool ok() const { return !image.isNull(); }
 };
 
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
-// .dib), icons and cursors, PNG, JPEG and GIF (first frame). The kind is taken from the file's
-// content, not its name. Never throws; a damaged or hostile file gives an error, not a crash.
+// .dib), icons and cursors, Windows metafiles, PNG, JPEG, GIF, WebP, TIFF and TGA (the first
+// frame or page), SVG and SVGZ. The kind is taken from the file's content, not its name. Never
+// throws; a damaged or hostile file gives an error, not a crash, and too little memory gives
+// "there is not enough memory to ...".
 //
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
-// (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG, JPEG and
-// GIF signatures to Qt's readers, Windows metafiles (placeable or not) to our metafile player
-// (wmfplayer.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
+// (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG
+// reader (pngdecoder.h), JPEG, GIF, WebP, TIFF and TGA to Qt's readers (qtimagereader.h), SVG
+// and SVGZ to Qt SVG (svgpicture.h), Windows metafiles (placeable or not) to our metafile
+// player (wmfplayer.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
 // refused as not Windows metafiles; anything else as not a picture Tessik can read.
 //
-// Limits: files over 512 MiB are not read; pictures may have at most 32768 pixels a side and
-// 268,435,456 (16384 x 16384) in all, checked before the pixels are allocated.
+// Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
+// maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.
 //
 // On failure `error` reads `Cannot read "<path with native separators>": <reason>.`, e.g.
 // `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`
@@ -63,5 +66,10 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path);
 // the toolkit's fonts, hence a QGuiApplication; no other kind of picture needs one. False for
 // a file that cannot be read.
 bool isWindowsMetafile(const QString &path);
+
+// Whether decoding and drawing the file at `path` needs a QGuiApplication: Windows metafiles
+// and SVG pictures, which draw text in the toolkit's fonts. False for a file that cannot be
+// read.
+bool needsGuiApplication(const QString &path);
 
 } // namespace tessik::platform

@@ -11,7 +11,12 @@ packages=(
     qt6-base-dev
     # What Qt's Gui package looks for when it is configured (else CMake says "Could NOT find XKB").
     libxkbcommon-dev
+    # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng.
+    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # Other encoders and renderers the format tests compare with: cwebp and img2webp, ppm2tiff
+    # and tiffcp, librsvg's rsvg-convert.
+    webp libtiff-tools librsvg2-bin
     # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
     clang libclang-rt-14-dev
     # The Debian package (scripts/package-check.sh): Debian's build flags (dpkg-dev), the checks

@@ -43,7 +43,7 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "ico/claims-65535-images.ico", Outcome::Refused, "65535 images, more than the 1024 Tessik reads" },
     // found by fuzzing, blamed for the memory the PNG chunk file below had taken just before
     { "ico/images-of-256-and-48-with-no-planes.ico", Outcome::Drawn },
-    { "ico/damaged-png-image.ico", Outcome::Refused, "PNG data cannot be decoded" },
+    { "ico/damaged-png-image.ico", Outcome::Refused, "PNG image data is damaged (32 bytes cannot hold 256 x 256" },
     { "ico/directory-ends-early.ico", Outcome::Refused, "list of images ends early" },
     { "ico/image-size-wraps-around.ico", Outcome::Refused, "image 1 of 1 lies outside it" },
     { "ico/no-images.ico", Outcome::Refused, "holds no images" },
@@ -76,12 +76,37 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn },
     // Files of the wrong kind or name, cut short, or empty
     { "page/empty.bmp", Outcome::Refused, "the file is empty" },
-    { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused, "GIF data cannot be decoded" },
+    { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused,
+      "65535 x 65535 pixels, more than Tessik reads" },
     { "page/html-named-as-a-metafile.wmf", Outcome::Refused, "not a Windows metafile" },
-    { "page/jpeg-cut-off-after-its-marker.jpg", Outcome::Refused, "JPEG data cannot be decoded" },
-    { "page/png-cut-off-after-its-header.png", Outcome::Refused, "PNG data cannot be decoded" },
+    // a grey page of 16000 x 16000 pixels from 630 bytes, once
+    { "page/jpeg-claims-16000-by-16000-and-ends-early.jpg", Outcome::Refused,
+      "truncated (the JPEG data ends before its end marker)" },
+    { "page/jpeg-cut-off-after-its-marker.jpg", Outcome::Refused, "truncated (it ends inside the JPEG headers)" },
+    { "page/png-cut-off-after-its-header.png", Outcome::Refused, "truncated (it ends after 0 bytes of PNG image data" },
+    { "page/png-ends-after-its-first-image-data-chunk.png", Outcome::Refused,
+      "truncated (the PNG image data ends after 7 of 16 rows)" },
+    // libpng printed "libpng error: IDAT: CRC error" on the terminal, beside the message
+    { "page/png-image-data-with-a-wrong-checksum.png", Outcome::Refused, "(libpng: IDAT: CRC error)" },
     { "page/png-named-as-a-bitmap.bmp", Outcome::Drawn },
     { "page/text-named-as-a-bitmap.bmp", Outcome::Refused, "not a picture Tessik can read" },
+    // SVG and SVGZ: what would make Qt SVG run away is refused before it reads the document
+    { "svg/billion-laughs-entities.svg", Outcome::Refused, "entity expansion limit" },
+    { "svg/groups-nested-100000-deep.svg", Outcome::Refused, "nests its elements more than 256 deep" },
+    { "svg/huge-width-and-height.svg", Outcome::Drawn },
+    // the image file, the web address and the external entity are never read
+    { "svg/image-and-entity-from-outside-the-file.svg", Outcome::Drawn },
+    { "svg/not-svg-xml.svg", Outcome::Refused, "not a picture Tessik can read" },
+    { "svg/svgz-cut-short.svgz", Outcome::Refused, "truncated (the SVGZ data ends early)" },
+    { "svg/svgz-that-unpacks-to-200-megabytes.svgz", Outcome::Refused, "unpacks to more than 64 MB" },
+    { "svg/unclosed-element.svg", Outcome::Refused, "Premature end of document" },
+    { "svg/use-that-repeats-itself.svg", Outcome::Refused, "<use> element that repeats itself" },
+    { "svg/uses-that-repeat-each-other-a-billion-times.svg", Outcome::Refused, "draws more than 1000000 elements" },
+    // TIFF and WebP headers may claim any size: checked before decoding
+    { "tiff/claims-100000-by-100000-pixels.tif", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
+    { "tiff/claims-16384-by-16384-in-16-bytes.tif", Outcome::Refused, "TIFF data cannot be decoded" },
+    { "webp/lossless-claims-16384-by-16384-in-13-bytes.webp", Outcome::Refused, "WebP data cannot be decoded" },
+    { "webp/riff-header-only.webp", Outcome::Refused, "WebP data cannot be decoded" },
     // Ascii picture files
     { "ascii/invalid-utf-8.txt", Outcome::Text },
     { "ascii/markup-and-direction-marks.txt", Outcome::Text },

@@ -619,7 +619,8 @@ const KindCase kindCases[] = {
       "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 0 words long, less than its own "
       "header)." },
     { "Text", QByteArray("just some words, not a picture\n"),
-      "it is not a picture Tessik can read (not a bitmap, Windows metafile, icon, cursor, PNG, JPEG or GIF file)." },
+      "it is not a picture Tessik can read (not a bitmap, Windows metafile, icon, cursor, PNG, JPEG, GIF, WebP, "
+      "TIFF, TGA or SVG file)." },
     { "Empty", QByteArray(), "the file is empty." },
     { "OS2Huffman",
       QByteArray("BM") + QByteArray(12, '\0') +

@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes to our PNG reader (on libpng), with the signature in front so that the
+// fuzzer spends its time past it.
+
+#include "pngdecoder.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    if (!bytes.startsWith(tessik::platform::pngSignature))
+        bytes.prepend(tessik::platform::pngSignature.data(), tessik::platform::pngSignature.size());
+    const tessik::platform::DecodeOutcome outcome = tessik::platform::decodePng(bytes);
+    // A decoded picture always has pixels; a refusal always says why.
+    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
+        __builtin_trap();
+    return 0;
+}

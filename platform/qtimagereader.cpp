@@ -1,0 +1,230 @@
+#include "qtimagereader.h"
+
+#include "bytereader.h"
+#include "gifdecoder.h"
+#include "largebuffer.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cstdarg>
+
+#include <new>
+
+#include <dlfcn.h>
+
+namespace tessik::platform {
+
+namespace {
+
+// Qt's readers refuse pictures whose pixels would take more than their allocation limit
+// (128 MB by default); ours are bounded by maxPicturePixels instead. 8 bytes a pixel covers
+// the 16-bit-a-channel pictures a reader may produce on the way.
+constexpr int qtAllocationLimitMiB = int(maxPicturePixels * 8 / (1024 * 1024));
+
+constexpr qint64 tgaHeaderSize = 18;
+
+// Qt's TGA reader takes only TGA 2.0 files, which end in a 26-byte footer, and reads what
+// there is of a file cut short.
+QString tgaProblem(const QByteArray &bytes)
+{
+    static constexpr char signature[] = "TRUEVISION-XFILE.";
+    constexpr qint64 footerSize = 26;
+    if (!bytes.endsWith(QByteArrayView(signature, sizeof signature))) {
+        return QStringLiteral("it is a TGA picture without the footer of TGA 2.0 files, which Qt's TGA reader "
+                              "needs (or a TGA file cut short)");
+    }
+    const ByteReader tga(bytes);
+    const qint64 pixels = qint64(tga.u16le(12)) * tga.u16le(14);
+    const qint64 needed = tgaHeaderSize + tga.u8(0) + pixels * ((tga.u8(16) + 7) / 8) + footerSize;
+    if (tga.size() < needed)
+        return QStringLiteral("the file is truncated (the TGA picture needs %1 bytes, the file has %2)")
+            .arg(needed)
+            .arg(tga.size());
+    return {};
+}
+
+// libtiff, under Qt's TIFF reader, prints its warnings and errors on standard error by
+// default; the reader's failure is reported in our message instead. The handlers are
+// process-wide: set once, on the libtiff the plugin uses (the same shared library).
+void silenceLibtiff()
+{
+    static const bool done = [] {
+        using Handler = void (*)(const char *, const char *, va_list);
+        void *libtiff = dlopen("libtiff.so.6", RTLD_NOW);
+        if (libtiff == nullptr)
+            return false;
+        for (const char *setter : { "TIFFSetWarningHandler", "TIFFSetErrorHandler" }) {
+            if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(libtiff, setter)))
+                set(nullptr);
+        }
+        return true; // libtiff stays loaded: the plugin links it anyway
+    }();
+    (void)done;
+}
+
+// The name users know a format by, for messages.
+QString displayName(const char *format)
+{
+    if (qstrcmp(format, "webp") == 0)
+        return QStringLiteral("WebP");
+    return QString::fromLatin1(format).toUpper();
+}
+
+// A JPEG cut short still decodes, into a picture grey below the cut. Its markers are walked
+// from the start to the first scan; the end marker must follow somewhere after it (inside
+// the scans 0xFF is always followed by 0 or a restart marker, so the end marker cannot be
+// mistaken). Segments before the scan are skipped by their lengths: an Exif thumbnail there
+// has an end marker of its own.
+QString jpegTruncation(const QByteArray &bytes)
+{
+    const ByteReader jpeg(bytes);
+    qint64 pos = 2; // after the start marker
+    for (;;) {
+        if (!jpeg.has(pos, 4))
+            return QStringLiteral("the file is truncated (it ends inside the JPEG headers)");
+        if (jpeg.u8(pos) != 0xFF)
+            return {}; // damaged: left to the reader to refuse
+        const quint8 marker = jpeg.u8(pos + 1);
+        if (marker == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xD9)
+            return QStringLiteral("the JPEG data ends before its first scan");
+        if (marker == 0xDA)
+            break;
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            pos += 2;
+            continue;
+        }
+        pos += 2 + jpeg.u16be(pos + 2);
+    }
+    if (bytes.indexOf("\xFF\xD9", pos) < 0)
+        return QStringLiteral("the file is truncated (the JPEG data ends before its end marker)");
+    return {};
+}
+
+// Bytes a pixel of `format`, for the memory a reader needs.
+qint64 bytesPerPixel(QImage::Format format)
+{
+    return qMax(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+}
+
+DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
+{
+    const QString formatName = displayName(format);
+    if (!QImageReader::supportedImageFormats().contains(format)) {
+        return DecodeOutcome::failure(
+            QStringLiteral("it is a %1 picture, and Qt's %1 reader is not installed (on Debian it comes with "
+                           "qt6-image-formats-plugins)")
+                .arg(formatName));
+    }
+    const QString truncation = qstrcmp(format, "jpeg") == 0 ? jpegTruncation(bytes)
+        : qstrcmp(format, "tga") == 0                       ? tgaProblem(bytes)
+                                                            : QString();
+    if (!truncation.isEmpty())
+        return DecodeOutcome::failure(truncation);
+    if (QImageReader::allocationLimit() < qtAllocationLimitMiB)
+        QImageReader::setAllocationLimit(qtAllocationLimitMiB);
+    if (qstrcmp(format, "tiff") == 0)
+        silenceLibtiff();
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(false);
+
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        return DecodeOutcome::failure(
+            QStringLiteral("the %1 data cannot be decoded (%2)")
+                .arg(formatName, reader.canRead() ? QStringLiteral("its size cannot be read") : reader.errorString()));
+    }
+    if (const QString problem = pictureSizeProblem(size.width(), size.height()); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+
+    // The memory is taken before decoding: the picture in the reader's format, and its copy in
+    // ARGB32 when the format differs. Readers that take a picture of the right size and
+    // format fill it instead of making their own, so a large one is advised before it is
+    // first written.
+    const QImage::Format readerFormat = reader.imageFormat();
+    QImage picture;
+    if (readerFormat != QImage::Format_Invalid) {
+        picture = QImage(size, readerFormat);
+        if (picture.isNull()) {
+            return DecodeOutcome::failure(
+                QStringLiteral("there is not enough memory to decode the %1 picture (%2 x %3 pixels, %4 MB)")
+                    .arg(formatName)
+                    .arg(size.width())
+                    .arg(size.height())
+                    .arg(qint64(size.width()) * size.height() * bytesPerPixel(readerFormat) >> 20));
+        }
+        adviseLargeBuffer(picture.bits(), static_cast<size_t>(picture.sizeInBytes()));
+    }
+    if (!reader.read(&picture))
+        picture = QImage();
+    if (picture.isNull()) {
+        return DecodeOutcome::failure(
+            QStringLiteral("the %1 data cannot be decoded (%2)").arg(formatName, reader.errorString()));
+    }
+    if (const QString problem = pictureSizeProblem(picture.width(), picture.height()); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    // Opaque 32-bit pixels are already ARGB32 bit for bit: relabel instead of copying.
+    if (picture.format() == QImage::Format_RGB32)
+        picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    else if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+    if (picture.isNull()) {
+        return DecodeOutcome::failure(
+            QStringLiteral("there is not enough memory to convert the %1 picture to 32-bit colours").arg(formatName));
+    }
+    return DecodeOutcome::success(picture);
+}
+
+} // namespace
+
+const char *qtReaderFormatOf(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP")
+        return "webp";
+    if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4)))
+        return "tiff";
+    return nullptr;
+}
+
+bool looksLikeTga(QByteArrayView bytes)
+{
+    // Qt's reader takes uncompressed true-colour pictures (type 2) without a colour map.
+    const ByteReader tga(bytes);
+    if (!tga.has(0, tgaHeaderSize))
+        return false;
+    const quint8 depth = tga.u8(16);
+    const quint16 firstEntry = tga.u16le(3);
+    const quint16 entries = tga.u16le(5);
+    const quint8 entryBits = tga.u8(7);
+    return tga.u8(1) == 0 && tga.u8(2) == 2 && firstEntry == 0 && entries == 0 && entryBits == 0 && tga.u16le(12) > 0
+        && tga.u16le(14) > 0 && (depth == 16 || depth == 24 || depth == 32) && (tga.u8(17) & 0xC0) == 0;
+}
+
+DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
+{
+    // Readers allocate more than the picture on the way (rows, tables, Qt's own copies); where
+    // that fails an exception is all that is left of it.
+    try {
+        if (qstrcmp(format, "gif") == 0 && gifNeedsOwnReader(bytes))
+            return decodeGifFirstFrame(bytes);
+        return decodeKnownFormat(bytes, format);
+    } catch (const std::bad_alloc &) {
+        return DecodeOutcome::failure(
+            QStringLiteral("there is not enough memory to decode the %1 picture").arg(displayName(format)));
+    }
+}
+
+} // namespace tessik::platform

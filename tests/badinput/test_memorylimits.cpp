@@ -1,0 +1,303 @@
+// The real tessik-cli under an address-space limit (`ulimit -v`): every run must end with a
+// page (exit 0) or with exit 1 and a message saying which file there was not enough memory
+// for; never with an abort, a signal or a hang. Also what must not reach the terminal from the
+// libraries underneath. The pictures are generated here: only their headers and a few rows
+// are real data, the rest compresses to almost nothing.
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace tessik::test;
+
+namespace {
+
+bool underAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+struct CliRun
+{
+    bool normalExit = false;
+    int status = -1;
+    QString errors;
+};
+
+// Runs tessik-cli with `arguments`, limited to `limitMiB` of address space (0: no limit).
+CliRun runCli(const QStringList &arguments, qint64 limitMiB = 0)
+{
+    QProcess process;
+    process.setProgram(QStringLiteral("sh"));
+    const QString limit = limitMiB > 0 ? QStringLiteral("ulimit -v %1; ").arg(limitMiB * 1024) : QString();
+    process.setArguments(QStringList { QStringLiteral("-c"), limit + QStringLiteral("exec \"$0\" \"$@\""),
+                                       binDir() + QStringLiteral("/tessik-cli") }
+                         + arguments);
+    process.start();
+    EXPECT_TRUE(process.waitForFinished(120000)) << "tessik-cli did not finish";
+    CliRun run;
+    run.normalExit = process.exitStatus() == QProcess::NormalExit;
+    run.status = process.exitCode();
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void put32be(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift));
+}
+
+void appendChunk(QByteArray &png, const char *type, const QByteArray &data)
+{
+    put32be(png, quint32(data.size()));
+    const qsizetype start = png.size();
+    png.append(type, 4);
+    png.append(data);
+    const auto *typed = reinterpret_cast<const Bytef *>(png.constData() + start);
+    put32be(png, quint32(crc32(0, typed, uInt(data.size() + 4))));
+}
+
+// A PNG of width x height pixels whose rows are all `row` (filter byte included), with a
+// text chunk of `textBytes` before the pixels.
+QByteArray uniformPng(int width, int height, int bitDepth, int colourType, const QByteArray &row,
+                      qsizetype textBytes = 0)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    put32be(header, quint32(width));
+    put32be(header, quint32(height));
+    header.append(char(bitDepth)).append(char(colourType)).append(3, '\0');
+    appendChunk(png, "IHDR", header);
+    if (textBytes > 0)
+        appendChunk(png, "tEXt", QByteArray("Comment") + '\0' + QByteArray(textBytes, 'a'));
+
+    z_stream stream {};
+    EXPECT_EQ(deflateInit(&stream, 1), Z_OK);
+    QByteArray compressed;
+    QByteArray buffer(1 << 20, '\0');
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer.data());
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(buffer.constData(), buffer.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+QByteArray rowOf(int bytesPerPixel, int width, const QByteArray &pixel)
+{
+    QByteArray row(1, '\0');
+    for (int x = 0; x < width; ++x)
+        row.append(pixel.left(bytesPerPixel));
+    return row;
+}
+
+class MemoryLimit : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (underAddressSanitizer())
+            GTEST_SKIP() << "ulimit -v cannot work under AddressSanitizer, which reserves terabytes of address space";
+        ASSERT_TRUE(m_dir.isValid());
+    }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString page() const { return path(QStringLiteral("page.htm")); }
+
+    // The run ended as it must: a page, or exit 1 with a not-enough-memory message naming
+    // `file`. Returns whether memory ran out.
+    bool endedCleanly(const CliRun &run, const QString &file, qint64 limitMiB)
+    {
+        EXPECT_TRUE(run.normalExit) << "under " << limitMiB << " MiB: " << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("bad_alloc"))) << run.errors.toStdString();
+        if (run.status == 0) {
+            EXPECT_TRUE(QFile::exists(page())) << "under " << limitMiB << " MiB";
+            return false;
+        }
+        EXPECT_EQ(run.status, 1) << "under " << limitMiB << " MiB: " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String("not enough memory to"))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QDir::toNativeSeparators(file))) << run.errors.toStdString();
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MemoryLimit, AnAsciiTextOf64MBEndsEveryRunCleanly)
+{
+    const QString text = path(QStringLiteral("big.txt"));
+    QByteArray line = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz", 36).repeated(27) + '\n';
+    writeFileContents(text, line.repeated((qint64(64) << 20) / line.size() - 1));
+    const QString picture = fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
+    int outOfMemory = 0;
+    for (const qint64 limit : { 250, 350, 450 }) {
+        QFile::remove(page());
+        const CliRun run = runCli(
+            { QStringLiteral("-q"), QStringLiteral("--ascii"), text, QStringLiteral("-o"), page(), picture }, limit);
+        outOfMemory += endedCleanly(run, text, limit) ? 1 : 0;
+    }
+    // Under the smallest limit it does run out: the message is the one checked above.
+    EXPECT_GT(outOfMemory, 0);
+}
+
+TEST_F(MemoryLimit, APngWithA100MBTextChunkIsReadWithoutItsText)
+{
+    const QString picture = path(QStringLiteral("text.png"));
+    writeFileContents(picture, uniformPng(4, 4, 8, 2, rowOf(3, 4, "\x80\x40\x20"), qsizetype(100) << 20));
+    for (const qint64 limit : { 400, 700 }) {
+        QFile::remove(page());
+        const CliRun run = runCli({ QStringLiteral("-q"), QStringLiteral("-o"), page(), picture }, limit);
+        EXPECT_TRUE(run.normalExit);
+        EXPECT_EQ(run.status, 0) << "under " << limit << " MiB: " << run.errors.toStdString();
+        EXPECT_TRUE(QFile::exists(page()));
+    }
+}
+
+// A picture at the pixel limit needs 1 GiB as ARGB32: under less, decoding is refused with
+// the reason before any pixel is decoded, for our PNG reader and for Qt's readers alike.
+TEST_F(MemoryLimit, APictureLargerThanTheMemoryIsRefusedWithTheReason)
+{
+    const QString picture = path(QStringLiteral("large.png"));
+    writeFileContents(picture, uniformPng(16384, 16384, 8, 2, rowOf(3, 16384, "\x10\x20\x30")));
+    const CliRun run = runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), page(), picture },
+        600);
+    EXPECT_TRUE(endedCleanly(run, picture, 600));
+    EXPECT_TRUE(run.errors.contains(QLatin1String("not enough memory to decode a picture of 16384 x 16384 pixels")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(page()));
+}
+
+// 16 bits a channel are scaled to 8 while decoding: the picture costs 1 GiB, as an 8-bit one
+// does, instead of 2 GiB in the reader's format plus 1 GiB for its copy.
+TEST_F(MemoryLimit, ASixteenBitPngAtThePixelLimitFitsWhereAnEightBitOneDoes)
+{
+    const QString picture = path(QStringLiteral("deep.png"));
+    writeFileContents(picture, uniformPng(16384, 16384, 16, 6, rowOf(8, 16384, "\x12\x34\x56\x78\x9a\xbc\xff\xff")));
+    const CliRun run = runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), page(), picture },
+        1700);
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(page()));
+}
+
+// A GIF of one colour whose LZW codes grow one pixel longer each, as an encoder writes it.
+QByteArray uniformGif(int width, int height)
+{
+    QByteArray gif("GIF89a", 6);
+    put16(gif, quint32(width));
+    put16(gif, quint32(height));
+    gif.append(char(0x81)).append('\0').append('\0'); // a global table of 4 colours
+    gif.append("\x10\x20\x30\xff\xff\xff\xff\0\0\0\0\xff", 12);
+    gif.append(',').append(4, '\0');
+    put16(gif, quint32(width));
+    put16(gif, quint32(height));
+    gif.append('\0').append(char(2)); // no local table; minimum code size 2
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    int width_ = 3;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << count;
+        count += width_;
+        while (count >= 8) {
+            codes.append(char(bits & 0xFF));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    put(4); // clear
+    qint64 left = qint64(width) * height;
+    int longest = 1;
+    int next = 6;
+    while (left > 0) {
+        const int length = int(std::min<qint64>(longest, left));
+        put(length == 1 ? 0 : 6 + length - 2);
+        left -= length;
+        if (next < 4096 && left > 0) {
+            if (length == longest)
+                ++longest;
+            ++next;
+            if (next == (1 << width_) + 1 && width_ < 12)
+                ++width_;
+        }
+    }
+    put(5); // end
+    if (count > 0)
+        codes.append(char(bits & 0xFF));
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        const QByteArray block = codes.mid(i, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    gif.append('\0').append(';');
+    return gif;
+}
+
+} // namespace
+
+// Qt's GIF reader takes nothing of 16384 x 16384 pixels or more; Tessik reads up to exactly that.
+TEST(PixelLimit, AGifOfExactlyThePixelLimitIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("limit.gif"));
+    writeFileContents(picture, uniformGif(16384, 16384));
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    const CliRun run = runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), page, picture });
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    // One colour, 0x102030, in every cell.
+    const QString text = QString::fromUtf8(fileContents(page));
+    QSet<QString> colours;
+    QRegularExpressionMatchIterator it
+        = QRegularExpression(QStringLiteral("<font color=\"#([0-9A-F]{6})\"")).globalMatch(text);
+    while (it.hasNext())
+        colours.insert(it.next().captured(1));
+    EXPECT_EQ(colours, QSet<QString> { QStringLiteral("102030") });
+}
+
+// What libpng prints of its own ("libpng error: ...") must not reach the terminal: the
+// reason is in Tessik's one message instead.
+TEST(LibraryMessages, LibpngErrorsArePartOfTheMessageOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = testData(QStringLiteral("bad-input/page/png-image-data-with-a-wrong-checksum.png"));
+    const CliRun run = runCli({ QStringLiteral("-o"), dir.filePath(QStringLiteral("page.htm")), picture });
+    EXPECT_EQ(run.status, 1);
+    const QStringList lines = run.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << run.errors.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QLatin1String("tessik-cli: Cannot read"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("(libpng: IDAT: CRC error)"))) << lines[0].toStdString();
+}
