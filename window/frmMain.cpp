@@ -444,8 +444,12 @@ void frmMain::pastePicture()
     if (running())
         return;
     const QMimeData *held = QGuiApplication::clipboard()->mimeData();
-    const MimePicture picture = held ? readMimePicture(*held, TextPaths::Read) : MimePicture {};
-    takeMimePicture(picture, PictureOrigin::Clipboard, *m_host, *m_choosers, *m_services.messages);
+    if (!held) {
+        m_services.messages->showWarning(inputs::ErrorTitle, nothingToPasteMessage());
+        return;
+    }
+    takeMimePicture(*held, readMimePicture(*held, TextPaths::Read), PictureOrigin::Clipboard, *m_host, *m_choosers,
+                    *m_services.messages);
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
@@ -493,7 +497,8 @@ void frmMain::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    takeMimePicture(readMimePicture(*event->mimeData(), TextPaths::Ignored), PictureOrigin::Drop, *m_host, *m_choosers,
+    const QMimeData &dropped = *event->mimeData();
+    takeMimePicture(dropped, readMimePicture(dropped, TextPaths::Ignored), PictureOrigin::Drop, *m_host, *m_choosers,
                     *m_services.messages);
 }
 

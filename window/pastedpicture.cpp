@@ -105,12 +105,9 @@ MimePicture readMimePicture(const QMimeData &data, TextPaths text)
     }
 
     MimePicture picture;
-    for (const QString &format : encodedFormats(data)) {
-        QByteArray bytes = data.data(format);
-        if (!bytes.isEmpty())
-            picture.encoded << std::move(bytes);
-    }
-    if (!picture.encoded.isEmpty()) {
+    // Only named: a program may offer one picture in many types, each made when it is asked for.
+    picture.formats = encodedFormats(data);
+    if (!picture.formats.isEmpty()) {
         picture.kind = MimePicture::Kind::Bytes;
         return picture;
     }
@@ -150,8 +147,8 @@ QString pictureName(PictureOrigin origin)
     return origin == PictureOrigin::Clipboard ? QStringLiteral("Clipboard picture") : QStringLiteral("Dropped picture");
 }
 
-void takeMimePicture(const MimePicture &picture, PictureOrigin origin, ChooserHost &host, inputs::Choosers &choosers,
-                     platform::MessageReporter &messages)
+void takeMimePicture(const QMimeData &data, const MimePicture &picture, PictureOrigin origin, ChooserHost &host,
+                     inputs::Choosers &choosers, platform::MessageReporter &messages)
 {
     const auto warn = [&messages](const QString &text) { messages.showWarning(inputs::ErrorTitle, text); };
     switch (picture.kind) {
@@ -167,14 +164,19 @@ void takeMimePicture(const MimePicture &picture, PictureOrigin origin, ChooserHo
     case MimePicture::Kind::Bytes: {
         // The types are tried in turn: one this version cannot read may come with one it can.
         QString firstError;
-        for (const QByteArray &bytes : picture.encoded) {
+        for (const QString &format : picture.formats) {
+            const QByteArray bytes = data.data(format);
+            if (bytes.isEmpty())
+                continue;
             const QString error = host.loadPictureBytes(bytes, pictureName(origin));
             if (error.isEmpty())
                 return;
             if (firstError.isEmpty())
                 firstError = error;
         }
-        warn(firstError);
+        warn(firstError.isEmpty()
+                 ? (origin == PictureOrigin::Clipboard ? nothingToPasteMessage() : nothingDroppedMessage())
+                 : firstError);
         return;
     }
     case MimePicture::Kind::Image:

@@ -338,6 +338,8 @@ const UnusableCase unusableCases[] = {
     // A path that names no file is reported as the "..." button reports it.
     { "MissingFile", [](QMimeData &d, const QString &folder) { d.setText(folder + QStringLiteral("/gone.bmp")); },
       [](const QString &folder) { return platform::decodePicture(folder + QStringLiteral("/gone.bmp")).error; } },
+    { "EmptyPng", [](QMimeData &d, const QString &) { d.setData(QStringLiteral("image/png"), QByteArray()); },
+      [](const QString &) { return window::nothingToPasteMessage(); } },
     // Bytes that are no picture are reported under the clipboard's name, as a file's would be.
     { "BrokenPng",
       [](QMimeData &d, const QString &) { d.setData(QStringLiteral("image/png"), "\x89PNG\r\n\x1a\nbroken"); },
@@ -348,6 +350,20 @@ const UnusableCase unusableCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableClipboard, ::testing::ValuesIn(unusableCases),
                          [](const ::testing::TestParamInfo<UnusableCase> &row) { return std::string(row.param.name); });
+
+// A program may offer one picture in several types: one that cannot be read gives way to the
+// next (PNG is tried before a bitmap).
+TEST_F(PasteTest, ATypeThatCannotBeReadGivesWayToTheNext)
+{
+    putOnClipboard([](QMimeData &data) {
+        data.setData(QStringLiteral("image/bmp"), encoded(madePicture(), "bmp"));
+        data.setData(QStringLiteral("image/png"), "\x89PNG\r\n\x1a\nbroken");
+    });
+    window.pastePicture();
+    EXPECT_TRUE(desktop.messages.empty()) << messageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window.workingPicture().naturalSize(), QSize(23, 17));
+    EXPECT_EQ(box("txtPicfile")->text(), QStringLiteral("Clipboard picture"));
+}
 
 // Pixels on the clipboard are held to the limits of decoded files, with the message a bitmap
 // of that size gets.
