@@ -351,6 +351,37 @@ const UnusableCase unusableCases[] = {
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableClipboard, ::testing::ValuesIn(unusableCases),
                          [](const ::testing::TestParamInfo<UnusableCase> &row) { return std::string(row.param.name); });
 
+// Pixels come in whatever layout the other program used; they are taken as a decoded file's
+// are: transparent parts white, the rest exact.
+TEST_F(PasteTest, PixelsOfOtherLayoutsWriteThePageOfTheSamePng)
+{
+    QImage withClearParts = madePicture().convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < withClearParts.width(); x += 4)
+        withClearParts.setPixel(x, 3, qRgba(10, 200, 30, 0));
+    struct Layout
+    {
+        const char *name;
+        QImage file; // written as PNG and chosen
+        QImage pasted; // the same pixels, laid out otherwise
+    };
+    const Layout layouts[] = {
+        { "premultiplied", withClearParts, withClearParts.convertToFormat(QImage::Format_ARGB32_Premultiplied) },
+        { "24-bit", madePicture(), madePicture().convertToFormat(QImage::Format_RGB888) },
+    };
+    for (const Layout &layout : layouts) {
+        test::writeFileContents(picturePath("same.png"), encoded(layout.file, "png"));
+        desktop.fileAnswers.push_back(picturePath("same.png"));
+        window.cmdCd_Click(0);
+        const QByteArray fromFile = go("file.htm");
+        ASSERT_TRUE(fromFile.startsWith("<html>")) << layout.name;
+        QGuiApplication::clipboard()->setImage(layout.pasted);
+        window.pastePicture();
+        EXPECT_EQ(box("txtPicfile")->text(), QStringLiteral("Clipboard picture")) << layout.name;
+        EXPECT_PAGE_EQ(fromFile.toStdString(), go("pasted.htm").toStdString()) << layout.name;
+    }
+    EXPECT_TRUE(desktop.messages.empty()) << messageTexts().join(QLatin1Char('\n')).toStdString();
+}
+
 // A program may offer one picture in several types: one that cannot be read gives way to the
 // next (PNG is tried before a bitmap).
 TEST_F(PasteTest, ATypeThatCannotBeReadGivesWayToTheNext)
