@@ -1,5 +1,7 @@
 #include "workingpicture.h"
 
+#include "decodingsupport.h"
+#include "filereading.h"
 #include "largebuffer.h"
 #include "picturedecoder.h"
 
@@ -253,6 +255,31 @@ QString WorkingPicture::load(const QString &path)
 QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name)
 {
     return take(platform::decodePictureBytes(bytes, name), name);
+}
+
+QString WorkingPicture::loadImage(const QImage &image, const QString &name)
+{
+    const auto fail = [&name](const QString &reason) {
+        return platform::DecodedPicture { QImage(), platform::fileError(QStringLiteral("read"), name, reason),
+                                          nullptr };
+    };
+    if (image.isNull())
+        return take(fail(QStringLiteral("the picture has no pixels")), name);
+    if (const QString problem = platform::pictureSizeProblem(image.width(), image.height()); !problem.isEmpty())
+        return take(fail(problem), name);
+    // Pixels as decoded files have them: ARGB32, not premultiplied; opaque 32-bit pixels are
+    // that already.
+    QImage pixels = image;
+    if (pixels.format() == QImage::Format_RGB32) {
+        // Fails, leaving the format, only when the copy it makes of shared pixels fails.
+        if (!pixels.reinterpretAsFormat(QImage::Format_ARGB32))
+            pixels = QImage();
+    } else if (pixels.format() != QImage::Format_ARGB32) {
+        pixels = pixels.convertToFormat(QImage::Format_ARGB32);
+    }
+    if (pixels.isNull())
+        return take(fail(QStringLiteral("there is not enough memory for the picture")), name);
+    return take(platform::DecodedPicture { std::move(pixels), QString(), nullptr }, name);
 }
 
 QString WorkingPicture::take(platform::DecodedPicture decoded, const QString &path)

@@ -101,6 +101,11 @@ public:
     // file in messages.
     QString loadBytes(const QByteArray &bytes, const QString &name);
 
+    // The same for a picture decoded already (one the clipboard or a drop carries as pixels):
+    // it is held to the limits of decoded files, with the same messages, `name` standing for
+    // the file.
+    QString loadImage(const QImage &image, const QString &name);
+
     // Drops the picture.
     void clear();
 

@@ -64,14 +64,35 @@ QString ChooserHost::loadPicture(const QString &path)
 {
     if (const QString error = m_picture.load(path); !error.isEmpty())
         return error;
-    setFieldText(Field::PictureFile, path);
+    showNewPicture(path);
+    return {};
+}
+
+QString ChooserHost::loadPictureBytes(const QByteArray &bytes, const QString &name)
+{
+    if (const QString error = m_picture.loadBytes(bytes, name); !error.isEmpty())
+        return error;
+    showNewPicture(name);
+    return {};
+}
+
+QString ChooserHost::loadPictureImage(const QImage &image, const QString &name)
+{
+    if (const QString error = m_picture.loadImage(image, name); !error.isEmpty())
+        return error;
+    showNewPicture(name);
+    return {};
+}
+
+void ChooserHost::showNewPicture(const QString &name)
+{
+    setFieldText(Field::PictureFile, name);
     QLineEdit *scale = m_controls.files->txtScale();
     scale->setEnabled(true);
     // A new picture always starts at its natural size, also when the box read so already.
     const QSignalBlocker blocker(scale);
     scale->setText(QString::fromStdString(PageOptions {}.scale));
     scaleChanged(scale->text());
-    return {};
 }
 
 void ChooserHost::setAsciiText(std::string text)

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class QByteArray;
+class QImage;
 class QLineEdit;
 
 namespace tessik::inputs {
@@ -25,6 +27,10 @@ public:
     void setFieldText(inputs::Field field, const QString &text) override;
     void setSwatchColor(uint32_t color) override;
     QString loadPicture(const QString &path) override;
+    // The same for a picture file's bytes or a picture's pixels that come without a file (from
+    // the clipboard or a drop): `name` stands in the picture box and in messages.
+    QString loadPictureBytes(const QByteArray &bytes, const QString &name);
+    QString loadPictureImage(const QImage &image, const QString &name);
     void setAsciiText(std::string text) override;
 
     // The scale box's text changed: the working size follows, and the read-outs show it.
@@ -34,6 +40,8 @@ public:
 
 private:
     QLineEdit *fieldBox(inputs::Field field) const;
+    // The picture box, the scale box and the read-outs show a new working picture, `name`.
+    void showNewPicture(const QString &name);
 
     OptionControls m_controls;
     inputs::WorkingPicture &m_picture;

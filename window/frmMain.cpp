@@ -10,6 +10,7 @@
 #include "optionsform.h"
 #include "pageoptions.h"
 #include "panels.h"
+#include "pastedpicture.h"
 #include "picturelabel.h"
 #include "progressdisplay.h"
 #include "qtdialogs.h"
@@ -19,9 +20,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -235,11 +239,29 @@ void frmMain::connectControls()
     };
     enabling(webPage->chkBgimage(), webPage->txtBgimage(), webPage->cmdCd4());
     enabling(fontFill->chkAscii(), fontFill->txtAscii(), fontFill->cmdCd5());
+
+    files->txtPicfile()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(files->txtPicfile(), &QWidget::customContextMenuRequested, this, &frmMain::showPictureBoxMenu);
+}
+
+void frmMain::showPictureBoxMenu(QPoint at)
+{
+    // The box's own entries (Copy, Select All), then Paste Picture.
+    QLineEdit *box = files->txtPicfile();
+    QMenu *menu = box->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction *paste = menu->addAction(QStringLiteral("&Paste Picture") + QLatin1Char('\t')
+                                     + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText));
+    paste->setObjectName(QStringLiteral("actPastePicture"));
+    connect(paste, &QAction::triggered, this, &frmMain::pastePicture);
+    menu->popup(box->mapToGlobal(at));
 }
 
 void frmMain::connectKeys()
 {
     addTabSwitchKeys(this, [this](int step) { stepTab(step); });
+    addPasteKeys(this, [this] { pastePicture(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] {
         if (!running())
             openHelp();
@@ -418,6 +440,19 @@ void frmMain::openPicture(const QString &path)
         m_choosers->acceptPicture(path);
 }
 
+void frmMain::pastePicture()
+{
+    if (running())
+        return;
+    const QMimeData *held = QGuiApplication::clipboard()->mimeData();
+    if (!held) {
+        m_services.messages->showWarning(inputs::ErrorTitle, nothingToPasteMessage());
+        return;
+    }
+    takeMimePicture(*held, readMimePicture(*held, TextPaths::Read), PictureOrigin::Clipboard, *m_host, *m_choosers,
+                    *m_services.messages);
+}
+
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease)
@@ -439,7 +474,7 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!running() && !filesToCopy(*event).isEmpty()) {
+    if (!running() && mayTakeDrop(*event)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
@@ -447,7 +482,7 @@ void frmMain::dragEnterEvent(QDragEnterEvent *event)
 
 void frmMain::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!running() && !filesToCopy(*event).isEmpty()) {
+    if (!running() && mayTakeDrop(*event)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -457,18 +492,15 @@ void frmMain::dragMoveEvent(QDragMoveEvent *event)
 
 void frmMain::dropEvent(QDropEvent *event)
 {
-    const QStringList dropped = filesToCopy(*event);
-    if (running() || dropped.isEmpty()) {
+    if (running() || !mayTakeDrop(*event)) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (dropped.size() > 1) {
-        m_services.messages->showWarning(inputs::ErrorTitle, onePictureAtATimeMessage());
-        return;
-    }
-    m_choosers->acceptPicture(dropped.constFirst());
+    const QMimeData &dropped = *event->mimeData();
+    takeMimePicture(dropped, readMimePicture(dropped, TextPaths::Ignored), PictureOrigin::Drop, *m_host, *m_choosers,
+                    *m_services.messages);
 }
 
 } // namespace tessik::window

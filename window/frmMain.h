@@ -92,6 +92,10 @@ public:
     // Loads a picture named outside the window (the file manager's "open with"), as the
     // picture chooser does with a chosen file: the picture is loaded, or a message says why not.
     void openPicture(const QString &path);
+    // Takes the picture the clipboard holds (Ctrl+V, the picture box's Paste Picture): a picture,
+    // or a copied picture file or its path, which is loaded as if chosen. A message says why
+    // when there is none or it cannot be read.
+    void pastePicture();
 
     // The folder the help page is looked for from (see helplocation.h): the program's own
     // folder unless set.
@@ -118,6 +122,7 @@ private:
     void stepTab(int step);
     void clearPartner(QObject *styleBox);
     void openHelp();
+    void showPictureBoxMenu(QPoint at);
 
     Services m_services;
     std::unique_ptr<platform::QtDialogs> m_qtDialogs;

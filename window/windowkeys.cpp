@@ -1,18 +1,22 @@
 #include "windowkeys.h"
 
+#include "pastedpicture.h"
 #include "workingpicture.h"
 
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QUrl>
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessik::window {
 
@@ -67,6 +71,45 @@ protected:
     }
 };
 
+// An editable text box takes the paste key itself (so the window's shortcut never sees it):
+// when the clipboard has no text for it but may have a picture, the picture is pasted instead.
+class PictureIntoTextBoxes final : public QObject
+{
+public:
+    PictureIntoTextBoxes(std::function<void()> paste, QObject *parent)
+        : QObject(parent)
+        , m_paste(std::move(paste))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)
+            && isEditable(watched)) {
+            const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+            if (data && data->text().isEmpty() && mayBringPicture(*data)) {
+                m_paste();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Read-only boxes leave the paste key to the window's shortcut.
+    static bool isEditable(const QObject *box)
+    {
+        if (const auto *line = qobject_cast<const QLineEdit *>(box))
+            return !line->isReadOnly();
+        if (const auto *text = qobject_cast<const QPlainTextEdit *>(box))
+            return !text->isReadOnly();
+        return false;
+    }
+
+    std::function<void()> m_paste;
+};
+
 } // namespace
 
 bool EnterPressesButtons::eventFilter(QObject *watched, QEvent *event)
@@ -109,23 +152,20 @@ void chainTabOrder(const std::vector<QWidget *> &order)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-QStringList filesToCopy(const QDropEvent &event)
+bool mayTakeDrop(const QDropEvent &event)
 {
     const QMimeData *data = event.mimeData();
-    if (!(event.possibleActions() & Qt::CopyAction) || !data || !data->hasUrls())
-        return {};
-    QStringList files;
-    for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
-            return {};
-        files << url.toLocalFile();
-    }
-    return files;
+    return (event.possibleActions() & Qt::CopyAction) && data && mayBringPicture(*data);
 }
 
-QString onePictureAtATimeMessage()
+void addPasteKeys(QWidget *window, const std::function<void()> &paste)
 {
-    return QStringLiteral("Tessik takes one picture at a time. Drop a single picture file.");
+    QObject::connect(new QShortcut(QKeySequence::Paste, window), &QShortcut::activated, window, paste);
+    auto *boxes = new PictureIntoTextBoxes(paste, window);
+    for (QLineEdit *box : window->findChildren<QLineEdit *>())
+        box->installEventFilter(boxes);
+    for (QPlainTextEdit *box : window->findChildren<QPlainTextEdit *>())
+        box->installEventFilter(boxes);
 }
 
 } // namespace tessik::window

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -36,11 +35,14 @@ void addTabSwitchKeys(QWidget *window, const std::function<void(int step)> &step
 // Tab visits `order` in turn (hidden and disabled controls are skipped on the way).
 void chainTabOrder(const std::vector<QWidget *> &order);
 
-// The local files a drag or drop carries, when the window may take it: only local files and
-// only as a copy (a file manager deletes the file of a move). Empty otherwise.
-QStringList filesToCopy(const QDropEvent &event);
+// Whether the window may take a drag or drop: only as a copy (a file manager deletes the file
+// of a move), and only when it may bring a picture (pastedpicture.h).
+bool mayTakeDrop(const QDropEvent &event);
 
-// The message for a drop of more than one file.
-QString onePictureAtATimeMessage();
+// The paste key (Ctrl+V) anywhere in `window` calls `paste`, except in an editable text box,
+// where it pastes text as usual; there it calls `paste` only when the clipboard holds no text
+// but may hold a picture (a paste of text would do nothing). Install after the text boxes are
+// made.
+void addPasteKeys(QWidget *window, const std::function<void()> &paste);
 
 } // namespace tessik::window

@@ -5,6 +5,7 @@
 
 #include "frmMain.h"
 #include "gorun.h"
+#include "pastedpicture.h"
 #include "progressdisplay.h"
 #include "testsupport.h"
 #include "windowkeys.h"
@@ -419,7 +420,7 @@ TEST_F(Drops, SeveralFilesGetTheOnePictureMessage)
                    Qt::CopyAction | Qt::MoveAction, Qt::MoveAction),
               Qt::CopyAction);
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].text, window::onePictureAtATimeMessage());
+    EXPECT_EQ(desktop.messages[0].text, window::onePictureAtATimeMessage(window::PictureOrigin::Drop));
     EXPECT_TRUE(control<QLineEdit>(window, QStringLiteral("txtPicfile"))->text().isEmpty());
 }
 
