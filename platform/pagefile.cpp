@@ -262,8 +262,11 @@ void PageFile::keepOwnerAndMode()
     const struct stat &old = m_target.old;
     struct stat now = {};
     if (::fstat(m_fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
-            static_cast<void>(::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid)); // a group the user is in
+        // Not allowed to give the page away: at least the group, where the user is in it. Where
+        // neither is allowed the page is the user's own, as any file the user writes.
+        if (::fchown(m_fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid) {
+            if (::fchown(m_fd, static_cast<uid_t>(-1), old.st_gid) != 0) { }
+        }
     }
     static_cast<void>(::fchmod(m_fd, old.st_mode & 0777));
 }
@@ -300,8 +303,11 @@ void PageFile::giveBackReserve()
 {
     // Cutting the file at its own length frees what lies past its end, also the part of a step
     // that was taken before the step failed.
-    if (m_reserveEnd > m_written)
-        static_cast<void>(::ftruncate(m_fd, static_cast<off_t>(m_written)));
+    // The reserve was kept out of the file's size, so a cut that fails leaves the page as it is,
+    // only holding some disk space until it is next written.
+    if (m_reserveEnd > m_written) {
+        if (::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0) { }
+    }
 }
 
 // Hands what was written since the last call to the disk to write, without waiting for it, so
