@@ -11,11 +11,10 @@
 // the loop would wait if the canvas were built there). Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise.
 
-#include "dialogs.h"
-#include "documentopener.h"
 #include "frmMain.h"
 #include "gorun.h"
 #include "progressdisplay.h"
+#include "scriptedanswers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,36 +28,6 @@
 
 using namespace tessik;
 
-namespace {
-
-class Answers final : public platform::FileChooser,
-                      public platform::ColorChooser,
-                      public platform::FontChooser,
-                      public platform::MessageReporter,
-                      public platform::DocumentOpener
-{
-public:
-    std::optional<QString> openFile(const QString &, const QList<platform::FileFilter> &) override { return picture; }
-    std::optional<QString> saveFile(const QString &, const QList<platform::FileFilter> &, const QString &) override
-    {
-        return page;
-    }
-    std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-    std::optional<QString> chooseFace() override { return std::nullopt; }
-    void showWarning(const QString &title, const QString &text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        failed = true;
-    }
-    bool open(const QString &) override { return true; }
-
-    QString picture;
-    QString page;
-    bool failed = false;
-};
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -69,7 +38,7 @@ int main(int argc, char *argv[])
     if (!dir.isValid())
         return 1;
 
-    Answers answers;
+    bench::ScriptedAnswers answers;
     answers.page = dir.filePath(QStringLiteral("page.htm"));
     answers.picture = args.size() > 1 ? args[1] : dir.filePath(QStringLiteral("large.bmp"));
     const QString scale = args.size() > 2 ? args[2] : QStringLiteral("999");

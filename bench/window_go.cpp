@@ -7,9 +7,8 @@
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; the dialogs answer from the command
 // line, and the page is not opened.
 
-#include "dialogs.h"
-#include "documentopener.h"
 #include "frmMain.h"
+#include "scriptedanswers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,45 +17,6 @@
 #include <optional>
 
 using namespace tessik;
-
-namespace {
-
-// Answers the file choosers with the picture, then the page; everything else is cancelled.
-class Answers final : public platform::FileChooser,
-                      public platform::ColorChooser,
-                      public platform::FontChooser,
-                      public platform::MessageReporter,
-                      public platform::DocumentOpener
-{
-public:
-    Answers(QString picture, QString page)
-        : m_picture(std::move(picture))
-        , m_page(std::move(page))
-    {
-    }
-
-    std::optional<QString> openFile(const QString &, const QList<platform::FileFilter> &) override { return m_picture; }
-    std::optional<QString> saveFile(const QString &, const QList<platform::FileFilter> &, const QString &) override
-    {
-        return m_page;
-    }
-    std::optional<uint32_t> chooseColor(uint32_t) override { return std::nullopt; }
-    std::optional<QString> chooseFace() override { return std::nullopt; }
-    void showWarning(const QString &title, const QString &text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-        failed = true;
-    }
-    bool open(const QString &) override { return true; }
-
-    bool failed = false;
-
-private:
-    QString m_picture;
-    QString m_page;
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -69,7 +29,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const int runs = args.size() > 3 ? args[3].toInt() : 1;
-    Answers answers(args[1], args[2]);
+    bench::ScriptedAnswers answers;
+    answers.picture = args[1];
+    answers.page = args[2];
     window::frmMain window({ &answers, &answers, &answers, &answers, &answers });
     window.show();
     QApplication::processEvents();
