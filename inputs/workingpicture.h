@@ -88,9 +88,9 @@ public:
     // Drops the picture.
     void clear();
 
-    bool isLoaded() const { return !m_picture.isNull(); }
+    bool isLoaded() const { return !m_picture.isNull() || m_vector; }
     QString path() const { return m_path; }
-    QSize naturalSize() const { return m_picture.size(); }
+    QSize naturalSize() const { return m_vector ? m_vector->naturalSize() : m_picture.size(); }
 
     // Sets the scale from the scale box's text; every change starts from the natural size.
     void setScaleText(QStringView text) { m_percent = scaleValue(text); }

@@ -10,6 +10,19 @@ class QPainter;
 
 namespace tessik::platform {
 
+// What drawing a vector picture did.
+struct DrawReport
+{
+    qint64 played = 0; // records drawn or applied
+    qint64 skipped = 0; // records not drawn (unsupported, too short for their kind, bad index)
+    // When the drawing budget ran out and the rest of the records were not drawn: the reason.
+    // Empty otherwise.
+    QString stopped;
+
+    // Whether the picture was drawn only in part (records skipped, or drawing stopped).
+    bool partial() const { return skipped > 0 || !stopped.isEmpty(); }
+};
+
 // A picture drawn from vector records (a Windows metafile) that can be drawn again at any size,
 // so a scaled picture stays sharp instead of being stretched from pixels.
 class VectorPicture
@@ -22,20 +35,23 @@ public:
 
     // Draws the picture stretched over the rectangle (0, 0, size) of the painter's device, on
     // whatever is there already (the caller fills the background). The device should be a
-    // QImage. Cannot fail; a hostile picture stops drawing early rather than running on.
-    virtual void draw(QPainter &painter, QSize size) const = 0;
+    // QImage. Cannot fail; a hostile picture stops drawing early rather than running on, and
+    // the report says what was left out.
+    virtual DrawReport draw(QPainter &painter, QSize size) const = 0;
 };
 
 // A picture file decoded at its natural size, or the reason it could not be.
 struct DecodedPicture
 {
-    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed
+    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed or for a metafile
     QString error; // a sentence for the user naming the file and the reason; empty on success
-    // For a Windows metafile: the metafile itself, to be drawn again at another size; `image`
-    // is it drawn at its natural size onto white. Null for every other kind of picture.
+    // For a Windows metafile: the metafile itself, drawn at the size the page needs (`image`
+    // stays null). Null for every other kind of picture.
     std::shared_ptr<const VectorPicture> vector;
 
-    bool ok() const { return !image.isNull(); }
+    bool ok() const { return !image.isNull() || vector != nullptr; }
+    // The picture's natural size: the image's, or the metafile's own.
+    QSize size() const { return vector ? vector->naturalSize() : image.size(); }
 };
 
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
@@ -45,7 +61,7 @@ struct DecodedPicture
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG, JPEG and
 // GIF signatures to Qt's readers, Windows metafiles (placeable or not) to our metafile player
-// (wmfplayer.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
+// (wmf/wmfpicture.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
 // refused as not Windows metafiles; anything else as not a picture Tessik can read.
 //
 // Limits: files over 512 MiB are not read; pictures may have at most 32768 pixels a side and

@@ -1,7 +1,7 @@
 // How long playing the real metafiles takes, at their natural size and enlarged.
 
 #include "testsupport.h"
-#include "wmfplayer.h"
+#include "wmf/wmfpicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@ void playFixture(benchmark::State &state, const char *name, int percent)
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        read.picture->play(painter, size);
+        read.picture->draw(painter, size);
     }
     state.SetLabel(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
 }

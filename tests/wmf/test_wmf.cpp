@@ -1,7 +1,7 @@
 // The metafile player, shown one behaviour at a time with files of a few records.
 
 #include "testsupport.h"
-#include "wmfplayer.h"
+#include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
 #include <QPainter>
@@ -32,7 +32,7 @@ QImage render(const QByteArray &bytes, QSize size = QSize())
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    read.picture->play(painter, size);
+    read.picture->draw(painter, size);
     return image;
 }
 
@@ -725,7 +725,7 @@ TEST(Damaged, ShortAndUnknownRecordsAreSkippedAndCounted)
     QImage image(10, 10, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const WmfPlayReport report = read.picture->play(painter, image.size());
+    const DrawReport report = read.picture->draw(painter, image.size());
     painter.end();
     EXPECT_EQ(report.skipped, 3);
     EXPECT_EQ(at(image, 5, 5), red);
@@ -743,7 +743,7 @@ TEST(Damaged, ExpensiveDrawingStopsAtTheBudget)
     QImage image(1024, 1024, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const WmfPlayReport report = read.picture->play(painter, image.size());
+    const DrawReport report = read.picture->draw(painter, image.size());
     EXPECT_TRUE(report.stopped.contains(QLatin1String("drawing stopped"))) << report.stopped.toStdString();
     EXPECT_LT(report.played, 1000);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 // Bitmaps for the metafile player: the two kinds of bitmap a metafile carries (device-dependent
-// Bitmap16 and packed DIBs), raster operation codes of blits, and hatch brush tiles.
+// Bitmap16 and packed DIBs), and hatch brush tiles.
 
 #include <QByteArrayView>
 #include <QImage>
-#include <QPainter>
 #include <QRgb>
 
 #include <vector>
@@ -30,17 +29,6 @@ struct Dib
 // `paletteColors` (DIB_PAL_COLORS) the colour table holds 16-bit indices into `palette` (which
 // may be null); they are replaced by those colours first.
 Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QRgb> *palette);
-
-// How a blit's ternary raster operation is drawn: from the bitmap (Source) with a Qt
-// composition mode, with the brush only (Pattern), on the destination only, or as a fill with
-// a fixed colour. Unknown codes are classified by the operands they use.
-struct BlitOp
-{
-    enum Kind { Source, Pattern, Destination, Fill } kind = Source;
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    QRgb fill = 0;
-};
-BlitOp blitOp(quint32 rop);
 
 // An 8 x 8 device-pixel hatch tile (styles 0..5: horizontal, vertical, the two diagonals, cross,
 // diagonal cross): lines in `color`, gaps in `background` when `opaque`, transparent otherwise.

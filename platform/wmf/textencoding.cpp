@@ -1,4 +1,4 @@
-#include "wmftext.h"
+#include "textencoding.h"
 
 #include <QStringDecoder>
 
