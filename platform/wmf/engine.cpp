@@ -354,8 +354,8 @@ bool Engine::spend(double work)
         return true;
     m_work += work;
     if (m_work > m_budget) {
-        m_problem = { QStringLiteral("drawing stopped: the picture asks for more work than Tessik spends on one "
-                                     "metafile (about %1 pixels touched)")
+        m_problem = { QStringLiteral("drawing stopped because it asks for more work than Tessik spends on one "
+                                     "metafile (about %1 pixels written)")
                           .arg(grouped(qint64(m_budget))),
                       false };
         return false;

@@ -138,9 +138,16 @@ public:
     // The selected palette's colours, or null when none is selected.
     const std::vector<QRgb> *selectedPalette() const;
     PaletteObject *selectedPaletteObject();
-    // Spends the work of making a pattern brush of `pixels` pixels.
-    bool spendOnPattern(double pixels) { return spend(pixels); }
     qsizetype &patternBytes() { return m_patternBytes; }
+
+    // --- The drawing budget. Every call that draws counts its true cost in units of about one
+    // pixel written: the pixels it covers, the rows each edge of a shape crosses (what the
+    // rasteriser pays for), the pixels of bitmaps and pattern brushes it decodes or converts,
+    // the area a flood fill reaches, and a little for every record. When the budget (about a
+    // second of drawing, or 16 times the output's pixels if that is more) is spent, drawing
+    // stops and problem() says so; measuring costs nothing.
+    bool spend(double work);
+    double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
 
     // --- Shapes (shapes.cpp); coordinates in logical units
     void moveTo(int x, int y) { m_dc.cp = QPoint(x, y); }
@@ -188,13 +195,12 @@ private:
     void fixIsotropic();
     void noteWindow();
 
-    bool spend(double work);
     bool countPoints(qint64 n);
     void addBounds(const QRectF &r);
     void applyClip();
     bool applyRop2();
     QPen qpen() const;
-    QBrush qbrush(const BrushObject &brush) const;
+    QBrush qbrush(const BrushObject &brush);
     void drawPath(const QPainterPath &path, bool fill, bool boxShape);
     void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
     QRegion deviceRegion(const RegionObject &region) const;
@@ -208,6 +214,13 @@ private:
     qint64 m_savesBeyondCap = 0;
     ObjectTable m_objects;
     qsizetype m_patternBytes = 0;
+    // The last monochrome pattern brought to the text and background colours, for reuse.
+    struct MonoTile
+    {
+        qint64 key = 0;
+        QRgb text = 0, background = 0;
+        QImage tile;
+    } m_monoTile;
 
     double m_outScaleX = 1, m_outScaleY = 1;
     double m_sx = 1, m_sy = 1, m_tx = 0, m_ty = 0;

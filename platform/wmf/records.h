@@ -98,7 +98,7 @@ enum class RecordGroup {
     Clip, // clipping and region drawing
     Text,
     Bitmap, // blits and DIBs
-    Ignored, // state the player does not use: applied by doing nothing
+    Ignored, // state the player does not use, escapes: applied by doing nothing
     Unknown, // not played: skipped and counted
 };
 

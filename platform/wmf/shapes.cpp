@@ -8,6 +8,14 @@
 
 namespace tessik::platform::wmf {
 
+namespace {
+
+// Budget units (pixels written) per row an edge crosses: Qt's rasteriser takes a few hundred
+// nanoseconds for each, against about four for a pixel.
+constexpr double edgeRowCost = 80;
+
+} // namespace
+
 // Sets the composition for pen and brush output; false when nothing is to be drawn (R2_NOP).
 bool Engine::applyRop2()
 {
@@ -76,7 +84,7 @@ QPen Engine::qpen() const
     return q;
 }
 
-QBrush Engine::qbrush(const BrushObject &b) const
+QBrush Engine::qbrush(const BrushObject &b)
 {
     switch (b.style) {
     case brush::null:
@@ -88,13 +96,21 @@ QBrush Engine::qbrush(const BrushObject &b) const
     case brush::dibPatternPt:
         if (!b.pattern.isNull()) {
             if (b.monoPattern) {
-                QImage tile = b.pattern.copy();
-                for (int y = 0; y < tile.height(); ++y) {
-                    auto *row = reinterpret_cast<QRgb *>(tile.scanLine(y));
-                    for (int x = 0; x < tile.width(); ++x)
-                        row[x] = qRed(row[x]) ? m_dc.bkColor : m_dc.textColor;
+                // The 1 bits take the background colour and the 0 bits the text colour of the
+                // moment; the converted tile is kept while the colours stay.
+                MonoTile &cached = m_monoTile;
+                if (cached.tile.isNull() || cached.key != b.pattern.cacheKey() || cached.text != m_dc.textColor
+                    || cached.background != m_dc.bkColor) {
+                    spend(double(b.pattern.width()) * b.pattern.height());
+                    QImage tile = b.pattern.copy();
+                    for (int y = 0; y < tile.height(); ++y) {
+                        auto *row = reinterpret_cast<QRgb *>(tile.scanLine(y));
+                        for (int x = 0; x < tile.width(); ++x)
+                            row[x] = qRed(row[x]) ? m_dc.bkColor : m_dc.textColor;
+                    }
+                    cached = { b.pattern.cacheKey(), m_dc.textColor, m_dc.bkColor, std::move(tile) };
                 }
-                return QBrush(tile);
+                return QBrush(cached.tile);
             }
             return QBrush(b.pattern);
         }
@@ -134,8 +150,19 @@ void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape)
                                .intersected(box.adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF()))
                                .width();
     const double area = visible * std::min(box.height() + 2 * pen.widthF(), double(m_out.height()));
-    // Points cost more than pixels: each is a rasteriser edge.
-    if (!spend(std::max(area, 0.0) + 64.0 * double(path.elementCount())))
+    // Points cost more than pixels: each is a rasteriser edge, paid for on every row it
+    // crosses (a zigzag of a few dozen points over the whole height costs far more than its
+    // area).
+    double edgeRows = 0;
+    const double rows = m_out.height();
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (e.isMoveTo())
+            continue;
+        const double a = std::clamp(path.elementAt(i - 1).y, 0.0, rows), b = std::clamp(e.y, 0.0, rows);
+        edgeRows += std::abs(b - a);
+    }
+    if (!spend(std::max(area, 0.0) + 64.0 * double(path.elementCount()) + edgeRowCost * edgeRows))
         return;
     applyClip();
     applyRop2();
