@@ -5,7 +5,7 @@
 
 namespace tessik::test::hostile {
 
-QByteArray patternBrushTiles(int side, int rectangles)
+QByteArray patternBrushTiles(int side, int rectangles, bool changeColours)
 {
     WmfWriter w;
     w.createPen(5, 0, 0).selectObject(0);
@@ -23,12 +23,14 @@ QByteArray patternBrushTiles(int side, int rectangles)
     w.recordBytes(0x0142, p).selectObject(1);
     for (int i = 0; i < rectangles; ++i) {
         const int x = (i * 37) % 990, y = (i * 53) % 990;
+        if (changeColours)
+            w.setTextColor(qRgb(i % 256, 0, 0));
         w.rectangle(x, y, x + 8, y + 8);
     }
     return w.placeable(0, 0, 1000, 1000, 96);
 }
 
-QByteArray polyPolygonEdges(int count, int points)
+QByteArray polyPolygonEdges(int count, int points, int height)
 {
     WmfWriter w;
     w.createPen(5, 0, 0).selectObject(0).createBrush(0, qRgb(0, 0, 200)).selectObject(1);
@@ -37,7 +39,7 @@ QByteArray polyPolygonEdges(int count, int points)
     put16(p, quint32(points));
     for (int k = 0; k < points; ++k) {
         put16(p, quint32(k * 1000 / points)); // x steps along, y jumps from top to bottom
-        put16(p, k % 2 ? 999 : 0);
+        put16(p, quint32(k % 2 ? height : 0));
     }
     for (int i = 0; i < count; ++i)
         w.recordBytes(0x0538, p);

@@ -9,12 +9,13 @@
 namespace tessik::test::hostile {
 
 // A monochrome pattern brush of side x side pixels, then `rectangles` small boxes filled with it
-// (each fill would convert the whole pattern to the text and background colours).
-QByteArray patternBrushTiles(int side = 2048, int rectangles = 1000);
+// (each fill would convert the whole pattern to the text and background colours). With
+// `changeColours` the text colour changes before every box, so each needs a new conversion.
+QByteArray patternBrushTiles(int side = 2048, int rectangles = 1000, bool changeColours = false);
 
-// `count` poly-polygons of `points` points each, zigzags across the whole picture (every edge
-// spans every row, which is what the rasteriser pays for).
-QByteArray polyPolygonEdges(int count = 3000, int points = 50);
+// `count` poly-polygons of `points` points each, zigzags from the top of the 1000 x 1000 picture
+// down `height` rows (every edge spans them all, which is what the rasteriser pays for).
+QByteArray polyPolygonEdges(int count = 3000, int points = 50, int height = 999);
 
 // A framed box filled by flood fills `count` times, alternating two brushes.
 QByteArray floodFillRepeats(int count = 10000);

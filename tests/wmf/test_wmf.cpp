@@ -1,6 +1,8 @@
 // The metafile player, shown one behaviour at a time with files of a few records.
 
+#include "hostilemetafiles.h"
 #include "testsupport.h"
+#include "wmf/objects.h"
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
@@ -34,6 +36,21 @@ QImage render(const QByteArray &bytes, QSize size = QSize())
     QPainter painter(&image);
     read.picture->draw(painter, size);
     return image;
+}
+
+// Reads `bytes` and plays them at their natural size onto white; the report of the drawing.
+DrawReport drawReport(const QByteArray &bytes)
+{
+    const WmfReadResult read = readWmf(bytes);
+    if (!read.ok()) {
+        ADD_FAILURE() << read.reason.toStdString();
+        return {};
+    }
+    const QSize size = read.picture->naturalSize();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    return read.picture->draw(painter, size);
 }
 
 QRgb at(const QImage &image, int x, int y)
@@ -747,3 +764,133 @@ TEST(Damaged, ExpensiveDrawingStopsAtTheBudget)
     EXPECT_TRUE(report.stopped.contains(QLatin1String("drawing stopped"))) << report.stopped.toStdString();
     EXPECT_LT(report.played, 1000);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The drawing budget counts what each record really costs: files that look small but would
+// take minutes are stopped by counted work, and the same kind of drawing at a fair size is not.
+
+struct CostCase
+{
+    const char *name;
+    QByteArray file;
+    bool stopped; // the budget ends the drawing
+};
+
+class DrawingCost : public ::testing::TestWithParam<CostCase>
+{
+};
+
+TEST_P(DrawingCost, IsCountedAgainstTheBudget)
+{
+    const CostCase &c = GetParam();
+    const DrawReport report = drawReport(c.file);
+    EXPECT_FALSE(report.outOfMemory);
+    if (c.stopped) {
+        EXPECT_TRUE(report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")))
+            << report.stopped.toStdString();
+        EXPECT_TRUE(report.partial());
+    } else {
+        EXPECT_EQ(report.stopped, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, DrawingCost,
+                         ::testing::Values(
+                             // One conversion of a 2048 x 2048 pattern serves every box while the colours stay...
+                             CostCase { "PatternKeptWhileColoursStay", hostile::patternBrushTiles(2048, 300), false },
+                             // ...and each colour change pays for a new one: 300 x 4 million pixels.
+                             CostCase { "PatternConvertedForEveryColour", hostile::patternBrushTiles(2048, 300, true),
+                                        true },
+                             // 1,000 zigzags of 50 edges over 1,000 rows: 50 million edge rows.
+                             CostCase { "EdgesTimesRows", hostile::polyPolygonEdges(1000, 50), true },
+                             // The same polygons 10 rows high cost a hundredth.
+                             CostCase { "FewRowsPerEdge", hostile::polyPolygonEdges(1000, 50, 9), false },
+                             // A flood fill pays for the pixels it reaches: 3,000 fills of 156,000 pixels.
+                             CostCase { "FloodFillArea", hostile::floodFillRepeats(3000), true },
+                             CostCase { "FewFloodFills", hostile::floodFillRepeats(100), false }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(DrawingCost, ReproducersOfTheCorpusAreTheHostileFiles)
+{
+    // The bad-input corpus keeps these files as the builders write them.
+    const struct
+    {
+        const char *file;
+        QByteArray bytes;
+    } files[] = {
+        { "pattern-brush-converted-for-every-shape.wmf", hostile::patternBrushTiles(2048, 300) },
+        { "polypolygon-edges-across-every-row.wmf", hostile::polyPolygonEdges(1000, 50) },
+        { "flood-fill-repeated-thousands-of-times.wmf", hostile::floodFillRepeats(3000) },
+        { "object-table-full-churned.wmf", hostile::objectChurn(20000) },
+    };
+    for (const auto &f : files)
+        EXPECT_EQ(fileContents(testData(QStringLiteral("bad-input/wmf/") + QLatin1String(f.file))), f.bytes) << f.file;
+}
+
+TEST(DrawingCost, ChurningAFullObjectTableStillFindsTheLowestSlot)
+{
+    // 16,383 pens, the last deleted and made again 20,000 times, then a red brush in the one
+    // slot left: it is number 16,383 and fills the box.
+    WmfWriter w;
+    for (int i = 0; i < 16383; ++i)
+        w.createPen(5, 0, black);
+    for (int i = 0; i < 20000; ++i)
+        w.deleteObject(16382).createPen(5, 0, black);
+    w.selectObject(0).createBrush(0, red).selectObject(16383).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), red);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object table
+
+TEST(ObjectTable, GivesTheLowestFreeSlotAndGrowsToItsLimit)
+{
+    wmf::ObjectTable table(16, 40);
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(table.add(wmf::PenObject {}), i);
+    EXPECT_EQ(table.add(wmf::BrushObject {}), 16); // doubled to 32
+    EXPECT_TRUE(table.remove(3));
+    EXPECT_TRUE(table.remove(1));
+    EXPECT_FALSE(table.remove(1)); // already empty
+    EXPECT_FALSE(table.remove(39)); // never filled
+    EXPECT_EQ(table.add(wmf::PenObject {}), 1);
+    EXPECT_EQ(table.add(wmf::PenObject {}), 3);
+    EXPECT_NE(table.get<wmf::BrushObject>(16), nullptr);
+    EXPECT_EQ(table.get<wmf::PenObject>(16), nullptr);
+    for (int i = 17; i < 40; ++i)
+        ASSERT_EQ(table.add(wmf::PenObject {}), i); // 32, then the limit of 40
+    EXPECT_EQ(table.add(wmf::PenObject {}), -1);
+    EXPECT_TRUE(table.remove(20));
+    EXPECT_EQ(table.add(wmf::PenObject {}), 20);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The note for a picture drawn only in part
+
+struct NoteCase
+{
+    const char *name;
+    DrawReport report;
+    const char *note; // empty: no note
+};
+
+class PartialDrawingNote : public ::testing::TestWithParam<NoteCase>
+{
+};
+
+TEST_P(PartialDrawingNote, SaysWhatWasLeftOut)
+{
+    EXPECT_EQ(partialDrawingNote(QStringLiteral("pics/a.wmf"), GetParam().report), QString::fromUtf8(GetParam().note));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PartialDrawingNote,
+    ::testing::Values(NoteCase { "Complete", DrawReport { 40, 0, {}, false }, "" },
+                      NoteCase { "OneSkipped", DrawReport { 40, 1, {}, false },
+                                 "The picture \"pics/a.wmf\" was drawn only in part: 1 of its records was not drawn "
+                                 "(a kind Tessik does not draw, or damaged)." },
+                      NoteCase { "SkippedAndStopped",
+                                 DrawReport { 4000, 1200, QStringLiteral("drawing stopped because of x"), false },
+                                 "The picture \"pics/a.wmf\" was drawn only in part: 1,200 of its records were not "
+                                 "drawn (kinds Tessik does not draw, or damaged); drawing stopped because of x." }),
+    [](const auto &row) { return std::string(row.param.name); });
