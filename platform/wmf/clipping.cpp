@@ -117,7 +117,8 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
     if (qint64(w) * h > (qint64(1) << 24))
         return skip();
     const int x0 = int(std::floor(at.x())), y0 = int(std::floor(at.y()));
-    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
+    // A seed outside the picture or outside the clip fails, as in GDI: nothing is filled.
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h || (m_dc.clipped && !m_dc.clip.contains(QPoint(x0, y0))))
         return;
     // The marks are cleared for the whole output; the search then pays for the pixels it
     // reaches, and gives up (drawing nothing) when they would pass the budget.

@@ -502,7 +502,7 @@ void playBlit(const Record &r)
         sw = dw;
         sh = dh;
     }
-    if (noBitmap || blitOp(rop).kind != BlitOp::Source)
+    if (noBitmap || !ropUsesSource(rop))
         return e.patBlt(rop, dx, dy, dw, dh);
     if (e.measuring())
         return e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, QImage(), true);
@@ -535,7 +535,7 @@ void playBitmap(const Record &r)
         const bool paletteColors = p.u16(2) == dibPalColors;
         const int sh = p.i16(3), sw = p.i16(4), sy = p.i16(5), sx = p.i16(6);
         const int dh = p.i16(7), dw = p.i16(8), dy = p.i16(9), dx = p.i16(10);
-        if (blitOp(rop).kind != BlitOp::Source)
+        if (!ropUsesSource(rop))
             return e.patBlt(rop, dx, dy, dw, dh);
         if (e.measuring())
             return e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, QImage(), true);

@@ -184,6 +184,8 @@ public:
     void patBlt(quint32 rop, int x, int y, int w, int h);
 
 private:
+    void ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, const QRect &source, bool mirrorX,
+                     bool mirrorY);
     static double clampCoordinate(double v)
     {
         constexpr double guardBand = 4.0 * 1024 * 1024;
@@ -193,6 +195,7 @@ private:
     }
     void updateMapping();
     void fixIsotropic();
+    QRectF boxShape(int left, int top, int right, int bottom) const;
     void noteWindow();
 
     bool countPoints(qint64 n);
@@ -201,7 +204,9 @@ private:
     bool applyRop2();
     QPen qpen() const;
     QBrush qbrush(const BrushObject &brush);
-    void drawPath(const QPainterPath &path, bool fill, bool boxShape);
+    // Fills and outlines a device-space path; `boxShape` for the shapes an inside-frame pen
+    // keeps within their box, `gdiBox` for the boxes of Rectangle, Ellipse and RoundRect.
+    void drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox = false);
     void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
     QRegion deviceRegion(const RegionObject &region) const;
 

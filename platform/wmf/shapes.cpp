@@ -122,7 +122,7 @@ QBrush Engine::qbrush(const BrushObject &b)
 
 // Fills (with the brush) and outlines (with the pen) a device-space path, with the current
 // ROP2, clip and budget. Box shapes with an inside-frame pen keep their stroke inside the box.
-void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape)
+void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox)
 {
     const QRectF box = path.controlPointRect();
     if (measuring()) {
@@ -169,7 +169,9 @@ void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape)
     if (brush.style() != Qt::NoBrush) {
         m_painter->setPen(Qt::NoPen);
         m_painter->setBrush(brush);
-        m_painter->drawPath(shape);
+        // A box through pixel centres is filled a hair up and to the left, so the centres on
+        // its left and top edges are inside and those on its right and bottom edges outside.
+        m_painter->drawPath(gdiBox ? shape.translated(-1.0 / 16, -1.0 / 16) : shape);
     }
     if (pen.style() != Qt::NoPen) {
         // In the opaque background mode the gaps of a dashed line take the background colour.
@@ -215,36 +217,53 @@ bool Engine::lineTo(int x, int y)
     return true;
 }
 
+// In the compatible graphics mode GDI leaves out the right and bottom edge of a box: its
+// outline runs through the centres of the first and last pixels inside the box, and without a
+// pen the filled area ends a pixel before those edges. A path through the pixel centres gives
+// both (Qt's aliased stroke cannot round such a line to a neighbouring pixel, and its fill
+// is nudged to take the centres on its near edges only). The drawn bounds of measuring keep
+// the whole box.
+QRectF Engine::boxShape(int left, int top, int right, int bottom) const
+{
+    QRectF r = mapRect(left, top, right, bottom);
+    if (!measuring()) {
+        r.setRight(std::max(r.left(), r.right() - 1));
+        r.setBottom(std::max(r.top(), r.bottom() - 1));
+        r.translate(0.5, 0.5);
+    }
+    return r;
+}
+
 bool Engine::rectangle(int left, int top, int right, int bottom)
 {
     QPainterPath path;
-    path.addRect(mapRect(left, top, right, bottom));
+    path.addRect(boxShape(left, top, right, bottom));
     if (!countPoints(4))
         return false;
-    drawPath(path, true, true);
+    drawPath(path, true, true, true);
     return true;
 }
 
 bool Engine::ellipse(int left, int top, int right, int bottom)
 {
     QPainterPath path;
-    path.addEllipse(mapRect(left, top, right, bottom));
+    path.addEllipse(boxShape(left, top, right, bottom));
     if (!countPoints(4))
         return false;
-    drawPath(path, true, true);
+    drawPath(path, true, true, true);
     return true;
 }
 
 bool Engine::roundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
 {
-    const QRectF r = mapRect(left, top, right, bottom);
+    const QRectF r = boxShape(left, top, right, bottom);
     const double rw = std::min(std::abs(cornerWidth * m_sx) / 2, r.width() / 2);
     const double rh = std::min(std::abs(cornerHeight * m_sy) / 2, r.height() / 2);
     QPainterPath path;
     path.addRoundedRect(r, rw, rh);
     if (!countPoints(4))
         return false;
-    drawPath(path, true, true);
+    drawPath(path, true, true, true);
     return true;
 }
 

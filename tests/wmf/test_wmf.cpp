@@ -8,7 +8,10 @@
 
 #include <QPainter>
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace tessik::platform;
 using namespace tessik::test;
@@ -105,8 +108,11 @@ TEST_P(FixedMappingMode, ConvertsItsUnitsTo96DotsPerInch)
     ASSERT_TRUE(read.ok()) << read.reason.toStdString();
     EXPECT_EQ(read.picture->naturalSize(), QSize(96, 48));
     const QImage image = render(w.plain());
-    for (const QPoint p : { QPoint(0, 0), QPoint(95, 0), QPoint(0, 47), QPoint(95, 47), QPoint(48, 24) })
+    for (const QPoint p : { QPoint(0, 0), QPoint(94, 0), QPoint(0, 46), QPoint(94, 46), QPoint(48, 24) })
         EXPECT_EQ(at(image, p.x(), p.y()), red) << p.x() << "," << p.y();
+    // Without a pen GDI's box is a pixel narrower and shorter than the rectangle.
+    EXPECT_EQ(at(image, 95, 24), white);
+    EXPECT_EQ(at(image, 48, 47), white);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FixedMappingMode,
@@ -283,11 +289,12 @@ TEST(Objects, HatchedBrushHasDevicePixelLinesAndOpaqueGaps)
     w.record(0x0201, { 0x00FF, 0x0000 }); // background red
     w.createBrush(2, blue, 0).selectObject(1).rectangle(0, 0, 80, 80);
     const QImage image = render(w.placeable(0, 0, 80, 80, 96), QSize(160, 160));
-    // Horizontal hatch: one line in every 8 device rows, whatever the scale.
+    // Horizontal hatch: one line in every 8 device rows, whatever the scale (the last row, 159,
+    // is the box's bottom edge, which GDI leaves out).
     int lines = 0;
     for (int y = 0; y < 160; ++y)
         lines += at(image, 50, y) == blue;
-    EXPECT_EQ(lines, 20);
+    EXPECT_EQ(lines, 19);
     EXPECT_EQ(at(image, 50, 0), red);
 }
 
@@ -894,3 +901,103 @@ INSTANTIATE_TEST_SUITE_P(
                                  "The picture \"pics/a.wmf\" was drawn only in part: 1,200 of its records were not "
                                  "drawn (kinds Tessik does not draw, or damaged); drawing stopped because of x." }),
     [](const auto &row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// As GDI draws: boxes, blits and flood fills
+
+TEST(GdiBoxes, LeaveOutTheirRightAndBottomEdge)
+{
+    // A one-pixel black pen and a red brush: each box covers left..right-1 and top..bottom-1,
+    // its outline on the first and last of those.
+    for (const quint16 shape : { quint16(0x041B), quint16(0x0418), quint16(0x061C) }) {
+        WmfWriter w;
+        w.createPen(0, 1, black).selectObject(0).createBrush(0, red).selectObject(1);
+        if (shape == 0x061C)
+            w.record(shape, { 4, 4, 10, 10, 2, 2 }); // RoundRect (2, 2)-(10, 10), corners 4 x 4
+        else
+            w.record(shape, { 10, 10, 2, 2 });
+        const QImage image = render(w.placeable(0, 0, 12, 12, 96));
+        EXPECT_EQ(at(image, 9, 6), black) << shape;
+        EXPECT_EQ(at(image, 6, 9), black) << shape;
+        EXPECT_EQ(at(image, 10, 6), white) << shape;
+        EXPECT_EQ(at(image, 6, 10), white) << shape;
+        EXPECT_EQ(at(image, 2, 6), black) << shape;
+        EXPECT_EQ(at(image, 6, 6), red) << shape;
+    }
+}
+
+namespace {
+
+// DIBSTRETCHBLT of a one-pixel 24-bit DIB of `color` over the logical box (x, y, w, h).
+WmfWriter &stretchPixel(WmfWriter &w, quint32 rop, QRgb color, int x, int y, int width, int height)
+{
+    QByteArray p;
+    put32(p, rop);
+    for (const int v : { 1, 1, 0, 0, height, width, y, x })
+        put16(p, quint32(v) & 0xFFFF);
+    for (const quint32 v : { 40u, 1u, 1u })
+        put32(p, v);
+    put16(p, 1); // planes
+    put16(p, 24); // bits
+    for (int i = 0; i < 6; ++i)
+        put32(p, 0);
+    p.append(char(qBlue(color))).append(char(qGreen(color))).append(char(qRed(color))).append('\0');
+    return w.recordBytes(0x0B41, p);
+}
+
+} // namespace
+
+// Every one of the 256 ternary operations, named or not, against its definition: with the
+// pattern 0xF0, the source 0xCC and the destination 0xAA in every channel, the result is the
+// operation's index itself.
+TEST(RasterOperations, EveryTernaryOperationFollowsItsTruthTable)
+{
+    const std::map<int, quint32> named = {
+        { 0xCC, 0x00CC0020 }, { 0xEE, 0x00EE0086 }, { 0x88, 0x008800C6 }, { 0x66, 0x00660046 },
+        { 0x44, 0x00440328 }, { 0x33, 0x00330008 }, { 0x11, 0x001100A6 }, { 0xBB, 0x00BB0226 },
+        { 0xC0, 0x00C000CA }, { 0xF0, 0x00F00021 }, { 0x5A, 0x005A0049 }, { 0xFB, 0x00FB0A09 },
+        { 0x55, 0x00550009 }, { 0x00, 0x00000042 }, { 0xFF, 0x00FF0062 }, { 0xAA, 0x00AA0029 },
+    };
+    const QRgb pattern = qRgb(0xF0, 0xF0, 0xF0), source = qRgb(0xCC, 0xCC, 0xCC), destination = qRgb(0xAA, 0xAA, 0xAA);
+    for (int index = 0; index < 256; ++index) {
+        const quint32 rop = named.count(index) ? named.at(index) : quint32(index) << 16;
+        WmfWriter w;
+        w.createBrush(0, destination).selectObject(0);
+        w.record(0x061D, { 0x0021, 0x00F0, 4, 4, 0, 0 }); // PATCOPY: the destination
+        w.createBrush(0, pattern).selectObject(1);
+        stretchPixel(w, rop, source, 0, 0, 4, 4);
+        const QImage image = render(w.placeable(0, 0, 4, 4, 96));
+        EXPECT_EQ(at(image, 1, 2), qRgb(index, index, index)) << "operation 0x" << std::hex << rop;
+    }
+}
+
+TEST(RasterOperations, BlitWithoutItsBitmapDrawsOnlyWhenItDoesNotReadTheSource)
+{
+    // A BITBLT record without a bitmap is a pattern blit: SRCCOPY and MERGECOPY need the
+    // missing source and draw nothing; PATCOPY fills with the brush.
+    for (const auto &[rop, drawn] : std::vector<std::pair<quint32, bool>> {
+             { 0x00CC0020, false }, { 0x00C000CA, false }, { 0x00FB0A09, false }, { 0x00F00021, true } }) {
+        WmfWriter w;
+        w.createBrush(0, red).selectObject(0);
+        // rop, source y, source x, reserved, height, width, y, x
+        w.record(0x0922, { int(rop & 0xFFFF), int(rop >> 16), 0, 0, 0, 10, 10, 0, 0 });
+        EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), drawn ? red : white) << std::hex << rop;
+    }
+}
+
+TEST(FloodFill, SeedOutsideTheClipFillsNothing)
+{
+    // A black frame, the clip the left half; a seed in the right half fails, one in the left
+    // half fills only the clipped part.
+    for (const auto &[seedX, left, right] :
+         std::vector<std::tuple<int, QRgb, QRgb>> { { 15, white, white }, { 5, red, white } }) {
+        WmfWriter w;
+        w.createPen(0, 1, black).selectObject(0).createBrush(1, 0).selectObject(1).rectangle(0, 0, 20, 20);
+        w.createBrush(0, red).selectObject(2).intersectClipRect(0, 0, 10, 20);
+        const QList<int> border = colorWords(black);
+        w.record(0x0419, { border[0], border[1], 10, seedX });
+        const QImage image = render(w.placeable(0, 0, 20, 20, 96));
+        EXPECT_EQ(at(image, 5, 10), left) << seedX;
+        EXPECT_EQ(at(image, 15, 10), right) << seedX;
+    }
+}
