@@ -90,7 +90,19 @@ QBrush Engine::qbrush(const BrushObject &b)
     case brush::null:
         return QBrush(Qt::NoBrush);
     case brush::hatched:
-        return QBrush(hatchTile(b.hatch, b.color, m_dc.bkMode == bkOpaque, m_dc.bkColor));
+        switch (b.hatch) {
+        case hatch::solidColor:
+        case hatch::ditheredColor:
+            return QBrush(QColor(b.color));
+        case hatch::solidTextColor:
+        case hatch::ditheredTextColor:
+            return QBrush(QColor(m_dc.textColor));
+        case hatch::solidBkColor:
+        case hatch::ditheredBkColor:
+            return QBrush(QColor(m_dc.bkColor));
+        default:
+            return QBrush(hatchTile(b.hatch, b.color, m_dc.bkMode == bkOpaque, m_dc.bkColor));
+        }
     case brush::pattern:
     case brush::dibPattern:
     case brush::dibPatternPt:

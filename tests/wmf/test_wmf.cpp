@@ -1001,3 +1001,64 @@ TEST(FloodFill, SeedOutsideTheClipFillsNothing)
         EXPECT_EQ(at(image, 15, 10), right) << seedX;
     }
 }
+
+TEST(Hatches, ExtendedStylesFillSolidInTheirColour)
+{
+    // Styles 6 and 7 take the brush's colour, 8 and 9 the text colour, 10 and 11 the
+    // background colour.
+    const std::vector<std::pair<int, QRgb>> styles
+        = { { 6, blue }, { 7, blue }, { 8, green }, { 9, green }, { 10, red }, { 11, red } };
+    for (const auto &[style, expected] : styles) {
+        WmfWriter w = withNullPen();
+        const QList<int> background = colorWords(red);
+        w.setTextColor(green).record(0x0201, { background[0], background[1] });
+        w.createBrush(2, blue, style).selectObject(1).rectangle(0, 0, 17, 17);
+        const QImage image = render(w.placeable(0, 0, 16, 16, 96));
+        for (const QPoint p : { QPoint(0, 0), QPoint(7, 7), QPoint(3, 12) })
+            EXPECT_EQ(at(image, p.x(), p.y()), expected) << style << " at " << p.x() << "," << p.y();
+    }
+}
+
+namespace {
+
+// BITBLT of a Bitmap16 (the header words, then `bits`) onto (0, 0) at its own size.
+QByteArray bitBlt16(int width, int height, int widthBytes, int bitsPixel, const QByteArray &bits)
+{
+    QByteArray p;
+    put32(p, 0x00CC0020);
+    for (const int v : { 0, 0, height, width, 0, 0 })
+        put16(p, quint32(v));
+    for (const int v : { 0, width, height, widthBytes })
+        put16(p, quint32(v));
+    p.append(char(1)).append(char(bitsPixel)).append(bits);
+    WmfWriter w;
+    w.recordBytes(0x0922, p);
+    return w.placeable(0, 0, width, height, 96);
+}
+
+} // namespace
+
+TEST(Bitmap16, RowsAWordApartWhenTheWidthInBytesClaimsMore)
+{
+    // 2 x 2 pixels of 24 bits: the header says 8 bytes a row, the bits hold rows of 6.
+    const QByteArray bits = QByteArray::fromHex("0000ff00ff00"
+                                                "ff00000000ff");
+    const QImage image = render(bitBlt16(2, 2, 8, 24, bits));
+    EXPECT_EQ(at(image, 0, 0), red);
+    EXPECT_EQ(at(image, 1, 0), green);
+    EXPECT_EQ(at(image, 0, 1), blue);
+    EXPECT_EQ(at(image, 1, 1), red);
+}
+
+TEST(Bitmap16, AFewBytesShortIsPaddedNotDropped)
+{
+    // 16 x 2 pixels of 1 bit, 2 bytes a row, the last byte missing: drawn, the missing bits 0
+    // (the text colour, black).
+    const QImage image = render(bitBlt16(16, 2, 2, 1, QByteArray::fromHex("ffffff")));
+    EXPECT_EQ(at(image, 3, 0), white);
+    EXPECT_EQ(at(image, 3, 1), white);
+    EXPECT_EQ(at(image, 12, 1), black);
+    // More than a row short is refused.
+    EXPECT_EQ(drawReport(bitBlt16(16, 4, 2, 1, QByteArray::fromHex("ffff"))).skipped, 1);
+    EXPECT_EQ(drawReport(bitBlt16(16, 2, 2, 1, QByteArray::fromHex("ffffff"))).skipped, 0);
+}
