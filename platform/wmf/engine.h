@@ -242,6 +242,7 @@ private:
     bool m_drew = false;
     QRectF m_bounds;
     bool m_windowExtSet = false;
+    std::optional<QSizeF> m_textWindow; // a window extent set in MM_TEXT, for the frame only
     std::optional<QRectF> m_frameWindow;
 };
 

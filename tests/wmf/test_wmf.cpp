@@ -3,6 +3,7 @@
 #include "hostilemetafiles.h"
 #include "testsupport.h"
 #include "wmf/objects.h"
+#include "wmf/textencoding.h"
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
@@ -218,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlainSizeCase { "DrawingBoundsInText", WmfWriter().rectangle(10, 20, 60, 40).ellipse(0, 30, 20, 45).plain(),
                         QSize(60, 25) },
         PlainSizeCase { "NothingDrawn", WmfWriter().plain(), QSize(256, 256) },
+        // A window without a mapping mode (which GDI itself ignores) still frames the file.
+        PlainSizeCase { "WindowWithoutMappingMode", WmfWriter().setWindowExt(300, 200).rectangle(0, 0, 10, 10).plain(),
+                        QSize(300, 200) },
+        PlainSizeCase { "LargeWindowWithoutMappingModeInTwips",
+                        WmfWriter().setWindowExt(4800, 1792).rectangle(0, 0, 10, 10).plain(), QSize(320, 119) },
         PlainSizeCase { "LongSideCapped", WmfWriter().setMapMode(8).setWindowExt(30000, 3000).plain(),
                         QSize(2000, 200) },
         PlainSizeCase { "PlaceableWithoutUnitsPerInchUsesTwips", WmfWriter().placeable(0, 0, 1440, 720, 0),
@@ -1061,4 +1067,30 @@ TEST(Bitmap16, AFewBytesShortIsPaddedNotDropped)
     // More than a row short is refused.
     EXPECT_EQ(drawReport(bitBlt16(16, 4, 2, 1, QByteArray::fromHex("ffff"))).skipped, 1);
     EXPECT_EQ(drawReport(bitBlt16(16, 2, 2, 1, QByteArray::fromHex("ffffff"))).skipped, 0);
+}
+
+TEST(Mapping, WindowWithoutMappingModeIsStretchedOverThePicture)
+{
+    // SetWindowExt 200 x 100 and no SetMapMode: the window is the picture, so a box over its
+    // bottom right quarter fills the picture's bottom right quarter.
+    WmfWriter w = withNullPen();
+    w.setWindowExt(200, 100).createBrush(0, red).selectObject(1).rectangle(100, 50, 201, 101);
+    const QImage image = render(w.plain());
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_EQ(at(image, 150, 75), red);
+    EXPECT_EQ(at(image, 199, 99), red);
+    EXPECT_EQ(at(image, 90, 75), white);
+    EXPECT_EQ(at(image, 150, 45), white);
+}
+
+TEST(SymbolText, CodesShowTheCharactersTheSymbolFontDraws)
+{
+    const struct
+    {
+        char code;
+        char16_t shown;
+    } codes[] = { { 'a', u'\u03B1' }, { 'W', u'\u03A9' }, { char(0xE0), u'\u25CA' }, { char(0xD4), u'\u2122' } };
+    for (const auto &c : codes)
+        EXPECT_EQ(wmf::decodeText(QByteArrayView(&c.code, 1), wmf::symbolCharSet), QString(QChar(c.shown)))
+            << int(quint8(c.code));
 }
