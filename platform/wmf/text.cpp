@@ -16,6 +16,20 @@ namespace {
 
 constexpr qint64 maxGlyphs = 1'000'000;
 
+// The average character width GDI matches a font's width against: the lowercase letters and
+// the space weighted by how often they occur in English text (the definition of the first
+// versions of the OpenType OS/2 table). Qt's average is over every glyph of the face, wide
+// symbols included, which makes stretched text about a quarter too narrow.
+double averageLowercaseWidth(const QFontMetricsF &metrics)
+{
+    static constexpr int weights[26]
+        = { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2 };
+    double sum = 166 * metrics.horizontalAdvance(QLatin1Char(' '));
+    for (int i = 0; i < 26; ++i)
+        sum += weights[i] * metrics.horizontalAdvance(QLatin1Char(char('a' + i)));
+    return sum / 1000;
+}
+
 } // namespace
 
 void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
@@ -118,10 +132,10 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
     }
     qfont.setPixelSize(std::max(1, int(std::lround(em))));
     if (font.width != 0) {
-        const QFontMetricsF natural(qfont);
         const double wanted = std::abs(font.width * m_sx);
-        if (natural.averageCharWidth() > 0)
-            qfont.setStretch(std::clamp(int(std::lround(100.0 * wanted / natural.averageCharWidth())), 1, 4000));
+        const double average = averageLowercaseWidth(QFontMetricsF(qfont));
+        if (average > 0)
+            qfont.setStretch(std::clamp(int(std::lround(100.0 * wanted / average)), 1, 4000));
     }
     const QFontMetricsF metrics(qfont);
 

@@ -7,6 +7,7 @@
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <map>
@@ -1093,4 +1094,39 @@ TEST(SymbolText, CodesShowTheCharactersTheSymbolFontDraws)
     for (const auto &c : codes)
         EXPECT_EQ(wmf::decodeText(QByteArrayView(&c.code, 1), wmf::symbolCharSet), QString(QChar(c.shown)))
             << int(quint8(c.code));
+}
+
+namespace {
+
+// The columns from the first to the last that hold ink, or 0 when none do.
+int inkWidth(const QImage &image)
+{
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (at(image, x, y) != white) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return last < first ? 0 : last - first + 1;
+}
+
+} // namespace
+
+TEST(FontWidth, ExplicitWidthIsTheAverageWidthOfEnglishText)
+{
+    // GDI matches a font's width against the average of its lowercase letters and space as
+    // they occur in English, so 43 characters of an English sentence at width 10 span about
+    // 430 pixels (the average over every glyph of the face makes them about a tenth to a quarter
+    // narrower, depending on the face).
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "text needs a GUI application";
+    WmfWriter w;
+    w.createFont(-30, "Arial", 400, 0, 10).selectObject(0).setBkMode(1);
+    w.textOut(10, 20, "the quick brown fox jumps over the lazy dog");
+    const int width = inkWidth(render(w.placeable(0, 0, 600, 80, 96)));
+    EXPECT_GT(width, 405);
+    EXPECT_LT(width, 470);
 }
