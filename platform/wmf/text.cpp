@@ -143,9 +143,11 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
     if (!dx.empty()) {
         advances = dx;
     } else {
+        // SetTextJustification spreads its extra over the break characters (spaces).
         const double extra = m_dc.charExtra * std::abs(m_sx);
+        const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * std::abs(m_sx) / m_dc.breakCount : 0.0;
         for (const QChar c : string)
-            advances.push_back(metrics.horizontalAdvance(c) + extra);
+            advances.push_back(metrics.horizontalAdvance(c) + extra + (c == QLatin1Char(' ') ? perBreak : 0.0));
     }
     const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
     if (!spend(total * (metrics.ascent() + metrics.descent()) + double(string.size())))
@@ -190,7 +192,7 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
                             QColor(m_dc.bkColor));
     m_painter->setFont(qfont);
     m_painter->setPen(QColor(m_dc.textColor));
-    if (dx.empty() && m_dc.charExtra == 0) {
+    if (dx.empty() && m_dc.charExtra == 0 && (m_dc.breakExtra == 0 || m_dc.breakCount <= 0)) {
         m_painter->drawText(QPointF(xOffset, yOffset), string);
     } else {
         double pos = xOffset;

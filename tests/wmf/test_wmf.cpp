@@ -1130,3 +1130,29 @@ TEST(FontWidth, ExplicitWidthIsTheAverageWidthOfEnglishText)
     EXPECT_GT(width, 405);
     EXPECT_LT(width, 470);
 }
+
+TEST(Mapping, OffsetViewportOriginMovesWhatFollowsInAPlaceableFile)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1);
+    w.record(0x0211, { 0, 50 }).rectangle(0, 0, 51, 51); // OffsetViewportOrg by (50, 0)
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 75, 25), red);
+    EXPECT_EQ(at(image, 25, 25), white);
+}
+
+TEST(TextJustification, SpreadsItsExtraOverTheBreaks)
+{
+    // 40 units shared by 2 breaks: the line is 40 pixels longer than without.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "text needs a GUI application";
+    const auto line = [](bool justified) {
+        WmfWriter w;
+        w.createFont(-20, "Arial").selectObject(0).setBkMode(1);
+        if (justified)
+            w.record(0x020A, { 2, 40 });
+        w.textOut(10, 10, "one two three");
+        return inkWidth(render(w.placeable(0, 0, 300, 50, 96)));
+    };
+    EXPECT_NEAR(line(true) - line(false), 40, 2);
+}
