@@ -22,6 +22,7 @@
 #include "objects.h"
 
 #include <QByteArrayView>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
@@ -209,6 +210,9 @@ private:
     void drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox = false);
     void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
     QRegion deviceRegion(const RegionObject &region) const;
+    std::vector<double> textAdvances(const QString &string, const std::vector<double> &dx,
+                                     const QFontMetricsF &metrics) const;
+    QPointF textOffset(double total, const QFontMetricsF &metrics) const;
 
     Frame m_frame;
     QPainter *m_painter;

@@ -30,7 +30,80 @@ double averageLowercaseWidth(const QFontMetricsF &metrics)
     return sum / 1000;
 }
 
+// The font of `font` at `height` device pixels (the em, or the cell when `cellHeight`),
+// stretched to `width` pixels an average character when the font asks for a width.
+QFont fontFor(const FontObject &font, double height, bool cellHeight, double width)
+{
+    QFont qfont;
+    qfont.setFamilies(faceCandidates(font.face, font.pitchAndFamily, font.charSet));
+    const int family = font.pitchAndFamily & 0xF0;
+    qfont.setStyleHint(family == 0x10       ? QFont::Serif
+                           : family == 0x30 ? QFont::TypeWriter
+                           : family == 0x40 ? QFont::Cursive
+                           : family == 0x50 ? QFont::Fantasy
+                                            : QFont::SansSerif);
+    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setWeight(QFont::Weight(font.weight <= 0 ? 400 : std::clamp(font.weight, 1, 1000)));
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setStrikeOut(font.strikeOut);
+    double em = height;
+    if (cellHeight) {
+        qfont.setPixelSize(100);
+        const QFontMetricsF probe(qfont);
+        const double cell = probe.ascent() + probe.descent();
+        if (cell > 0)
+            em = height * 100.0 / cell;
+    }
+    qfont.setPixelSize(std::max(1, int(std::lround(em))));
+    if (font.width != 0) {
+        const double wanted = width;
+        const double average = averageLowercaseWidth(QFontMetricsF(qfont));
+        if (average > 0)
+            qfont.setStretch(std::clamp(int(std::lround(100.0 * wanted / average)), 1, 4000));
+    }
+    return qfont;
+}
+
 } // namespace
+
+std::vector<double> Engine::textAdvances(const QString &string, const std::vector<double> &dx,
+                                         const QFontMetricsF &metrics) const
+{
+    if (!dx.empty())
+        return dx;
+    // SetTextJustification spreads its extra over the break characters (spaces).
+    std::vector<double> advances;
+    const double extra = m_dc.charExtra * std::abs(m_sx);
+    const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * std::abs(m_sx) / m_dc.breakCount : 0.0;
+    for (const QChar c : string)
+        advances.push_back(metrics.horizontalAdvance(c) + extra + (c == QLatin1Char(' ') ? perBreak : 0.0));
+    return advances;
+}
+
+// Where the text starts, from the reference point: left of it by the alignment, and the
+// baseline below it by the vertical alignment.
+QPointF Engine::textOffset(double total, const QFontMetricsF &metrics) const
+{
+    double xOffset = 0;
+    switch (m_dc.textAlign & align::horizontalMask) {
+    case align::right:
+        xOffset = -total;
+        break;
+    case align::center:
+        xOffset = -total / 2;
+        break;
+    default:
+        break;
+    }
+    double yOffset = metrics.ascent(); // the baseline below the reference point (TA_TOP)
+    if ((m_dc.textAlign & align::verticalMask) == align::baseline)
+        yOffset = 0;
+    else if (m_dc.textAlign & align::bottom)
+        yOffset = -metrics.descent();
+    return { xOffset, yOffset };
+}
 
 void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
 {
@@ -77,6 +150,24 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
         }
     }
 
+    const bool haveFonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (measuring() && haveFonts && height >= 0.5 && height <= 10000 && !string.isEmpty()) {
+        // The box of the text laid out with the font it is drawn with.
+        const QFont qfont = fontFor(font, height, cellHeight, std::abs(font.width * m_sx));
+        const QFontMetricsF metrics(qfont);
+        const std::vector<double> advances = textAdvances(string, dx, metrics);
+        const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
+        const QPointF offset = textOffset(total, metrics);
+        double angle = font.escapement / 10.0;
+        if (m_sx * m_sy < 0)
+            angle = -angle;
+        const QTransform placed = QTransform().translate(ref.x(), ref.y()).rotate(-angle);
+        addBounds(placed.mapRect(
+            QRectF(offset.x(), offset.y() - metrics.ascent(), total, metrics.ascent() + metrics.descent())));
+        if (options & eto::opaque)
+            addBounds(rect);
+        return;
+    }
     if (measuring()) {
         // A rough box without fonts: the reference point may be at the top, baseline or bottom,
         // and at the left, centre or right.
@@ -97,7 +188,7 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
     }
     // Fonts need a GUI application (Qt's font database); a program without one gets the
     // shapes and pictures of a metafile but not its text.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!haveFonts)
         return skip();
     if (height < 0.5 || string.isEmpty()) {
         if ((options & eto::opaque) && !rect.isEmpty()) {
@@ -108,67 +199,16 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
         return;
     }
 
-    QFont qfont;
-    qfont.setFamilies(faceCandidates(font.face, font.pitchAndFamily, font.charSet));
-    const int family = font.pitchAndFamily & 0xF0;
-    qfont.setStyleHint(family == 0x10       ? QFont::Serif
-                           : family == 0x30 ? QFont::TypeWriter
-                           : family == 0x40 ? QFont::Cursive
-                           : family == 0x50 ? QFont::Fantasy
-                                            : QFont::SansSerif);
-    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
-    qfont.setHintingPreference(QFont::PreferNoHinting);
-    qfont.setWeight(QFont::Weight(font.weight <= 0 ? 400 : std::clamp(font.weight, 1, 1000)));
-    qfont.setItalic(font.italic);
-    qfont.setUnderline(font.underline);
-    qfont.setStrikeOut(font.strikeOut);
-    double em = height;
-    if (cellHeight) {
-        qfont.setPixelSize(100);
-        const QFontMetricsF probe(qfont);
-        const double cell = probe.ascent() + probe.descent();
-        if (cell > 0)
-            em = height * 100.0 / cell;
-    }
-    qfont.setPixelSize(std::max(1, int(std::lround(em))));
-    if (font.width != 0) {
-        const double wanted = std::abs(font.width * m_sx);
-        const double average = averageLowercaseWidth(QFontMetricsF(qfont));
-        if (average > 0)
-            qfont.setStretch(std::clamp(int(std::lround(100.0 * wanted / average)), 1, 4000));
-    }
+    const QFont qfont = fontFor(font, height, cellHeight, std::abs(font.width * m_sx));
     const QFontMetricsF metrics(qfont);
 
-    std::vector<double> advances;
-    if (!dx.empty()) {
-        advances = dx;
-    } else {
-        // SetTextJustification spreads its extra over the break characters (spaces).
-        const double extra = m_dc.charExtra * std::abs(m_sx);
-        const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * std::abs(m_sx) / m_dc.breakCount : 0.0;
-        for (const QChar c : string)
-            advances.push_back(metrics.horizontalAdvance(c) + extra + (c == QLatin1Char(' ') ? perBreak : 0.0));
-    }
+    const std::vector<double> advances = textAdvances(string, dx, metrics);
     const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
     if (!spend(total * (metrics.ascent() + metrics.descent()) + double(string.size())))
         return;
 
-    double xOffset = 0;
-    switch (m_dc.textAlign & align::horizontalMask) {
-    case align::right:
-        xOffset = -total;
-        break;
-    case align::center:
-        xOffset = -total / 2;
-        break;
-    default:
-        break;
-    }
-    double yOffset = metrics.ascent(); // the baseline below the reference point (TA_TOP)
-    if ((m_dc.textAlign & align::verticalMask) == align::baseline)
-        yOffset = 0;
-    else if (m_dc.textAlign & align::bottom)
-        yOffset = -metrics.descent();
+    const QPointF offset = textOffset(total, metrics);
+    const double xOffset = offset.x(), yOffset = offset.y();
 
     double angle = font.escapement / 10.0;
     if (m_sx * m_sy < 0)

@@ -1156,3 +1156,22 @@ TEST(TextJustification, SpreadsItsExtraOverTheBreaks)
     };
     EXPECT_NEAR(line(true) - line(false), 40, 2);
 }
+
+TEST(PlainFileSize, TextOnlyFileIsMeasuredWithTheFontItIsDrawnWith)
+{
+    // Four capital Ws at an em of 40 pixels are far wider than a guess from the height
+    // (0.6 em a character), and the character extra widens them by 4 x 10 pixels.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "text needs a GUI application";
+    const auto natural = [](int charExtra) {
+        WmfWriter w;
+        w.createFont(-40, "Arial").selectObject(0).record(0x0108, { charExtra }).textOut(0, 0, "WWWW");
+        const WmfReadResult read = readWmf(w.plain());
+        return read.ok() ? read.picture->naturalSize() : QSize();
+    };
+    const QSize plain = natural(0);
+    EXPECT_GT(plain.width(), 120);
+    EXPECT_NEAR(natural(10).width() - plain.width(), 40, 2);
+    // The cell height of the face, not the em.
+    EXPECT_GT(plain.height(), 40);
+}
