@@ -148,6 +148,7 @@ public:
     // second of drawing, or 16 times the output's pixels if that is more) is spent, drawing
     // stops and problem() says so; measuring costs nothing.
     bool spend(double work);
+    void setBudget(double budget) { m_budget = budget; }
     double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
 
     // --- Shapes (shapes.cpp); coordinates in logical units
