@@ -77,8 +77,17 @@ std::vector<double> Engine::textAdvances(const QString &string, const std::vecto
     std::vector<double> advances;
     const double extra = m_dc.charExtra * std::abs(m_sx);
     const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * std::abs(m_sx) / m_dc.breakCount : 0.0;
-    for (const QChar c : string)
+    for (qsizetype i = 0; i < string.size(); ++i) {
+        const QChar c = string.at(i);
+        if (c.isHighSurrogate() && i + 1 < string.size()) {
+            // A character beyond the first plane: its advance on the first half, 0 on the second.
+            advances.push_back(metrics.horizontalAdvance(string.mid(i, 2)) + extra);
+            advances.push_back(0);
+            ++i;
+            continue;
+        }
         advances.push_back(metrics.horizontalAdvance(c) + extra + (c == QLatin1Char(' ') ? perBreak : 0.0));
+    }
     return advances;
 }
 
@@ -109,10 +118,12 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
 {
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
-    // Only the Symbol face's codes are known; other symbol faces (Wingdings...) show their codes
-    // as Latin letters, which at least keeps the text's place and size.
+    // The Symbol and Wingdings faces' codes are known; other symbol faces (Wingdings 2 and 3,
+    // Webdings...) show their codes as Latin letters, which at least keeps the text's place and
+    // size.
     const int charSet = symbolFace ? symbolCharSet : font.charSet == symbolCharSet ? 0 : font.charSet;
-    const QString string = decodeText(bytes, charSet);
+    const bool wingdingsFace = font.face.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+    const QString string = wingdingsFace ? decodeWingdings(bytes) : decodeText(bytes, charSet);
     m_glyphs += string.size();
     if (m_glyphs > maxGlyphs) {
         fail(QStringLiteral("it has more than %1 characters of text, more than Tessik plays").arg(grouped(maxGlyphs)));
@@ -134,6 +145,18 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
         if (qsizetype(dxIn.size()) == string.size()) {
             for (const int d : dxIn)
                 dx.push_back(d * std::abs(m_sx));
+        } else if (wingdingsFace && qsizetype(dxIn.size()) == bytes.size()) {
+            // One entry a byte, some bytes shown as two UTF-16 units: the second takes 0.
+            size_t k = 0;
+            for (qsizetype i = 0; i < string.size() && k < dxIn.size(); ++i) {
+                dx.push_back(dxIn[k++] * std::abs(m_sx));
+                if (string.at(i).isHighSurrogate() && i + 1 < string.size()) {
+                    dx.push_back(0);
+                    ++i;
+                }
+            }
+            if (qsizetype(dx.size()) != string.size())
+                dx.clear();
         } else if (isMultiByteCharSet(font.charSet)) {
             // One entry a byte: a double-byte character takes the sum of its two.
             std::vector<double> merged;

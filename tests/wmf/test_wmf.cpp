@@ -1175,3 +1175,20 @@ TEST(PlainFileSize, TextOnlyFileIsMeasuredWithTheFontItIsDrawnWith)
     // The cell height of the face, not the em.
     EXPECT_GT(plain.height(), 40);
 }
+
+TEST(SymbolText, WingdingsCodesShowTheirUnicodeCharacters)
+{
+    const struct
+    {
+        char code;
+        char32_t shown;
+    } codes[] = {
+        { '!', U'\U0001F589' },        { '"', U'\u2702' },        { 'J', U'\u263A' },       { char(0x81), U'\u2460' },
+        { char(0xE8), U'\U0001F87A' }, { char(0xFC), U'\u2714' }, { char(0xFF), U'\u00FF' }
+    };
+    for (const auto &c : codes)
+        EXPECT_EQ(wmf::decodeWingdings(QByteArrayView(&c.code, 1)), QString::fromUcs4(&c.shown, 1))
+            << int(quint8(c.code));
+    // Characters beyond the first plane are two UTF-16 units each.
+    EXPECT_EQ(wmf::decodeWingdings("!J").size(), 3);
+}
