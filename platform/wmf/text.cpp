@@ -118,12 +118,12 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
 {
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
-    // The Symbol and Wingdings faces' codes are known; other symbol faces (Wingdings 2 and 3,
-    // Webdings...) show their codes as Latin letters, which at least keeps the text's place and
-    // size.
+    // The Symbol, Wingdings and Webdings faces' codes are known; other symbol faces (Wingdings 2
+    // and 3, MT Extra...) show their codes as Latin letters, which at least keeps the text's
+    // place and size.
     const int charSet = symbolFace ? symbolCharSet : font.charSet == symbolCharSet ? 0 : font.charSet;
-    const bool wingdingsFace = font.face.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
-    const QString string = wingdingsFace ? decodeWingdings(bytes) : decodeText(bytes, charSet);
+    const bool pictographs = isPictographFace(font.face);
+    const QString string = pictographs ? decodePictographs(bytes, font.face) : decodeText(bytes, charSet);
     m_glyphs += string.size();
     if (m_glyphs > maxGlyphs) {
         fail(QStringLiteral("it has more than %1 characters of text, more than Tessik plays").arg(grouped(maxGlyphs)));
@@ -145,7 +145,7 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
         if (qsizetype(dxIn.size()) == string.size()) {
             for (const int d : dxIn)
                 dx.push_back(d * std::abs(m_sx));
-        } else if (wingdingsFace && qsizetype(dxIn.size()) == bytes.size()) {
+        } else if (pictographs && qsizetype(dxIn.size()) == bytes.size()) {
             // One entry a byte, some bytes shown as two UTF-16 units: the second takes 0.
             size_t k = 0;
             for (qsizetype i = 0; i < string.size() && k < dxIn.size(); ++i) {

@@ -1176,19 +1176,30 @@ TEST(PlainFileSize, TextOnlyFileIsMeasuredWithTheFontItIsDrawnWith)
     EXPECT_GT(plain.height(), 40);
 }
 
-TEST(SymbolText, WingdingsCodesShowTheirUnicodeCharacters)
+TEST(SymbolText, PictographCodesShowTheirUnicodeCharacters)
 {
     const struct
     {
+        const char *face;
         char code;
         char32_t shown;
-    } codes[] = {
-        { '!', U'\U0001F589' },        { '"', U'\u2702' },        { 'J', U'\u263A' },       { char(0x81), U'\u2460' },
-        { char(0xE8), U'\U0001F87A' }, { char(0xFC), U'\u2714' }, { char(0xFF), U'\u00FF' }
-    };
+    } codes[] = { { "Wingdings", '!', U'\U0001F589' },
+                  { "Wingdings", '"', U'\u2702' },
+                  { "wingdings", 'J', U'\u263A' },
+                  { "Wingdings", char(0x81), U'\u2460' },
+                  { "Wingdings", char(0xE8), U'\U0001F87A' },
+                  { "Wingdings", char(0xFC), U'\u2714' },
+                  { "Wingdings", char(0xFF), U'\u00FF' },
+                  { "Webdings", '!', U'\U0001F577' },
+                  { "Webdings", 'a', U'\u2714' },
+                  { "Webdings", char(0xFF), U'\U0001F54A' },
+                  { "Arial", 'J', U'J' } };
     for (const auto &c : codes)
-        EXPECT_EQ(wmf::decodeWingdings(QByteArrayView(&c.code, 1)), QString::fromUcs4(&c.shown, 1))
-            << int(quint8(c.code));
+        EXPECT_EQ(wmf::decodePictographs(QByteArrayView(&c.code, 1), QString::fromLatin1(c.face)),
+                  QString::fromUcs4(&c.shown, 1))
+            << c.face << " " << int(quint8(c.code));
     // Characters beyond the first plane are two UTF-16 units each.
-    EXPECT_EQ(wmf::decodeWingdings("!J").size(), 3);
+    EXPECT_EQ(wmf::decodePictographs("!J", QStringLiteral("Wingdings")).size(), 3);
+    EXPECT_TRUE(wmf::isPictographFace(QStringLiteral("Webdings")));
+    EXPECT_FALSE(wmf::isPictographFace(QStringLiteral("Symbol")));
 }
