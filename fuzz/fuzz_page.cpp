@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     // A percentage that brings the longer side to about 48 pixels, as the scale box would.
-    const QSize natural = picture.image.size();
+    const QSize natural = picture.size();
     const int percent = std::clamp(4800 / std::max({ natural.width(), natural.height(), 1 }), 1, 999);
     const QSize working = inputs::workingSize(natural, percent);
     const inputs::CanvasResult canvas = picture.vector ? inputs::playOntoCanvas(*picture.vector, working, name)

@@ -65,6 +65,9 @@ struct CanvasResult
     CanvasImage canvas;
     QString error; // empty on success
     bool stopped = false; // a stop was asked for while the canvas was built (CanvasWatch)
+    // A metafile drawn only in part: the note saying what was left out (the canvas is still
+    // good). Empty otherwise.
+    QString note;
 
     bool ok() const { return error.isEmpty() && !stopped; }
 };
@@ -86,7 +89,9 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 
 // Plays the vector picture `picture` (a metafile) directly at `size` onto a white canvas, so a
 // scaled metafile is drawn sharp rather than stretched from pixels; the canvas's own memory is
-// drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages.
+// drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages;
+// a picture drawn only in part gives the note saying so, and drawing that runs out of memory an
+// error.
 CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName,
                             CanvasWatch *watch = nullptr);
 
@@ -109,9 +114,9 @@ public:
     // Drops the picture.
     void clear();
 
-    bool isLoaded() const { return !m_picture.isNull(); }
+    bool isLoaded() const { return !m_picture.isNull() || m_vector; }
     QString path() const { return m_path; }
-    QSize naturalSize() const { return m_picture.size(); }
+    QSize naturalSize() const { return m_vector ? m_vector->naturalSize() : m_picture.size(); }
 
     // Sets the scale from the scale box's text; every change starts from the natural size.
     void setScaleText(QStringView text)

@@ -8,10 +8,9 @@
 #include "pngdecoder.h"
 #include "qtimagereader.h"
 #include "svgpicture.h"
-#include "wmfplayer.h"
+#include "wmf/wmfpicture.h"
 
 #include <QFile>
-#include <QPainter>
 
 #include <new>
 
@@ -35,48 +34,24 @@ bool isBitmapArray(const QByteArray &d)
     return inner == "BM" || inner == "CI" || inner == "CP" || inner == "IC" || inner == "PT" || inner == "BA";
 }
 
-// A metafile read and drawn at its natural size onto white.
+// A metafile read and checked; it is drawn later, at the size the page needs.
 DecodeOutcome decodeMetafile(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
 {
     WmfReadResult read = readWmf(bytes);
     if (!read.ok())
         return DecodeOutcome::failure(read.reason);
-    const QSize size = read.picture->naturalSize();
-    QImage image;
-    const QString problem = allocatePicture(size.width(), size.height(), image);
-    if (!problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-    // Drawn as opaque RGB32 (Qt's fast path, and what raster operations need); its pixels
-    // are ARGB32 with alpha 255, so the picture becomes ARGB32 again without a copy.
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        read.picture->play(painter, size);
-    }
-    image.reinterpretAsFormat(QImage::Format_ARGB32);
     vector = std::move(read.picture);
-    return DecodeOutcome::success(image);
+    return DecodeOutcome::success(QImage());
 }
 
-// An SVG or SVGZ picture drawn at its natural size onto white.
+// An SVG or SVGZ picture, drawn later at the size the page needs.
 DecodeOutcome decodeSvg(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
 {
     SvgReadResult read = readSvg(bytes);
     if (!read.ok())
         return DecodeOutcome::failure(read.reason);
-    const QSize size = read.picture->naturalSize();
-    QImage image;
-    const QString problem = allocatePicture(size.width(), size.height(), image);
-    if (!problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        read.picture->draw(painter, size);
-    }
     vector = std::move(read.picture);
-    return DecodeOutcome::success(image);
+    return DecodeOutcome::success(QImage());
 }
 
 DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
@@ -146,6 +121,8 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
         std::shared_ptr<const VectorPicture> vector;
         const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
         DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
+        if (vector)
+            return DecodedPicture { QImage(), QString(), std::move(vector) };
         if (!outcome.ok())
             return fail(outcome.reason);
         if (outcome.image.format() != QImage::Format_ARGB32)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawreport.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -22,20 +24,23 @@ public:
 
     // Draws the picture stretched over the rectangle (0, 0, size) of the painter's device, on
     // whatever is there already (the caller fills the background). The device should be a
-    // QImage. Cannot fail; a hostile picture stops drawing early rather than running on.
-    virtual void draw(QPainter &painter, QSize size) const = 0;
+    // QImage. Cannot fail; a hostile picture stops drawing early rather than running on, and
+    // the report says what was left out.
+    virtual DrawReport draw(QPainter &painter, QSize size) const = 0;
 };
 
 // A picture file decoded at its natural size, or the reason it could not be.
 struct DecodedPicture
 {
-    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed
+    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed or for a metafile
     QString error; // a sentence for the user naming the file and the reason; empty on success
-    // For a Windows metafile or an SVG picture: the picture itself, to be drawn again at another
-    // size; `image` is it drawn at its natural size onto white. Null for every other kind.
+    // For a Windows metafile or an SVG picture: the picture itself, drawn at the size the page
+    // needs (`image` stays null). Null for every other kind of picture.
     std::shared_ptr<const VectorPicture> vector;
 
-    bool ok() const { return !image.isNull(); }
+    bool ok() const { return !image.isNull() || vector != nullptr; }
+    // The picture's natural size: the image's, or the metafile's own.
+    QSize size() const { return vector ? vector->naturalSize() : image.size(); }
 };
 
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
@@ -48,7 +53,7 @@ struct DecodedPicture
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG
 // reader (pngdecoder.h), JPEG, GIF, WebP, TIFF and TGA to Qt's readers (qtimagereader.h), SVG
 // and SVGZ to Qt SVG (svgpicture.h), Windows metafiles (placeable or not) to our metafile
-// player (wmfplayer.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
+// player (wmf/wmfpicture.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
 // refused as not Windows metafiles; anything else as not a picture Tessik can read.
 //
 // Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over

@@ -316,12 +316,16 @@ bool looksLikeSvg(QByteArrayView bytes)
     return false;
 }
 
-void SvgPicture::draw(QPainter &painter, QSize size) const
+DrawReport SvgPicture::draw(QPainter &painter, QSize size) const
 {
     QSvgRenderer renderer(m_document);
     AliasedPaintDevice device(painter, size);
     QPainter aliased(&device);
     renderer.render(&aliased, QRectF(0, 0, size.width(), size.height()));
+    // Qt SVG draws a document it has read whole; what it leaves out it does not say.
+    DrawReport report;
+    report.played = 1;
+    return report;
 }
 
 SvgReadResult readSvg(QByteArrayView bytes)

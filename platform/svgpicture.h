@@ -54,7 +54,7 @@ public:
 
     QSize naturalSize() const override { return m_natural; }
     // Draws the document stretched over (0, 0, size) with antialiasing off.
-    void draw(QPainter &painter, QSize size) const override;
+    DrawReport draw(QPainter &painter, QSize size) const override;
 
 private:
     QByteArray m_document;

@@ -13,6 +13,9 @@ packages=(
     libxkbcommon-dev
     # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng.
     qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev
+    # Symbols of the metafiles' symbol fonts (Wingdings, Webdings...) drawn as their Unicode
+    # characters.
+    fonts-symbola
     libgtest-dev libgmock-dev libbenchmark-dev
     # Other encoders and renderers the format tests compare with: cwebp and img2webp, ppm2tiff
     # and tiffcp, librsvg's rsvg-convert.

@@ -395,6 +395,9 @@ void frmMain::cmdGo_Click()
         m_services.messages->showWarning(inputs::ErrorTitle, result.error);
         return;
     }
+    // A metafile drawn only in part: the page is written, and the note says what is missing.
+    if (result.written() && !m_run->note().isEmpty())
+        m_services.messages->showWarning(QStringLiteral("Tessik - Warning"), m_run->note());
     if (result.written() && options.launchBrowser)
         m_services.opener->open(path);
 }

@@ -59,6 +59,7 @@ platform::PageWriteResult GoRun::runInert(const inputs::WorkingPicture &picture,
     // The canvas of a large picture at a large scale takes seconds: it is built on a worker
     // thread while this one goes on with the window's events (among them a close, which asks
     // the building to stop at its next row).
+    m_note.clear();
     inputs::CanvasWatch watch;
     inputs::CanvasResult canvas;
     {
@@ -77,6 +78,7 @@ platform::PageWriteResult GoRun::runInert(const inputs::WorkingPicture &picture,
         builder.join();
         m_canvasWatch = nullptr;
     }
+    m_note = canvas.note;
     if (m_stopRequested || canvas.stopped)
         return { Outcome::Stopped, {} };
     if (!canvas.ok())

@@ -47,6 +47,10 @@ public:
                                   const std::string &asciiText, const QString &path,
                                   const platform::PageInputs &inputs);
 
+    // The note of the last run's canvas: what a metafile drawn only in part left out. Empty
+    // when the picture was drawn whole.
+    const QString &note() const { return m_note; }
+
     // The share of the brush's travel that the canvas building takes.
     static constexpr int CanvasTravel = 25;
 
@@ -59,6 +63,7 @@ private:
 
     QWidget &m_inert;
     ProgressDisplay &m_progress;
+    QString m_note;
     bool m_running = false;
     bool m_stopRequested = false;
     inputs::CanvasWatch *m_canvasWatch = nullptr; // set while the canvas is being built

@@ -43,7 +43,7 @@ bool isValidUtf8(const std::string &text)
 // A small canvas of `picture`, as the scale box would give for a longer side of about 64.
 inputs::CanvasResult smallCanvas(const platform::DecodedPicture &picture, const QString &name)
 {
-    const QSize natural = picture.image.size();
+    const QSize natural = picture.size();
     const int percent = std::clamp(6400 / std::max(natural.width(), natural.height()), 1, 999);
     const QSize size = inputs::workingSize(natural, percent);
     return picture.vector ? inputs::playOntoCanvas(*picture.vector, size, name)

@@ -269,13 +269,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CliCells,
 
 TEST_F(Cli, MetafileIsDrawnAtTheWidthAsAtTheSameScale)
 {
-    // 306 x 376 pixels: --width 153 is the size -s 50 gives, drawn from the records both times.
+    // 312 x 434 pixels: --width 156 is the size -s 50 gives, drawn from the records both times.
     const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
     const CliResult scaled = runCli({ "-q", "-s", "50", "-o", "-", metafile });
     ASSERT_EQ(scaled.exitCode, 0) << scaled.err.toStdString();
-    const CliResult sized = runCli({ "-q", "--width", "153", "-o", "-", metafile });
+    const CliResult sized = runCli({ "-q", "--width", "156", "-o", "-", metafile });
     ASSERT_EQ(sized.exitCode, 0) << sized.err.toStdString();
-    EXPECT_EQ(sized.out.count("\r\n"), 189);
+    EXPECT_EQ(sized.out.count("\r\n"), 218);
     EXPECT_PAGE_EQ(scaled.out.toStdString(), sized.out.toStdString());
 }
 

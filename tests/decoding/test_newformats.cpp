@@ -186,7 +186,7 @@ TEST_P(SvgScale, IsDrawnAsVectorsWithTheDocumentsOwnColoursOnly)
     const DecodedPicture picture = decodePicture(writeSvg(dir, clipArt));
     ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
     ASSERT_NE(picture.vector, nullptr);
-    EXPECT_EQ(picture.image.size(), QSize(120, 90));
+    EXPECT_EQ(picture.size(), QSize(120, 90));
     const QSize size = QSize(120, 90) * percent / 100;
     const QImage ours = drawnAt(*picture.vector, size);
 
@@ -302,7 +302,8 @@ TEST(SvgReferences, AFileNamedByAnImageIsNotRead)
 
     const DecodedPicture picture = decodePicture(writeSvg(dir, document));
     ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
-    EXPECT_EQ(picture.image.pixel(4, 4), qRgb(0, 0, 255));
+    ASSERT_NE(picture.vector, nullptr);
+    EXPECT_EQ(drawnAt(*picture.vector, { 8, 8 }).pixel(4, 4), qRgb(0, 0, 255));
     EXPECT_EQ(drawnAt(*picture.vector, { 24, 24 }).pixel(12, 12), qRgb(0, 0, 255));
 }
 
@@ -320,7 +321,10 @@ TEST(SvgFiles, SvgzIsReadAsSvg)
     const DecodedPicture b = decodePicture(packed);
     ASSERT_TRUE(a.ok());
     ASSERT_TRUE(b.ok()) << b.error.toStdString();
-    EXPECT_EQ(a.image, b.image);
+    ASSERT_NE(a.vector, nullptr);
+    ASSERT_NE(b.vector, nullptr);
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_EQ(drawnAt(*a.vector, a.size()), drawnAt(*b.vector, b.size()));
 }
 
 } // namespace

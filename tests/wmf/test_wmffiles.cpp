@@ -2,7 +2,7 @@
 
 #include "picturedecoder.h"
 #include "testsupport.h"
-#include "wmfplayer.h"
+#include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 #include "workingpicture.h"
 
@@ -28,6 +28,17 @@ std::string testName(const QString &file)
     return name;
 }
 
+// The decoded metafile drawn at its natural size onto white, as a page at 100% draws it.
+QImage drawnAtNaturalSize(const DecodedPicture &decoded)
+{
+    const QSize size = decoded.vector->naturalSize();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    decoded.vector->draw(painter, size);
+    return image;
+}
+
 QStringList metafileFixtures()
 {
     return QDir(fixture(QStringLiteral("wmf"))).entryList({ QStringLiteral("*.wmf") }, QDir::Files, QDir::Name);
@@ -45,11 +56,13 @@ TEST_P(MetafileFixture, DecodesToAPictureWithInk)
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + GetParam()));
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
     ASSERT_NE(decoded.vector, nullptr);
-    EXPECT_EQ(decoded.image.size(), decoded.vector->naturalSize());
+    EXPECT_TRUE(decoded.image.isNull()); // drawn only at the size a page needs
+    EXPECT_EQ(decoded.size(), decoded.vector->naturalSize());
+    const QImage image = drawnAtNaturalSize(decoded);
     std::set<QRgb> colours;
-    for (int y = 0; y < decoded.image.height(); y += 3) {
-        for (int x = 0; x < decoded.image.width(); x += 3)
-            colours.insert(decoded.image.pixel(x, y));
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
     }
     EXPECT_GE(colours.size(), 2u);
 }
@@ -108,6 +121,7 @@ TEST_P(MetafileLikeReference, LooksLikeTheOtherPlayersPicture)
 {
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + GetParam()));
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_NE(decoded.vector, nullptr);
     const QImage reference(fixture(QStringLiteral("reference/wmf-libwmf/") + GetParam() + QStringLiteral(".png")));
     ASSERT_FALSE(reference.isNull());
     const auto thumbnail = [](const QImage &picture) {
@@ -116,7 +130,7 @@ TEST_P(MetafileLikeReference, LooksLikeTheOtherPlayersPicture)
         QPainter(&flat).drawImage(0, 0, picture);
         return flat.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     };
-    const QImage ours = thumbnail(decoded.image);
+    const QImage ours = thumbnail(drawnAtNaturalSize(decoded));
     const QImage theirs = thumbnail(reference);
     double sum = 0;
     for (int y = 0; y < 24; ++y) {

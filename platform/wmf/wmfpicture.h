@@ -6,9 +6,9 @@
 //
 // Reading (readWmf) walks every record once without drawing: it refuses a damaged header or a
 // record that runs past the end of the file, enforces the limits below, and works out the
-// picture's natural size. Playing (WmfPicture::play) then draws the same records, stretched over
-// the size asked for, without antialiasing, the way the system's own drawing does, so flat clip
-// art keeps its exact colours.
+// picture's natural size. Drawing (WmfPicture::draw) then plays the same records, stretched
+// over the size asked for, without antialiasing, the way the system's own drawing does, so flat
+// clip art keeps its exact colours.
 //
 // Natural size at 96 dots per inch:
 // - placeable files: the bounding box of the placeable header, |right - left| x |bottom - top|
@@ -27,7 +27,14 @@
 // too short for their kind and references to objects that do not exist.
 //
 // Text needs a QGuiApplication (Qt's font database); without one, text records are skipped.
+//
+// The folder's parts: records.h (the format's numbers, the parameter reader), dispatch.cpp
+// (records to engine calls, by group), engine.h (the GDI drawing model: mapping, state,
+// budget) with shapes.cpp, clipping.cpp, text.cpp and blits.cpp, objects.h (the object table),
+// creation.cpp (object records), bitmaps.h, rasterops.h, textencoding.h, and reader.cpp (this
+// header: reading and the natural size).
 
+#include "engine.h"
 #include "picturedecoder.h"
 
 #include <QByteArray>
@@ -50,54 +57,39 @@ inline constexpr qint64 maxWmfPoints = 10'000'000; // points of all lines and sh
 inline constexpr int maxWmfSaveDepth = 1024; // SaveDC nesting
 inline constexpr int maxWmfNaturalSide = 4096; // pixels, see above
 
-// What one playing did.
-struct WmfPlayReport
-{
-    qint64 played = 0; // records drawn or applied
-    qint64 skipped = 0; // records not drawn (unsupported, too short for their kind, bad index)
-    // When the drawing budget ran out and the rest of the records were not drawn: the reason
-    // (the picture is then partial). Empty otherwise.
-    QString stopped;
-};
-
-// A metafile read and checked, ready to be played at any size. Immutable; safe to share.
+// A metafile read and checked, ready to be drawn at any size. Immutable; safe to share.
 class WmfPicture final : public VectorPicture
 {
 public:
     QSize naturalSize() const override { return m_natural; }
-    void draw(QPainter &painter, QSize size) const override { play(painter, size); }
 
     // Draws the metafile stretched over the rectangle (0, 0, size) of the painter's device.
     // The device should be a QImage (raster operations need Qt's raster engine) already filled
     // with the background; the painter's transform is ignored and its state restored after.
     // Drawing stops when its work budget (about 2^28 pixels touched, or 16 times the target's
     // pixels if that is more) is spent, so a hostile file cannot make it run on.
-    WmfPlayReport play(QPainter &painter, QSize size) const;
+    DrawReport draw(QPainter &painter, QSize size) const override;
+    // The same with a budget of `budget` pixels written instead, for the fuzz target (whose
+    // instrumented code runs tens of times slower).
+    DrawReport draw(QPainter &painter, QSize size, double budget) const;
 
     // The number of records the reading pass skipped as unsupported or unusable.
     qint64 skippedRecords() const { return m_skipped; }
-    qint64 recordCount() const { return qint64(m_records.size()); }
 
+private:
+    friend struct WmfReader;
     struct Record
     {
         quint32 offset; // of the record's parameters, in bytes from the start of the file
         quint32 words; // parameter words (record size minus the 3-word header)
         quint16 function;
     };
-    // How the metafile's reference space maps onto the output (see the .cpp).
-    struct Frame
-    {
-        double left = 0, top = 0, width = 1, height = 1; // the bounding box in reference units
-        double unitsPerInch = 96; // reference units per inch
-        bool placeable = false;
-        bool windowAsFrame = false; // a plain file framed by its own window
-    };
+    // Plays every record into `engine` until one stops it.
+    void play(wmf::Engine &engine) const;
 
-private:
-    friend struct WmfReader;
     QByteArray m_bytes;
     std::vector<Record> m_records;
-    Frame m_frame;
+    wmf::Frame m_frame;
     QSize m_natural;
     int m_objectSlots = 0; // initial object table size
     qint64 m_skipped = 0;

@@ -1,0 +1,254 @@
+#pragma once
+
+// The drawing engine of the metafile player: GDI's drawing model (objects, the drawing state
+// with SaveDC and RestoreDC, the mapping from logical units to the output, clipping, shapes,
+// text and blits) behind calls that take plain values, drawn onto a QPainter or, without one,
+// only measured (the bounds of what is drawn, and the file's limits).
+//
+// The engine knows nothing of how records are stored: dispatch.cpp reads the 16-bit records
+// of a Windows metafile and calls it, one call per record, and creation.cpp turns their object
+// records into objects. An enhanced-metafile (EMF) reader plugs in at the same level: it reads
+// its 32-bit records into the same values (points, rectangles, colour references, raster
+// operation codes, objects) and calls the same engine, adding only the few calls EMF has and
+// WMF lacks (world transforms, paths, Bezier curves), so both formats share one GDI model.
+//
+// How coordinates are mapped: a metafile draws in logical units; the mapping mode, window and
+// viewport take them to a reference space ("D", the units of the placeable bounding box, or
+// 96-dpi pixels for plain files), and the frame (the bounding box) is then stretched over the
+// output. The two stages combine into one axis-aligned scale and offset per axis, kept in
+// doubles; the painter itself always draws with the identity transform, so hatches, pattern
+// brushes and cosmetic pens stay in device pixels and text stays upright under flipped axes.
+
+#include "objects.h"
+
+#include <QByteArrayView>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace tessik::platform::wmf {
+
+// How the metafile's reference space maps onto the output.
+struct Frame
+{
+    double left = 0, top = 0, width = 1, height = 1; // the bounding box in reference units
+    double unitsPerInch = 96; // reference units per inch
+    bool placeable = false;
+    bool windowAsFrame = false; // a plain file framed by its own window
+};
+
+// A reason playing stopped or a file is refused; empty while all is well.
+struct Problem
+{
+    QString reason;
+    bool fatal = false; // beyond a file limit: the file is refused
+};
+
+// Limits the engine enforces while playing.
+struct EngineLimits
+{
+    int objects; // objects alive at once
+    qint64 points; // points of all lines and shapes
+    int saveDepth; // SaveDC nesting
+};
+
+// Numbers in messages, grouped by thousands ("16,384").
+QString grouped(qint64 n);
+
+class Engine
+{
+public:
+    // Draws onto `painter` (or only measures when it is null) over the rectangle (0, 0, out).
+    Engine(const Frame &frame, QPainter *painter, QSize out, int objectSlots, const EngineLimits &limits);
+
+    // --- Bookkeeping of the record reader
+    void countRecord() { ++m_played; }
+    void skip() { ++m_skipped; }
+    bool fail(const QString &reason)
+    {
+        m_problem = { reason, true };
+        return false;
+    }
+    bool stopped() const { return !m_problem.reason.isEmpty(); }
+    const Problem &problem() const { return m_problem; }
+    qint64 skipped() const { return m_skipped; }
+    qint64 played() const { return m_played; }
+    bool measuring() const { return m_painter == nullptr; }
+    const Frame &frame() const { return m_frame; }
+
+    // Measuring: the bounds of what was drawn (in output units), and the first window set in an
+    // (an)isotropic mode before anything was drawn.
+    bool drewSomething() const { return m_drew; }
+    QRectF drawnBounds() const { return m_bounds; }
+    std::optional<QRectF> frameWindow() const { return m_frameWindow; }
+
+    // --- Drawing state
+    DcState &dc() { return m_dc; }
+    const DcState &dc() const { return m_dc; }
+    // A colour reference (red, green, blue, flags in its bytes from the low end); flags 1 make
+    // the low word an index into the selected palette.
+    QRgb color(quint32 ref) const;
+    void setBkMode(int mode);
+    void setRop2(int mode);
+    void setPolyFillMode(int mode);
+
+    // --- Mapping
+    void setMapMode(int mode);
+    void setWindowOrg(double x, double y, bool offset);
+    void setWindowExt(double x, double y);
+    void setViewportOrg(double x, double y, bool offset);
+    void setViewportExt(double x, double y);
+    void scaleExtent(bool window, int xNum, int xDen, int yNum, int yDen);
+    bool saveDc();
+    void restoreDc(int n);
+    QPointF map(double x, double y) const
+    {
+        return { clampCoordinate(m_sx * x + m_tx), clampCoordinate(m_sy * y + m_ty) };
+    }
+    QRectF mapRect(int l, int t, int r, int b) const { return QRectF(map(l, t), map(r, b)).normalized(); }
+    // The device pixels a mapped rectangle covers (edges rounded to the nearest pixel).
+    static QRect deviceRect(const QRectF &r)
+    {
+        const int l = int(std::lround(r.left())), t = int(std::lround(r.top()));
+        const int rr = int(std::lround(r.right())), bb = int(std::lround(r.bottom()));
+        return QRect(QPoint(l, t), QPoint(rr - 1, bb - 1));
+    }
+    double scaleX() const { return m_sx; }
+    double scaleY() const { return m_sy; }
+
+    // --- Objects
+    // Puts a new object into the lowest free slot; false (and the file refused) when the table
+    // is full.
+    bool create(Object object);
+    // A creation record too short or unknown still takes a slot, so the indices of the objects
+    // after it stay right; it is counted as skipped.
+    bool createUnusable();
+    const ObjectTable &objects() const { return m_objects; }
+    void selectObject(quint16 index);
+    void deleteObject(quint16 index);
+    void selectPalette(quint16 index);
+    // The selected palette's colours, or null when none is selected.
+    const std::vector<QRgb> *selectedPalette() const;
+    PaletteObject *selectedPaletteObject();
+    qsizetype &patternBytes() { return m_patternBytes; }
+
+    // --- The drawing budget. Every call that draws counts its true cost in units of about one
+    // pixel written: the pixels it covers, the rows each edge of a shape crosses (what the
+    // rasteriser pays for), the pixels of bitmaps and pattern brushes it decodes or converts,
+    // the area a flood fill reaches, and a little for every record. When the budget (about a
+    // second of drawing, or 16 times the output's pixels if that is more) is spent, drawing
+    // stops and problem() says so; measuring costs nothing.
+    bool spend(double work);
+    void setBudget(double budget) { m_budget = budget; }
+    double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
+
+    // --- Shapes (shapes.cpp); coordinates in logical units
+    void moveTo(int x, int y) { m_dc.cp = QPoint(x, y); }
+    bool lineTo(int x, int y);
+    bool rectangle(int left, int top, int right, int bottom);
+    bool ellipse(int left, int top, int right, int bottom);
+    bool roundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
+    enum class ArcKind { Arc, Pie, Chord };
+    bool arc(ArcKind kind, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+    bool polygon(const std::vector<QPoint> &points, bool closed);
+    // Polygons of `counts[i]` points each, one after the other in `points`.
+    bool polyPolygon(const std::vector<int> &counts, const std::vector<QPoint> &points);
+    void setPixel(int x, int y, QRgb color);
+
+    // --- Clipping, regions and flood fill (clipping.cpp)
+    void clipRect(int left, int top, int right, int bottom, bool intersect);
+    void offsetClip(int dx, int dy);
+    void selectClip(const RegionObject *region);
+    void fillRegion(const RegionObject &region, const BrushObject &brush);
+    void frameRegion(const RegionObject &region, const BrushObject &brush, int width, int height);
+    void paintRegion(const RegionObject &region) { fillRegion(region, m_dc.brush); }
+    void invertRegion(const RegionObject &region);
+    void floodFill(int x, int y, QRgb color, int mode);
+
+    // --- Text (text.cpp). `dx` holds the record's spacing array (logical units, one per byte)
+    // or is empty; `rect` is the ExtTextOut rectangle in device pixels for eto::opaque and
+    // eto::clipped.
+    void text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx, int options, const QRectF &rect);
+
+    // --- Blits (blits.cpp). `image` is the source bitmap (null when measuring); its rectangle
+    // sx, sy, sw, sh counts from the bottom row for bottom-up DIBs.
+    void blit(quint32 rop, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const QImage &image,
+              bool bottomUp);
+    void patBlt(quint32 rop, int x, int y, int w, int h);
+
+private:
+    void ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, const QRect &source, bool mirrorX,
+                     bool mirrorY);
+    static double clampCoordinate(double v)
+    {
+        constexpr double guardBand = 4.0 * 1024 * 1024;
+        if (!std::isfinite(v))
+            return 0;
+        return std::clamp(v, -guardBand, guardBand);
+    }
+    void updateMapping();
+    void fixIsotropic();
+    QRectF boxShape(int left, int top, int right, int bottom) const;
+    void noteWindow();
+
+    bool countPoints(qint64 n);
+    void addBounds(const QRectF &r);
+    void applyClip();
+    bool applyRop2();
+    QPen qpen() const;
+    QBrush qbrush(const BrushObject &brush);
+    // Fills and outlines a device-space path; `boxShape` for the shapes an inside-frame pen
+    // keeps within their box, `gdiBox` for the boxes of Rectangle, Ellipse and RoundRect.
+    void drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox = false);
+    void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
+    QRegion deviceRegion(const RegionObject &region) const;
+    std::vector<double> textAdvances(const QString &string, const std::vector<double> &dx,
+                                     const QFontMetricsF &metrics) const;
+    QPointF textOffset(double total, const QFontMetricsF &metrics) const;
+
+    Frame m_frame;
+    QPainter *m_painter;
+    QSize m_out;
+    EngineLimits m_limits;
+    DcState m_dc;
+    std::vector<DcState> m_saved;
+    qint64 m_savesBeyondCap = 0;
+    ObjectTable m_objects;
+    qsizetype m_patternBytes = 0;
+    // The last monochrome pattern brought to the text and background colours, for reuse.
+    struct MonoTile
+    {
+        qint64 key = 0;
+        QRgb text = 0, background = 0;
+        QImage tile;
+    } m_monoTile;
+
+    double m_outScaleX = 1, m_outScaleY = 1;
+    double m_sx = 1, m_sy = 1, m_tx = 0, m_ty = 0;
+    bool m_clipDirty = true;
+
+    qint64 m_points = 0;
+    qint64 m_glyphs = 0;
+    double m_work = 0;
+    double m_budget = 0;
+    Problem m_problem;
+    qint64 m_skipped = 0;
+    qint64 m_played = 0;
+
+    bool m_drew = false;
+    QRectF m_bounds;
+    bool m_windowExtSet = false;
+    std::optional<QSizeF> m_textWindow; // a window extent set in MM_TEXT, for the frame only
+    std::optional<QRectF> m_frameWindow;
+};
+
+} // namespace tessik::platform::wmf

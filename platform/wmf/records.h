@@ -1,0 +1,264 @@
+#pragma once
+
+// The numbers of the Windows metafile format: record functions and the GDI constants their
+// parameters carry (pen, brush, raster-operation, alignment...), and the reader of one record's
+// parameter words.
+
+#include "bytereader.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+namespace tessik::platform::wmf {
+
+// Record functions, by their low byte (the low bytes are unique; the high byte only counts
+// parameter words and is not reliable).
+enum Function : quint8 {
+    fnEof = 0x00,
+    fnSetBkColor = 0x01,
+    fnSetBkMode = 0x02,
+    fnSetMapMode = 0x03,
+    fnSetRop2 = 0x04,
+    fnSetRelAbs = 0x05,
+    fnSetPolyFillMode = 0x06,
+    fnSetStretchBltMode = 0x07,
+    fnSetTextCharExtra = 0x08,
+    fnSetTextColor = 0x09,
+    fnSetTextJustification = 0x0A,
+    fnSetWindowOrg = 0x0B,
+    fnSetWindowExt = 0x0C,
+    fnSetViewportOrg = 0x0D,
+    fnSetViewportExt = 0x0E,
+    fnOffsetWindowOrg = 0x0F,
+    fnScaleWindowExt = 0x10,
+    fnOffsetViewportOrg = 0x11,
+    fnScaleViewportExt = 0x12,
+    fnLineTo = 0x13,
+    fnMoveTo = 0x14,
+    fnExcludeClipRect = 0x15,
+    fnIntersectClipRect = 0x16,
+    fnArc = 0x17,
+    fnEllipse = 0x18,
+    fnFloodFill = 0x19,
+    fnPie = 0x1A,
+    fnRectangle = 0x1B,
+    fnRoundRect = 0x1C,
+    fnPatBlt = 0x1D,
+    fnSaveDc = 0x1E,
+    fnSetPixel = 0x1F,
+    fnOffsetClipRgn = 0x20,
+    fnTextOut = 0x21,
+    fnBitBlt = 0x22,
+    fnStretchBlt = 0x23,
+    fnPolygon = 0x24,
+    fnPolyline = 0x25,
+    fnEscape = 0x26,
+    fnRestoreDc = 0x27,
+    fnFillRegion = 0x28,
+    fnFrameRegion = 0x29,
+    fnInvertRegion = 0x2A,
+    fnPaintRegion = 0x2B,
+    fnSelectClipRegion = 0x2C,
+    fnSelectObject = 0x2D,
+    fnSetTextAlign = 0x2E,
+    fnChord = 0x30,
+    fnSetMapperFlags = 0x31,
+    fnExtTextOut = 0x32,
+    fnSetDibToDev = 0x33,
+    fnSelectPalette = 0x34,
+    fnRealizePalette = 0x35,
+    fnAnimatePalette = 0x36,
+    fnSetPalEntries = 0x37,
+    fnPolyPolygon = 0x38,
+    fnResizePalette = 0x39,
+    fnDibBitBlt = 0x40,
+    fnDibStretchBlt = 0x41,
+    fnDibCreatePatternBrush = 0x42,
+    fnStretchDib = 0x43,
+    fnExtFloodFill = 0x48,
+    fnDeleteObject = 0xF0,
+    fnCreatePalette = 0xF7,
+    fnCreateBrush = 0xF8,
+    fnCreatePatternBrush = 0xF9,
+    fnCreatePenIndirect = 0xFA,
+    fnCreateFontIndirect = 0xFB,
+    fnCreateBrushIndirect = 0xFC,
+    fnCreateBitmapIndirect = 0xFD,
+    fnCreateBitmap = 0xFE,
+    fnCreateRegion = 0xFF,
+};
+
+// What a record does, which decides the part of the player that plays it.
+enum class RecordGroup {
+    End, // the end-of-file record
+    State, // colours, modes, alignment: the drawing state
+    Mapping, // window, viewport, mapping mode, SaveDC and RestoreDC
+    Object, // creating, selecting and deleting objects, palettes
+    Shape, // lines, shapes, pixels, flood fills
+    Clip, // clipping and region drawing
+    Text,
+    Bitmap, // blits and DIBs
+    Ignored, // state the player does not use, escapes: applied by doing nothing
+    Unknown, // not played: skipped and counted
+};
+
+RecordGroup recordGroup(quint8 function);
+
+enum MapMode {
+    mmText = 1,
+    mmLoMetric,
+    mmHiMetric,
+    mmLoEnglish,
+    mmHiEnglish,
+    mmTwips,
+    mmIsotropic,
+    mmAnisotropic,
+};
+
+// Background modes.
+inline constexpr int bkTransparent = 1;
+inline constexpr int bkOpaque = 2;
+
+// Polygon fill modes.
+inline constexpr int fillAlternate = 1;
+inline constexpr int fillWinding = 2;
+
+// Pen styles: the line style in the low bits, the end cap and the join in higher ones.
+namespace pen {
+inline constexpr quint16 styleMask = 0x000F;
+inline constexpr int solid = 0;
+inline constexpr int dash = 1;
+inline constexpr int dot = 2;
+inline constexpr int dashDot = 3;
+inline constexpr int dashDotDot = 4;
+inline constexpr int null = 5;
+inline constexpr int insideFrame = 6;
+inline constexpr int alternate = 8;
+inline constexpr quint16 capMask = 0x0F00;
+inline constexpr quint16 capSquare = 0x0100;
+inline constexpr quint16 capFlat = 0x0200;
+inline constexpr quint16 joinMask = 0xF000;
+inline constexpr quint16 joinBevel = 0x1000;
+inline constexpr quint16 joinMiter = 0x2000;
+} // namespace pen
+
+// Brush styles.
+namespace brush {
+inline constexpr int solid = 0;
+inline constexpr int null = 1;
+inline constexpr int hatched = 2;
+inline constexpr int pattern = 3;
+inline constexpr int dibPattern = 5;
+inline constexpr int dibPatternPt = 6;
+} // namespace brush
+
+// Hatch styles: 0 to 5 are line patterns (bitmaps.h); the later ones fill solid in the brush's,
+// the text or the background colour (dithering is not simulated).
+namespace hatch {
+inline constexpr int solidColor = 6;
+inline constexpr int ditheredColor = 7;
+inline constexpr int solidTextColor = 8;
+inline constexpr int ditheredTextColor = 9;
+inline constexpr int solidBkColor = 10;
+inline constexpr int ditheredBkColor = 11;
+} // namespace hatch
+
+// Colour usage of DIBs: the colour table holds colours, or indices into the selected palette.
+inline constexpr int dibRgbColors = 0;
+inline constexpr int dibPalColors = 1;
+
+// Binary raster operations of pens and brushes (SetROP2): how the drawn colour P meets the
+// destination D.
+namespace rop2 {
+inline constexpr int black = 1;
+inline constexpr int notMergePen = 2; // not (P or D)
+inline constexpr int maskNotPen = 3; // not P and D
+inline constexpr int notCopyPen = 4; // not P
+inline constexpr int maskPenNot = 5; // P and not D
+inline constexpr int notDest = 6; // not D
+inline constexpr int xorPen = 7; // P xor D
+inline constexpr int notMaskPen = 8; // not (P and D)
+inline constexpr int maskPen = 9; // P and D
+inline constexpr int notXorPen = 10; // not (P xor D)
+inline constexpr int nop = 11; // D
+inline constexpr int mergeNotPen = 12; // not P or D
+inline constexpr int copyPen = 13; // P
+inline constexpr int mergePenNot = 14; // P or not D
+inline constexpr int mergePen = 15; // P or D
+inline constexpr int white = 16;
+} // namespace rop2
+
+// Ternary raster operations of blits: the operation index (bits 16..23) gives the result for
+// every combination of pattern P (0xF0), source S (0xCC) and destination D (0xAA).
+namespace rop3 {
+inline constexpr quint32 srcCopy = 0x00CC0020; // S
+inline constexpr quint32 srcPaint = 0x00EE0086; // S or D
+inline constexpr quint32 srcAnd = 0x008800C6; // S and D
+inline constexpr quint32 srcInvert = 0x00660046; // S xor D
+inline constexpr quint32 srcErase = 0x00440328; // S and not D
+inline constexpr quint32 notSrcCopy = 0x00330008; // not S
+inline constexpr quint32 notSrcErase = 0x001100A6; // not (S or D)
+inline constexpr quint32 mergePaint = 0x00BB0226; // not S or D
+inline constexpr quint32 mergeCopy = 0x00C000CA; // P and S
+inline constexpr quint32 patCopy = 0x00F00021; // P
+inline constexpr quint32 patInvert = 0x005A0049; // P xor D
+inline constexpr quint32 patPaint = 0x00FB0A09; // P or not S or D
+inline constexpr quint32 dstInvert = 0x00550009; // not D
+inline constexpr quint32 blackness = 0x00000042; // 0
+inline constexpr quint32 whiteness = 0x00FF0062; // 1
+inline constexpr quint32 dstCopy = 0x00AA0029; // D
+} // namespace rop3
+
+// Text alignment (SetTextAlign).
+namespace align {
+inline constexpr int updateCp = 0x0001; // draw at and move the current position
+inline constexpr int horizontalMask = 0x0006;
+inline constexpr int right = 0x0002;
+inline constexpr int center = 0x0006;
+inline constexpr int verticalMask = 0x0018;
+inline constexpr int bottom = 0x0008;
+inline constexpr int baseline = 0x0018;
+} // namespace align
+
+// ExtTextOut options.
+namespace eto {
+inline constexpr int opaque = 0x0002;
+inline constexpr int clipped = 0x0004;
+inline constexpr int glyphIndex = 0x0010;
+inline constexpr int pdy = 0x2000; // the spacing array holds x and y pairs
+} // namespace eto
+
+// Flood fill modes (ExtFloodFill).
+inline constexpr int floodBorder = 0;
+inline constexpr int floodSurface = 1;
+
+// The parameters of one record, read through bounds checks: a word past the end reads as 0.
+class RecordParams
+{
+public:
+    RecordParams() = default;
+    explicit RecordParams(QByteArrayView bytes)
+        : m_reader(bytes)
+    {
+    }
+
+    qsizetype bytes() const { return qsizetype(m_reader.size()); }
+    qsizetype words() const { return bytes() / 2; }
+    quint16 u16(qsizetype w) const { return m_reader.u16le(qint64(w) * 2); }
+    int i16(qsizetype w) const { return qint16(u16(w)); }
+    // Two words, low first; a missing high word reads as 0.
+    quint32 u32(qsizetype w) const { return quint32(u16(w)) | quint32(u16(w + 1)) << 16; }
+    quint8 u8(qsizetype b) const { return m_reader.u8(b); }
+    // The bytes from `b` to the end of the record; empty when `b` is not inside.
+    QByteArrayView fromByte(qsizetype b) const
+    {
+        if (b < 0 || b >= bytes())
+            return {};
+        return m_reader.view(b, bytes() - b);
+    }
+
+private:
+    ByteReader m_reader;
+};
+
+} // namespace tessik::platform::wmf
