@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -192,6 +194,14 @@ int start(int argc, char *argv[], const cli::Arguments &parsed)
 
 int main(int argc, char *argv[])
 {
+    // Each thread that allocates would get an arena of its own, 64 MB of address space each:
+    // under an address-space limit (ulimit -v) that, not the picture, would use up the room.
+    // The threads allocate little, so two arenas serve them all.
+    mallopt(M_ARENA_MAX, 2);
+    // Qt's GLib event loop, made for every thread Qt starts, aborts the program where memory
+    // runs short (GLib does not report a failed allocation); the tool needs no GLib, and Qt's
+    // own event loop fails as Qt does, by saying so.
+    setenv("QT_NO_GLIB", "1", 0);
     cli::installStopHandlers();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

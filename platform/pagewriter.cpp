@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <new>
+#include <system_error>
+
 #include <sys/stat.h>
 
 namespace tessik::platform {
@@ -46,7 +49,24 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
     PageFile file(path);
     if (!file.open())
         return { Outcome::Failed, file.error() };
-    switch (generatePage(canvas, options, asciiText, file, progress)) {
+    RunResult run = RunResult::SinkFailed;
+    try {
+        run = generatePage(canvas, options, asciiText, file, progress);
+    } catch (const std::bad_alloc &) {
+        // The page's buffers (or the thread that writes them) could not be had: the run ends
+        // here, and the old page stays as it was.
+        file.discard();
+        return { Outcome::Failed,
+                 fileError(QStringLiteral("write"), path,
+                           QStringLiteral("there is not enough memory to write the page")) };
+    } catch (const std::system_error &) {
+        file.discard();
+        return { Outcome::Failed,
+                 fileError(QStringLiteral("write"), path,
+                           QStringLiteral("there is not enough memory to write the page (no thread "
+                                          "could be started to write it)")) };
+    }
+    switch (run) {
     case RunResult::Written:
         break;
     case RunResult::Stopped:

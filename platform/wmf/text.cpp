@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <cstdlib>
+#include <new>
 #include <numeric>
 
 namespace tessik::platform::wmf {
@@ -114,8 +116,26 @@ QPointF Engine::textOffset(double total, const QFontMetricsF &metrics) const
     return { xOffset, yOffset };
 }
 
+namespace {
+
+// Qt's text drawing takes memory for its glyph caches and does not survive failing to get it
+// (it crashes, it does not report): before text is drawn, this much must still be there, or
+// the drawing ends as out of memory.
+constexpr size_t TextHeadroomBytes = size_t { 64 } << 20;
+
+void requireTextHeadroom()
+{
+    void *probe = std::malloc(TextHeadroomBytes);
+    if (!probe)
+        throw std::bad_alloc();
+    std::free(probe);
+}
+
+} // namespace
+
 void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
 {
+    requireTextHeadroom();
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
     // The Symbol, Wingdings and Webdings faces' codes are known; other symbol faces (Wingdings 2

@@ -47,8 +47,9 @@ TEST(MetafileCli, PictureDrawnWholeGivesNoWarning)
     EXPECT_EQ(result.err, QByteArray());
 }
 
-// Under an address-space limit a large drawing ends with a message naming the file (or is
-// drawn), never hangs waiting for a thread that could not be made and never aborts. The limit
+// Under an address-space limit a large drawing ends with a message naming the picture or the
+// page (or is drawn), never hangs waiting for a thread that could not be made and never
+// aborts or crashes. The limit
 // is set with the shell's ulimit for the one run.
 TEST(MetafileCli, RunShortOfMemoryEndsWithAMessage)
 {
@@ -60,7 +61,9 @@ TEST(MetafileCli, RunShortOfMemoryEndsWithAMessage)
 #endif
 #endif
     const QString picture = fixture(QStringLiteral("wmf/libuemf-test_libuemf_ref.wmf"));
-    for (const int kilobytes : { 300000, 450000 }) {
+    // From too little to draw the picture, through enough to draw it but not to write its page
+    // (and not to draw its text: the font system must not be left to fail), to enough.
+    for (const int kilobytes : { 300000, 450000, 500000, 600000, 700000, 900000 }) {
         QTemporaryDir dir;
         const QString page = dir.filePath(QStringLiteral("page.htm"));
         QProcess process;
@@ -76,7 +79,8 @@ TEST(MetafileCli, RunShortOfMemoryEndsWithAMessage)
         } else {
             EXPECT_EQ(process.exitCode(), 1) << kilobytes << ": " << err.toStdString();
             EXPECT_TRUE(err.contains(QLatin1String("memory"))) << err.toStdString();
-            EXPECT_TRUE(err.contains(QDir::toNativeSeparators(picture))) << err.toStdString();
+            EXPECT_TRUE(err.contains(QDir::toNativeSeparators(picture)) || err.contains(QDir::toNativeSeparators(page)))
+                << err.toStdString();
             EXPECT_FALSE(QFile::exists(page));
         }
     }
