@@ -17,6 +17,7 @@ namespace tessik::platform {
 namespace {
 
 constexpr QRgb opaqueBlack = 0xFF000000u;
+constexpr QRgb opaqueWhite = 0xFFFFFFFFu;
 constexpr qint64 screenDescriptorEnd = 13;
 
 // The file's bytes as giflib reads them, through its read callback. Running out is noted, so
@@ -108,12 +109,14 @@ int transparentIndex(const GifByteType *block, int current)
 }
 
 // The 256 colours an index can give: the colour table's (local, else global), then past it
-// transparent when the image has a transparent colour and opaque black when not.
+// transparent when the image has a transparent colour and opaque white when not (as Qt's
+// reader has it); every index is opaque black when there is no table at all.
 std::array<QRgb, 256> colourTable(const ColorMapObject *map, int transparent)
 {
+    const bool table = map != nullptr && map->Colors != nullptr;
     std::array<QRgb, 256> colours {};
-    colours.fill(transparent >= 0 ? 0u : opaqueBlack);
-    if (map != nullptr && map->Colors != nullptr) {
+    colours.fill(transparent >= 0 ? 0u : table ? opaqueWhite : opaqueBlack);
+    if (table) {
         const int count = std::clamp(map->ColorCount, 0, 256);
         for (int i = 0; i < count; ++i)
             colours[size_t(i)] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
@@ -123,18 +126,20 @@ std::array<QRgb, 256> colourTable(const ColorMapObject *map, int transparent)
     return colours;
 }
 
-// The colour of the screen where the first image does not cover it.
+// The colour of the screen where the first image does not cover it: transparent with a
+// transparent colour, else the global table's background colour (white when its index is
+// past the table), else black.
 QRgb backgroundColour(const GifFileType *gif, int transparent)
 {
     if (transparent >= 0)
         return 0;
     const ColorMapObject *global = gif->SColorMap;
-    if (global != nullptr && global->Colors != nullptr && gif->SBackGroundColor >= 0
-        && gif->SBackGroundColor < global->ColorCount) {
-        const GifColorType &c = global->Colors[gif->SBackGroundColor];
-        return qRgb(c.Red, c.Green, c.Blue);
-    }
-    return opaqueBlack;
+    if (global == nullptr || global->Colors == nullptr)
+        return opaqueBlack;
+    if (gif->SBackGroundColor < 0 || gif->SBackGroundColor >= global->ColorCount)
+        return opaqueWhite;
+    const GifColorType &c = global->Colors[gif->SBackGroundColor];
+    return qRgb(c.Red, c.Green, c.Blue);
 }
 
 } // namespace

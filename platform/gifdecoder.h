@@ -13,11 +13,12 @@
 //   the first image's extent instead), and the image is drawn at its place on it, cut off at
 //   the screen's edges;
 // - where the image does not cover the screen: transparent when a graphic control extension
-//   before the image names a transparent colour, else the global table's background colour,
-//   else opaque black;
+//   before the image names a transparent colour, else the global table's background colour
+//   (white when the index is past the table), else opaque black;
 // - the transparent colour (of the last graphic control extension before the image) is
 //   transparent; an index past the colour table (local, else global) is transparent when the
-//   image has a transparent colour and opaque black when not.
+//   image has a transparent colour and opaque white when not; without any colour table every
+//   pixel is opaque black.
 // Transparent pixels become white on the page, as every picture's transparency does.
 //
 // Refused, with a reason: a file that ends before the first image's last row ("the file is
