@@ -45,7 +45,7 @@ inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &
 {
     inputs::WorkingPicture working;
     if (const QString error = loadPicture(working, picture); !error.isEmpty())
-        return inputs::CanvasResult { {}, error };
+        return inputs::CanvasResult::failure(error);
     working.setScaleText(QString::number(args.scale));
     if (args.width > 0 || args.height > 0) {
         const QSize natural = working.naturalSize();

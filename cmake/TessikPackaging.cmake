@@ -77,7 +77,7 @@ endif()
 # The Debian package: tessik_<version>_<architecture>.deb, installed under /usr. Its
 # dependencies are the libraries the two programs link (found by dpkg-shlibdeps) plus the
 # platform plugins the window loads at run time, which no linker sees. The offscreen platform
-# tessik-cli draws metafile text on, and the JPEG, GIF and icon readers, come with libqt6gui6.
+# tessik-cli draws metafile text on, and the JPEG reader, come with libqt6gui6.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessik)
 set(CPACK_PACKAGE_VENDOR "The Tessik developers")

@@ -190,9 +190,9 @@ bool rowFinished(CanvasWatch *watch, size_t rows)
 CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName, CanvasWatch *watch)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult { {}, problem, {} };
+        return CanvasResult::failure(problem);
     if (picture.isNull())
-        return CanvasResult { {}, QStringLiteral("No picture is loaded."), {} };
+        return CanvasResult::failure(QStringLiteral("No picture is loaded."));
     const QImage source
         = picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     return paintedCanvas(size, pictureName, [&source, size, watch](CanvasImage &canvas) {
@@ -224,7 +224,7 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
                             CanvasWatch *watch)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult { {}, problem, {} };
+        return CanvasResult::failure(problem);
     platform::DrawReport report;
     CanvasResult result = paintedCanvas(size, pictureName, [&picture, &report, size, watch](CanvasImage &canvas) {
         // The canvas's colour values (0x00BBGGRR) are, byte by byte on a little-endian machine,
@@ -248,12 +248,10 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
     });
     if (result.ok() && report.outOfMemory) {
         const QLocale c(QLocale::English, QLocale::UnitedStates);
-        return CanvasResult { {},
-                              QStringLiteral("Not enough memory to draw the picture \"%1\" at %2 x %3 pixels. Choose a "
-                                             "smaller scale.")
-                                  .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()),
-                                       c.toString(size.height())),
-                              {} };
+        return CanvasResult::failure(
+            QStringLiteral("Not enough memory to draw the picture \"%1\" at %2 x %3 pixels. Choose a "
+                           "smaller scale.")
+                .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height())));
     }
     if (result.ok())
         result.note = platform::partialDrawingNote(pictureName, report);

@@ -70,6 +70,14 @@ struct CanvasResult
     QString note;
 
     bool ok() const { return error.isEmpty() && !stopped; }
+
+    // A canvas that could not be built, for the reason `why`.
+    static CanvasResult failure(QString why)
+    {
+        CanvasResult result;
+        result.error = std::move(why);
+        return result;
+    }
 };
 
 // Watches a canvas being built on another thread: the rows finished so far, and a stop that

@@ -4,278 +4,270 @@
 
 #include <QRgb>
 
+#include <gif_lib.h>
+
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tessik::platform {
 
 namespace {
 
-constexpr qint64 qtLargestGifPixels = qint64(16384) * 16384 - 1;
-constexpr int maxCodes = 4096;
+constexpr QRgb opaqueBlack = 0xFF000000u;
+constexpr QRgb opaqueWhite = 0xFFFFFFFFu;
+constexpr qint64 screenDescriptorEnd = 13;
 
-// The data sub-blocks of an image, read as one stream of bytes without copying them.
-class SubBlocks
+// The file's bytes as giflib reads them, through its read callback. Running out is noted, so
+// that giflib's "failed to read" can be told as the file being truncated.
+struct Source
 {
-public:
-    SubBlocks(const ByteReader &bytes, qint64 pos)
-        : m_bytes(bytes)
-        , m_pos(pos)
-    {
-    }
-
-    // The next byte, or -1 at the end of the blocks or of the file (`truncated` tells which).
-    int next()
-    {
-        while (m_left == 0) {
-            if (m_ended)
-                return -1;
-            if (!m_bytes.has(m_pos, 1)) {
-                m_truncated = true;
-                m_ended = true;
-                return -1;
-            }
-            m_left = m_bytes.u8(m_pos++);
-            if (m_left == 0) {
-                m_ended = true;
-                return -1;
-            }
-        }
-        if (!m_bytes.has(m_pos, 1)) {
-            m_truncated = true;
-            m_ended = true;
-            m_left = 0;
-            return -1;
-        }
-        --m_left;
-        return m_bytes.u8(m_pos++);
-    }
-
-    bool truncated() const { return m_truncated; }
-
-private:
-    const ByteReader &m_bytes;
-    qint64 m_pos;
-    int m_left = 0;
-    bool m_ended = false;
-    bool m_truncated = false;
+    QByteArrayView bytes;
+    qint64 pos = 0;
+    bool ranOut = false;
 };
 
-// Skips data sub-blocks from `pos`; returns the position after the terminator, or -1.
-qint64 skipSubBlocks(const ByteReader &bytes, qint64 pos)
+int readBytes(GifFileType *gif, GifByteType *to, int count)
 {
-    while (bytes.has(pos, 1)) {
-        const int length = bytes.u8(pos);
-        pos += 1 + length;
-        if (length == 0)
-            return pos;
-    }
-    return -1;
+    auto *source = static_cast<Source *>(gif->UserData);
+    const qint64 available = std::clamp<qint64>(source->bytes.size() - source->pos, 0, qMax(count, 0));
+    if (available < count)
+        source->ranOut = true;
+    if (available > 0)
+        std::memcpy(to, source->bytes.data() + source->pos, size_t(available));
+    source->pos += available;
+    return int(available);
 }
 
-QString truncated(qint64 rows, qint64 height)
+struct GifCloser
 {
-    return QStringLiteral("the file is truncated (the GIF image data ends after %1 of %2 rows)").arg(rows).arg(height);
+    void operator()(GifFileType *gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+constexpr auto notEnoughMemory = "there is not enough memory to decode the GIF picture";
+
+QString giflibReason(int error)
+{
+    const char *text = GifErrorString(error);
+    return QStringLiteral("giflib: %1").arg(text != nullptr ? QString::fromLatin1(text) : QString::number(error));
+}
+
+// Why giflib stopped at `where` ("it ends before its first image", ...): the file running
+// out, or giflib's own error.
+QString failure(const GifFileType *gif, const Source &source, const QString &where)
+{
+    if (source.ranOut)
+        return QStringLiteral("the file is truncated (%1)").arg(where);
+    if (gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM)
+        return QString::fromLatin1(notEnoughMemory);
+    return QStringLiteral("the GIF data cannot be decoded (%1)").arg(giflibReason(gif->Error));
+}
+
+QString rowsFailure(const GifFileType *gif, const Source &source, qint64 rows, qint64 height)
+{
+    if (source.ranOut)
+        return QStringLiteral("the file is truncated (the GIF image data ends after %1 of %2 rows)")
+            .arg(rows)
+            .arg(height);
+    if (gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM)
+        return QString::fromLatin1(notEnoughMemory);
+    if (gif->Error == D_GIF_ERR_EOF_TOO_SOON)
+        return QStringLiteral("the GIF image data ends after %1 of %2 rows").arg(rows).arg(height);
+    return QStringLiteral("the GIF image data is damaged after %1 of %2 rows (%3)")
+        .arg(rows)
+        .arg(height)
+        .arg(giflibReason(gif->Error));
+}
+
+// The LZW code size that follows the image descriptor starting at `pos` (after its 0x2C), or
+// -1 when the file ends before it. giflib refuses a code size over 8 as a failed read, which
+// would read as a file cut short; such a size is refused here first, by name.
+int lzwCodeSize(QByteArrayView data, qint64 pos)
+{
+    const ByteReader bytes(data);
+    if (!bytes.has(pos, 9))
+        return -1;
+    const int flags = bytes.u8(pos + 8);
+    const qint64 at = pos + 9 + ((flags & 0x80) ? 3 * (qint64(2) << (flags & 7)) : 0);
+    return bytes.has(at, 1) ? bytes.u8(at) : -1;
+}
+
+// The last graphic control extension's transparent colour index, or -1; `block` is the
+// extension's first data block, its length first (a block shorter than 4 bytes names none).
+int transparentIndex(const GifByteType *block, int current)
+{
+    if (block == nullptr || block[0] < 4)
+        return current;
+    return (block[1] & 1) ? block[4] : -1;
+}
+
+// The 256 colours an index can give: the colour table's (local, else global), then past it
+// transparent when the image has a transparent colour and opaque white when not (as Qt's
+// reader has it); every index is opaque black when there is no table at all.
+std::array<QRgb, 256> colourTable(const ColorMapObject *map, int transparent)
+{
+    const bool table = map != nullptr && map->Colors != nullptr;
+    std::array<QRgb, 256> colours {};
+    colours.fill(transparent >= 0 ? 0u : table ? opaqueWhite : opaqueBlack);
+    if (table) {
+        const int count = std::clamp(map->ColorCount, 0, 256);
+        for (int i = 0; i < count; ++i)
+            colours[size_t(i)] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    }
+    if (transparent >= 0)
+        colours[size_t(transparent)] = 0;
+    return colours;
+}
+
+// The colour of the screen where the first image does not cover it: transparent with a
+// transparent colour, else the global table's background colour (white when its index is
+// past the table), else black.
+QRgb backgroundColour(const GifFileType *gif, int transparent)
+{
+    if (transparent >= 0)
+        return 0;
+    const ColorMapObject *global = gif->SColorMap;
+    if (global == nullptr || global->Colors == nullptr)
+        return opaqueBlack;
+    if (gif->SBackGroundColor < 0 || gif->SBackGroundColor >= global->ColorCount)
+        return opaqueWhite;
+    const GifColorType &c = global->Colors[gif->SBackGroundColor];
+    return qRgb(c.Red, c.Green, c.Blue);
 }
 
 } // namespace
 
+bool looksLikeGif(QByteArrayView bytes)
+{
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
 QSize gifScreenSize(QByteArrayView data)
 {
     const ByteReader bytes(data);
-    if (!bytes.has(0, 13))
+    if (!bytes.has(0, screenDescriptorEnd))
         return {};
     return QSize(bytes.u16le(6), bytes.u16le(8));
 }
 
-bool gifNeedsOwnReader(QByteArrayView data)
-{
-    const QSize screen = gifScreenSize(data);
-    return qint64(screen.width()) * screen.height() > qtLargestGifPixels;
-}
-
 DecodeOutcome decodeGifFirstFrame(QByteArrayView data)
 {
-    const ByteReader bytes(data);
-    if (!bytes.has(0, 13))
-        return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends inside the GIF header)"));
-    const qint64 screenWidth = bytes.u16le(6);
-    const qint64 screenHeight = bytes.u16le(8);
-    if (const QString problem = pictureSizeProblem(screenWidth, screenHeight); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-
-    std::array<QRgb, 256> globalColours {};
-    globalColours.fill(0xFF000000u);
-    qint64 pos = 13;
-    const int flags = bytes.u8(10);
-    if (flags & 0x80) {
-        const int count = 2 << (flags & 7);
-        if (!bytes.has(pos, 3 * count))
-            return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends inside the colour table)"));
-        for (int i = 0; i < count; ++i)
-            globalColours[size_t(i)]
-                = qRgb(bytes.u8(pos + 3 * i), bytes.u8(pos + 3 * i + 1), bytes.u8(pos + 3 * i + 2));
-        pos += 3 * count;
+    Source source { data };
+    int openError = 0;
+    const GifFile gif(DGifOpen(&source, readBytes, &openError));
+    if (!gif) {
+        if (source.ranOut)
+            return DecodeOutcome::failure(
+                source.bytes.size() < screenDescriptorEnd
+                    ? QStringLiteral("the file is truncated (it ends inside the GIF header)")
+                    : QStringLiteral("the file is truncated (it ends inside the colour table)"));
+        if (openError == D_GIF_ERR_NOT_ENOUGH_MEM)
+            return DecodeOutcome::failure(QString::fromLatin1(notEnoughMemory));
+        return DecodeOutcome::failure(
+            QStringLiteral("the GIF data cannot be decoded (%1)").arg(giflibReason(openError)));
+    }
+    const qint64 screenWidth = gif->SWidth;
+    const qint64 screenHeight = gif->SHeight;
+    if (screenWidth > 0 && screenHeight > 0) {
+        if (const QString problem = pictureSizeProblem(screenWidth, screenHeight); !problem.isEmpty())
+            return DecodeOutcome::failure(problem);
     }
 
     // Extensions up to the first image; only the graphic control extension matters to it.
     int transparent = -1;
+    const QString beforeImage = QStringLiteral("it ends before its first image");
     for (;;) {
-        if (!bytes.has(pos, 1))
-            return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends before its first image)"));
-        const int introducer = bytes.u8(pos);
-        if (introducer == 0x2C)
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+            return DecodeOutcome::failure(failure(gif.get(), source, beforeImage));
+        if (type == IMAGE_DESC_RECORD_TYPE)
             break;
-        if (introducer == 0x3B)
+        if (type == TERMINATE_RECORD_TYPE)
             return DecodeOutcome::failure(QStringLiteral("the GIF file holds no image"));
-        if (introducer != 0x21 || !bytes.has(pos, 2))
+        if (type != EXTENSION_RECORD_TYPE)
             return DecodeOutcome::failure(
                 QStringLiteral("the GIF data is damaged (an unknown block before the image)"));
-        const int label = bytes.u8(pos + 1);
-        if (label == 0xF9 && bytes.has(pos, 8) && bytes.u8(pos + 2) >= 4 && transparent < 0 && (bytes.u8(pos + 3) & 1))
-            transparent = bytes.u8(pos + 6);
-        pos = skipSubBlocks(bytes, pos + 2);
-        if (pos < 0)
-            return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends before its first image)"));
+        int code = 0;
+        GifByteType *block = nullptr;
+        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+            return DecodeOutcome::failure(failure(gif.get(), source, beforeImage));
+        if (code == GRAPHICS_EXT_FUNC_CODE)
+            transparent = transparentIndex(block, transparent);
+        while (block != nullptr) {
+            if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                return DecodeOutcome::failure(failure(gif.get(), source, beforeImage));
+        }
     }
 
-    if (!bytes.has(pos, 10))
-        return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends inside the image descriptor)"));
-    const qint64 left = bytes.u16le(pos + 1);
-    const qint64 top = bytes.u16le(pos + 3);
-    const qint64 width = bytes.u16le(pos + 5);
-    const qint64 height = bytes.u16le(pos + 7);
-    const int imageFlags = bytes.u8(pos + 9);
-    const bool interlaced = imageFlags & 0x40;
-    pos += 10;
-    std::array<QRgb, 256> colours = globalColours;
-    if (imageFlags & 0x80) {
-        const int count = 2 << (imageFlags & 7);
-        if (!bytes.has(pos, 3 * count))
-            return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends inside the colour table)"));
-        colours.fill(0xFF000000u);
-        for (int i = 0; i < count; ++i)
-            colours[size_t(i)] = qRgb(bytes.u8(pos + 3 * i), bytes.u8(pos + 3 * i + 1), bytes.u8(pos + 3 * i + 2));
-        pos += 3 * count;
-    }
-    if (transparent >= 0)
-        colours[size_t(transparent)] = 0;
-    if (!bytes.has(pos, 1))
-        return DecodeOutcome::failure(truncated(0, height));
-    const int minimumCodeSize = bytes.u8(pos++);
-    if (minimumCodeSize < 1 || minimumCodeSize > 11)
+    if (const int codeSize = lzwCodeSize(data, source.pos); codeSize > 8)
+        return DecodeOutcome::failure(QStringLiteral("the GIF data is damaged (an LZW code size of %1)").arg(codeSize));
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
         return DecodeOutcome::failure(
-            QStringLiteral("the GIF data is damaged (a code size of %1)").arg(minimumCodeSize));
-
-    QImage image;
-    if (const QString problem = allocatePicture(screenWidth, screenHeight, image); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-    image.fill(0);
-
-    // The rows of the image in the order they are stored.
-    const auto storedRow = [&](qint64 n) -> qint64 {
-        if (!interlaced)
-            return n;
-        static constexpr int start[] = { 0, 4, 2, 1 };
-        static constexpr int step[] = { 8, 8, 4, 2 };
-        for (int pass = 0; pass < 4; ++pass) {
-            const qint64 rows = height > start[pass] ? (height - start[pass] + step[pass] - 1) / step[pass] : 0;
-            if (n < rows)
-                return start[pass] + n * step[pass];
-            n -= rows;
-        }
-        return -1;
-    };
-    qint64 written = 0; // pixels of the image written so far
-    const qint64 total = width * height;
-    const auto put = [&](int index) {
-        if (written >= total)
-            return;
-        const qint64 y = top + storedRow(written / width);
-        const qint64 x = left + written % width;
-        ++written;
-        if (x < screenWidth && y < screenHeight)
-            reinterpret_cast<QRgb *>(image.scanLine(int(y)))[x] = colours[size_t(index)];
-    };
-
-    // LZW: each code is a string, kept as its last byte and the code of the rest.
-    const int clear = 1 << minimumCodeSize;
-    const int end = clear + 1;
-    std::vector<quint16> prefix(maxCodes);
-    std::vector<quint8> suffix(maxCodes);
-    std::vector<quint8> first(maxCodes);
-    std::vector<quint8> stack(maxCodes);
-    for (int i = 0; i < clear; ++i) {
-        suffix[size_t(i)] = quint8(i);
-        first[size_t(i)] = quint8(i);
-    }
-    int codeSize = minimumCodeSize + 1;
-    int nextCode = clear + 2;
-    int previous = -1;
-    quint32 bits = 0;
-    int bitCount = 0;
-    SubBlocks stream(bytes, pos);
-    while (written < total) {
-        while (bitCount < codeSize) {
-            const int byte = stream.next();
-            if (byte < 0) {
-                if (stream.truncated())
-                    return DecodeOutcome::failure(truncated(written / width, height));
-                return DecodeOutcome::failure(
-                    QStringLiteral("the GIF image data ends after %1 of %2 rows").arg(written / width).arg(height));
-            }
-            bits |= quint32(byte) << bitCount;
-            bitCount += 8;
-        }
-        const int code = int(bits & ((1u << codeSize) - 1));
-        bits >>= codeSize;
-        bitCount -= codeSize;
-        if (code == clear) {
-            codeSize = minimumCodeSize + 1;
-            nextCode = clear + 2;
-            previous = -1;
-            continue;
-        }
-        if (code == end)
+            failure(gif.get(), source, QStringLiteral("it ends inside the image descriptor")));
+    const GifImageDesc &image = gif->Image;
+    const qint64 left = image.Left;
+    const qint64 top = image.Top;
+    const qint64 width = image.Width;
+    const qint64 height = image.Height;
+    if (width > 0 && height > 0) {
+        if (!pictureSizeProblem(width, height).isEmpty())
             return DecodeOutcome::failure(
-                QStringLiteral("the GIF image data ends after %1 of %2 rows").arg(written / width).arg(height));
-        if (previous < 0) {
-            if (code >= clear)
-                return DecodeOutcome::failure(QStringLiteral("the GIF image data is damaged"));
-            put(code);
-            previous = code;
-            continue;
-        }
-        int string = code;
-        int depth = 0;
-        quint8 head;
-        if (code < nextCode) {
-            head = first[size_t(code)];
-        } else if (code == nextCode) {
-            head = first[size_t(previous)];
-            stack[size_t(depth++)] = head;
-            string = previous;
-        } else {
-            return DecodeOutcome::failure(QStringLiteral("the GIF image data is damaged"));
-        }
-        while (string >= clear) {
-            stack[size_t(depth++)] = suffix[size_t(string)];
-            string = prefix[size_t(string)];
-        }
-        stack[size_t(depth++)] = quint8(string);
-        while (depth > 0)
-            put(stack[size_t(--depth)]);
-        if (nextCode < maxCodes) {
-            prefix[size_t(nextCode)] = quint16(previous);
-            suffix[size_t(nextCode)] = head;
-            first[size_t(nextCode)] = first[size_t(previous)];
-            ++nextCode;
-            if (nextCode == (1 << codeSize) && codeSize < 12)
-                ++codeSize;
-        }
-        previous = code;
+                QStringLiteral("its first image is %1 x %2 pixels, more than Tessik reads (at "
+                               "most %3 pixels a side and %4 pixels in all)")
+                    .arg(width)
+                    .arg(height)
+                    .arg(maxPictureSide)
+                    .arg(maxPicturePixels));
     }
-    return DecodeOutcome::success(image);
+    const qint64 pictureWidth = screenWidth > 0 ? screenWidth : left + width;
+    const qint64 pictureHeight = screenHeight > 0 ? screenHeight : top + height;
+
+    QImage picture;
+    if (const QString problem = allocatePicture(pictureWidth, pictureHeight, picture); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    if (left > 0 || top > 0 || width < pictureWidth || height < pictureHeight)
+        picture.fill(backgroundColour(gif.get(), transparent));
+    if (width == 0 || height == 0)
+        return DecodeOutcome::success(picture);
+
+    const std::array<QRgb, 256> colours
+        = colourTable(image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap, transparent);
+    // The part of each row that lies on the screen.
+    const qint64 shown = std::clamp<qint64>(pictureWidth - left, 0, width);
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    qint64 rowsRead = 0;
+    const auto readRow = [&](qint64 y) {
+        if (DGifGetLine(gif.get(), line.data(), int(width)) == GIF_ERROR)
+            return false;
+        ++rowsRead;
+        if (top + y < pictureHeight && shown > 0) {
+            auto *to = reinterpret_cast<QRgb *>(picture.scanLine(int(top + y))) + left;
+            for (qint64 x = 0; x < shown; ++x)
+                to[x] = colours[line[size_t(x)]];
+        }
+        return true;
+    };
+    // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th from
+    // 2, every 2nd from 1.
+    static constexpr int passStart[] = { 0, 4, 2, 1 };
+    static constexpr int passStep[] = { 8, 8, 4, 2 };
+    const int passes = image.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = image.Interlace ? passStart[pass] : 0;
+        const int step = image.Interlace ? passStep[pass] : 1;
+        for (qint64 y = start; y < height; y += step) {
+            if (!readRow(y))
+                return DecodeOutcome::failure(rowsFailure(gif.get(), source, rowsRead, height));
+        }
+    }
+    return DecodeOutcome::success(picture);
 }
 
 } // namespace tessik::platform

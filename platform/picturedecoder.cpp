@@ -4,6 +4,7 @@
 #include "bytereader.h"
 #include "decodingsupport.h"
 #include "filereading.h"
+#include "gifdecoder.h"
 #include "icondecoder.h"
 #include "pngdecoder.h"
 #include "qtimagereader.h"
@@ -60,6 +61,8 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return decodeBitmapFile(bytes);
     if (startsWithPngSignature(bytes))
         return decodePng(bytes);
+    if (looksLikeGif(bytes))
+        return decodeGifFirstFrame(bytes);
     if (const char *format = qtReaderFormatOf(bytes))
         return decodeWithQtReader(bytes, format);
     if (looksLikeWmf(bytes))

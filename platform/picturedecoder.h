@@ -51,10 +51,10 @@ struct DecodedPicture
 //
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG
-// reader (pngdecoder.h), JPEG, GIF, WebP, TIFF and TGA to Qt's readers (qtimagereader.h), SVG
-// and SVGZ to Qt SVG (svgpicture.h), Windows metafiles (placeable or not) to our metafile
-// player (wmf/wmfpicture.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
-// refused as not Windows metafiles; anything else as not a picture Tessik can read.
+// reader (pngdecoder.h), GIF to our reader on giflib (gifdecoder.h), JPEG, WebP, TIFF and TGA
+// to Qt's readers (qtimagereader.h), SVG and SVGZ to Qt SVG (svgpicture.h), Windows metafiles
+// (placeable or not) to our metafile player (wmf/wmfpicture.h). Enhanced metafiles, and files named .wmf that are not
+// Windows metafiles, are refused as not Windows metafiles; anything else as not a picture Tessik can read.
 //
 // Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
 // maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.

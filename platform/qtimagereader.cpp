@@ -1,7 +1,6 @@
 #include "qtimagereader.h"
 
 #include "bytereader.h"
-#include "gifdecoder.h"
 #include "largebuffer.h"
 
 #include <QBuffer>
@@ -190,8 +189,6 @@ const char *qtReaderFormatOf(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xFF\xD8\xFF"))
         return "jpeg";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "gif";
     if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.sliced(8, 4) == "WEBP")
         return "webp";
     if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4)))
@@ -218,8 +215,6 @@ DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
     // Readers allocate more than the picture on the way (rows, tables, Qt's own copies); where
     // that fails an exception is all that is left of it.
     try {
-        if (qstrcmp(format, "gif") == 0 && gifNeedsOwnReader(bytes))
-            return decodeGifFirstFrame(bytes);
         return decodeKnownFormat(bytes, format);
     } catch (const std::bad_alloc &) {
         return DecodeOutcome::failure(

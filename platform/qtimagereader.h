@@ -1,7 +1,7 @@
 #pragma once
 
 // Decoding through Qt's image readers, for the raster formats we do not decode ourselves:
-// JPEG and GIF (Qt's own readers; JPEG also inside a bitmap), WebP, TIFF and TGA (Debian's
+// JPEG (Qt's own reader; also inside a bitmap), WebP, TIFF and TGA (Debian's
 // qt6-image-formats-plugins). Given the same care as our own decoders:
 // - the picture's size is read from its header and checked against the limits of
 //   decodingsupport.h before any pixel is decoded; a reader that cannot tell the size is not
@@ -11,8 +11,8 @@
 //   (Qt's TGA reader takes only TGA 2.0 files, which end in a footer: others are refused);
 // - the picture's memory is taken before decoding, so too little memory gives "there is not
 //   enough memory to decode ..." instead of a reader's vague failure or an abort;
-// - of an animation or a multi-page file only the first picture is read;
-// - a GIF too large for Qt's reader but within the limits is read by ours (gifdecoder.h).
+// - of an animation or a multi-page file only the first picture is read.
+// GIF is not read here but with giflib (gifdecoder.h).
 
 #include "decodingsupport.h"
 
@@ -22,7 +22,7 @@
 namespace tessik::platform {
 
 // Qt's name for the format of a picture file whose first bytes are `bytes`, for the formats
-// above that carry a signature: "jpeg", "gif", "webp" or "tiff"; null for anything else.
+// above that carry a signature: "jpeg", "webp" or "tiff"; null for anything else.
 const char *qtReaderFormatOf(QByteArrayView bytes);
 
 // True when `bytes` start with a TGA header Qt's reader takes: an uncompressed true-colour
@@ -30,7 +30,7 @@ const char *qtReaderFormatOf(QByteArrayView bytes);
 // this is only asked once every other kind has been ruled out.
 bool looksLikeTga(QByteArrayView bytes);
 
-// Decodes `bytes` holding a whole file of `format` (Qt's name: "jpeg", "gif", "webp", "tiff",
+// Decodes `bytes` holding a whole file of `format` (Qt's name: "jpeg", "webp", "tiff",
 // "tga") with Qt's reader. Returns the picture converted to ARGB32 (not premultiplied), or
 // the reason it cannot be: over the limits, truncated, not enough memory, the reader's own
 // message, or the reader is missing (the plugins are not installed).

@@ -11,8 +11,9 @@ packages=(
     qt6-base-dev
     # What Qt's Gui package looks for when it is configured (else CMake says "Could NOT find XKB").
     libxkbcommon-dev
-    # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng.
-    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev
+    # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng,
+    # our GIF reader on giflib.
+    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev libgif-dev
     # Symbols of the metafiles' symbol fonts (Wingdings, Webdings...) drawn as their Unicode
     # characters.
     fonts-symbola

@@ -80,6 +80,13 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn },
     // Files of the wrong kind or name, cut short, or empty
     { "page/empty.bmp", Outcome::Refused, "the file is empty" },
+    // once a whole 16 x 16 picture: Qt's reader filled the rows it never got from those above
+    { "page/gif-interlaced-and-cut-inside-its-image-data.gif", Outcome::Refused,
+      "the file is truncated (the GIF image data ends after 0 of 16 rows)" },
+    // a 6 x 5 image at (2, 1) on a 4 x 3 screen: cut off at the screen's edges
+    { "page/gif-image-larger-than-its-screen.gif", Outcome::Drawn },
+    // giflib takes it for a failed read
+    { "page/gif-lzw-code-size-of-nine.gif", Outcome::Refused, "the GIF data is damaged (an LZW code size of 9)" },
     { "page/gif-with-a-huge-screen-and-no-image.gif", Outcome::Refused,
       "65535 x 65535 pixels, more than Tessik reads" },
     { "page/html-named-as-a-metafile.wmf", Outcome::Refused, "not a Windows metafile" },
