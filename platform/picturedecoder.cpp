@@ -2,6 +2,7 @@
 
 #include "bitmapdecoder.h"
 #include "decodingsupport.h"
+#include "emf/emfplayer.h"
 #include "filereading.h"
 #include "icondecoder.h"
 #include "wmf/wmfpicture.h"
@@ -14,22 +15,6 @@ namespace {
 
 // Files larger than this are refused before being read.
 constexpr qint64 maxFileBytes = qint64(512) * 1024 * 1024;
-
-quint32 u16At(const QByteArray &d, qsizetype pos)
-{
-    return pos + 2 <= d.size() ? quint32(quint8(d[pos])) | quint32(quint8(d[pos + 1])) << 8 : 0;
-}
-
-quint32 u32At(const QByteArray &d, qsizetype pos)
-{
-    return pos + 4 <= d.size() ? u16At(d, pos) | u16At(d, pos + 2) << 16 : 0;
-}
-
-// An enhanced metafile starts with its header record (type 1) holding " EMF" at byte 40.
-bool isEnhancedMetafile(const QByteArray &d)
-{
-    return u32At(d, 0) == 1 && d.size() >= 44 && d.mid(40, 4) == " EMF";
-}
 
 // An OS/2 bitmap array: "BA", then at byte 14 the first element's own type.
 bool isBitmapArray(const QByteArray &d)
@@ -50,6 +35,16 @@ DecodeOutcome decodeMetafile(const QByteArray &bytes, std::shared_ptr<const Vect
     return DecodeOutcome::success(QImage());
 }
 
+// An enhanced metafile read and checked; drawn later, at the size the page needs, as metafiles.
+DecodeOutcome decodeEnhancedMetafile(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
+{
+    EmfReadResult read = readEmf(bytes);
+    if (!read.ok())
+        return DecodeOutcome::failure(read.reason);
+    vector = std::move(read.picture);
+    return DecodeOutcome::success(QImage());
+}
+
 DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
@@ -62,9 +57,8 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return decodeWithQtReader(bytes, "gif");
     if (looksLikeWmf(bytes))
         return decodeMetafile(bytes, vector);
-    if (isEnhancedMetafile(bytes))
-        return DecodeOutcome::failure(QStringLiteral(
-            "it is an enhanced metafile (EMF), not a Windows metafile; Tessik reads only Windows metafiles"));
+    if (looksLikeEmf(bytes))
+        return decodeEnhancedMetafile(bytes, vector);
     if (looksLikeIconFile(bytes))
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
@@ -115,8 +109,9 @@ bool isWindowsMetafile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Enough for the placeable key or a whole plain metafile header.
-    return looksLikeWmf(file.read(64));
+    // Enough for the placeable key, a whole plain metafile header or the EMF signature.
+    const QByteArray head = file.read(64);
+    return looksLikeWmf(head) || looksLikeEmf(head);
 }
 
 } // namespace tessik::platform

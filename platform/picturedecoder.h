@@ -61,8 +61,9 @@ struct DecodedPicture
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG, JPEG and
 // GIF signatures to Qt's readers, Windows metafiles (placeable or not) to our metafile player
-// (wmf/wmfpicture.h). Enhanced metafiles, and files named .wmf that are not Windows metafiles, are
-// refused as not Windows metafiles; anything else as not a picture Tessik can read.
+// (wmf/wmfpicture.h), enhanced metafiles (EMF) to our EMF player (emf/emfplayer.h), which draws
+// them with the same engine. Files named .wmf that are not Windows metafiles are refused as not
+// Windows metafiles; anything else as not a picture Tessik can read.
 //
 // Limits: files over 512 MiB are not read; pictures may have at most 32768 pixels a side and
 // 268,435,456 (16384 x 16384) in all, checked before the pixels are allocated.
@@ -75,7 +76,7 @@ DecodedPicture decodePicture(const QString &path);
 // messages and for telling a file named .wmf that is not a metafile.
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path);
 
-// Whether the file at `path` starts like a Windows metafile. Drawing a metafile's text needs
+// Whether the file at `path` starts like a Windows or enhanced metafile. Drawing a metafile's text needs
 // the toolkit's fonts, hence a QGuiApplication; no other kind of picture needs one. False for
 // a file that cannot be read.
 bool isWindowsMetafile(const QString &path);

@@ -26,6 +26,31 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
     // as Latin letters, which at least keeps the text's place and size.
     const int charSet = symbolFace ? symbolCharSet : font.charSet == symbolCharSet ? 0 : font.charSet;
     const QString string = decodeText(bytes, charSet);
+    std::vector<int> dx;
+    if (!dxIn.empty()) {
+        if (qsizetype(dxIn.size()) == string.size()) {
+            dx = dxIn;
+        } else if (isMultiByteCharSet(font.charSet)) {
+            // One entry a byte: a double-byte character takes the sum of its two.
+            std::vector<int> merged;
+            size_t i = 0;
+            for (const QChar c : string) {
+                const size_t take = c.unicode() >= 0x80 && i + 1 < dxIn.size() ? 2 : 1;
+                int sum = 0;
+                for (size_t k = 0; k < take && i < dxIn.size(); ++k, ++i)
+                    sum += dxIn[i];
+                merged.push_back(sum);
+            }
+            if (qsizetype(merged.size()) == string.size())
+                dx = std::move(merged);
+        }
+    }
+    text(x, y, string, dx, options, rect);
+}
+
+void Engine::text(int x, int y, const QString &string, const std::vector<int> &dxIn, int options, const QRectF &rect)
+{
+    const FontObject &font = m_dc.font;
     m_glyphs += string.size();
     if (m_glyphs > maxGlyphs) {
         fail(QStringLiteral("it has more than %1 characters of text, more than Tessik plays").arg(grouped(maxGlyphs)));
@@ -43,24 +68,9 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
         height = std::min({ height, 10000.0, 4.0 * std::max(1, m_out.height()) });
 
     std::vector<double> dx;
-    if (!dxIn.empty()) {
-        if (qsizetype(dxIn.size()) == string.size()) {
-            for (const int d : dxIn)
-                dx.push_back(d * std::abs(m_sx));
-        } else if (isMultiByteCharSet(font.charSet)) {
-            // One entry a byte: a double-byte character takes the sum of its two.
-            std::vector<double> merged;
-            size_t i = 0;
-            for (const QChar c : string) {
-                const size_t take = c.unicode() >= 0x80 && i + 1 < dxIn.size() ? 2 : 1;
-                double sum = 0;
-                for (size_t k = 0; k < take && i < dxIn.size(); ++k, ++i)
-                    sum += dxIn[i];
-                merged.push_back(sum * std::abs(m_sx));
-            }
-            if (qsizetype(merged.size()) == string.size())
-                dx = std::move(merged);
-        }
+    if (qsizetype(dxIn.size()) == string.size()) {
+        for (const int d : dxIn)
+            dx.push_back(d * std::abs(m_sx));
     }
 
     if (measuring()) {

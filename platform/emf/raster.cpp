@@ -1,0 +1,310 @@
+// Text, bitmaps, regions and clipping of an enhanced metafile.
+
+#include "playback.h"
+#include "records.h"
+#include "wmf/bitmaps.h"
+
+namespace tessik::platform::emf {
+
+namespace {
+
+// Beyond this many rectangles a region is taken as its bounding box.
+constexpr quint32 maxRegionRects = 10000;
+
+// A 32-bit DIB with its own alpha (BI_RGB or BI_BITFIELDS in the usual order), premultiplied
+// as AlphaBlend's AC_SRC_ALPHA wants it; null for any other DIB.
+QImage alphaDib(const QByteArray &dib)
+{
+    const ByteReader r(dib);
+    const quint32 headerSize = r.u32le(0);
+    if (headerSize < 40 || r.u16le(14) != 32 || (r.u32le(16) != 0 && r.u32le(16) != 3))
+        return {};
+    const qint32 width = r.i32le(4), height = r.i32le(8);
+    const qint64 rows = std::abs(qint64(height));
+    const qint64 bitsAt = headerSize + (r.u32le(16) == 3 && headerSize == 40 ? 12 : 0);
+    if (width <= 0 || rows == 0 || width > 32768 || rows > 32768 || !r.has(bitsAt, qint64(width) * rows * 4))
+        return {};
+    QImage image(width, int(rows), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    for (int y = 0; y < rows; ++y) {
+        const qint64 row = height > 0 ? rows - 1 - y : y;
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const uchar *in = r.at(bitsAt + row * width * 4);
+        for (int x = 0; x < width; ++x, in += 4) {
+            const int a = in[3];
+            // Premultiplied colour cannot exceed its alpha.
+            out[x] = qRgba(std::min<int>(in[2], a), std::min<int>(in[1], a), std::min<int>(in[0], a), a);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage) const
+{
+    const quint32 bmiAt = r.u32le(offsetField), bmiSize = r.u32le(offsetField + 4);
+    const quint32 bitsAt = r.u32le(offsetField + 8), bitsSize = r.u32le(offsetField + 12);
+    if (bmiSize == 0 || !r.has(bmiAt, bmiSize) || !r.has(bitsAt, bitsSize))
+        return {};
+    QByteArray packed;
+    packed.reserve(qsizetype(bmiSize) + bitsSize);
+    packed.append(reinterpret_cast<const char *>(r.at(bmiAt)), bmiSize);
+    packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
+    return wmf::decodePackedDib(packed, usage == quint32(wmf::dibPalColors), m_engine.selectedPalette());
+}
+
+// RGNDATA at `at`: a 32-byte header (its size, type 1, the number of rectangles, their bytes,
+// the bounds), then the rectangles, right and bottom outside.
+bool Playback::regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRect> &rects) const
+{
+    if (size < 32 || !r.has(at, size))
+        return false;
+    const quint32 count = r.u32le(at + 8);
+    if (r.u32le(at) != 32 || !r.has(at + 32, qint64(count) * 16) || qint64(count) * 16 > size - 32)
+        return false;
+    rects.clear();
+    if (count > maxRegionRects) {
+        const qint64 b = at + 16;
+        rects.push_back(QRect(QPoint(r.i32le(b), r.i32le(b + 4)), QPoint(r.i32le(b + 8) - 1, r.i32le(b + 12) - 1)));
+        return true;
+    }
+    for (quint32 i = 0; i < count; ++i) {
+        const qint64 p = at + 32 + qint64(i) * 16;
+        const QRect rect(QPoint(r.i32le(p), r.i32le(p + 4)), QPoint(r.i32le(p + 8) - 1, r.i32le(p + 12) - 1));
+        if (rect.isValid())
+            rects.push_back(rect);
+    }
+    return true;
+}
+
+// ExtTextOutA and W: bounds, the graphics mode and two scales, then the text's own record:
+// the reference point, the character count, where the string is, the options, the rectangle,
+// where the spacing array is.
+bool Playback::playText(quint32 type, const Record &r)
+{
+    if (inPath())
+        return skipRecord(); // text outlines are not added to paths
+    const quint32 chars = r.u32le(44);
+    const quint32 stringAt = r.u32le(48);
+    const int options = int(r.u32le(52));
+    const quint32 dxAt = r.u32le(72);
+    const bool wide = type == emrExtTextOutW;
+    if (r.size() < 76 || !r.has(stringAt, qint64(chars) * (wide ? 2 : 1)))
+        return skipRecord();
+    if (options & wmf::eto::glyphIndex)
+        return skipRecord(); // glyph numbers of a font we do not have
+    const int x = r.i32le(36), y = r.i32le(40);
+    const QRect box(QPoint(r.i32le(56), r.i32le(60)), QPoint(r.i32le(64), r.i32le(68)));
+    const QRectF rect = m_engine.mapRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+
+    // The spacing array: one advance a character, or x and y pairs (only x is used).
+    std::vector<int> dx;
+    const int step = (options & wmf::eto::pdy) ? 2 : 1;
+    if (dxAt != 0 && chars > 0 && r.has(dxAt, qint64(chars) * 4 * step)) {
+        dx.reserve(chars);
+        for (quint32 i = 0; i < chars; ++i)
+            dx.push_back(r.i32le(dxAt + qint64(i) * 4 * step));
+    }
+    if (wide) {
+        QString text;
+        text.reserve(chars);
+        for (quint32 i = 0; i < chars; ++i)
+            text.append(QChar(r.u16le(stringAt + qint64(i) * 2)));
+        m_engine.text(x, y, text, dx, options, rect);
+    } else {
+        m_engine.text(x, y, r.view(stringAt, chars), dx, options, rect);
+    }
+    return true;
+}
+
+bool Playback::playBitmap(quint32 type, const Record &r)
+{
+    switch (type) {
+    case emrBitBlt:
+    case emrStretchBlt:
+    case emrTransparentBlt: {
+        // Bounds; destination x, y, w, h; raster operation; source x, y; source transform and
+        // background colour; the source DIB; for stretching blits the source size.
+        if (r.size() < (type == emrBitBlt ? 100 : 108))
+            return skipRecord();
+        const int dx = r.i32le(24), dy = r.i32le(28), dw = r.i32le(32), dh = r.i32le(36);
+        const quint32 rop = r.u32le(40);
+        if (type == emrBitBlt && r.u32le(88) == 0) {
+            // No source: a pattern blit with the brush.
+            m_engine.patBlt(rop, dx, dy, dw, dh);
+            return true;
+        }
+        const wmf::Dib dib = dibAt(r, 84, r.u32le(80));
+        if (dib.image.isNull())
+            return skipRecord();
+        const int sw = type == emrBitBlt ? dw : r.i32le(100);
+        const int sh = type == emrBitBlt ? dh : r.i32le(104);
+        if (type == emrTransparentBlt) {
+            // The colour in the raster operation's place is left out.
+            QImage image = dib.image.convertToFormat(QImage::Format_ARGB32);
+            const QRgb key = m_engine.color(rop) | 0xFF000000u;
+            for (int y = 0; y < image.height(); ++y) {
+                auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    if ((row[x] | 0xFF000000u) == key)
+                        row[x] = 0;
+                }
+            }
+            const QRect source = QRect(r.i32le(44), r.i32le(48), sw, sh).intersected(image.rect());
+            m_engine.alphaBlend(dx, dy, dw, dh, image.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                255);
+            return true;
+        }
+        m_engine.blit(rop, dx, dy, dw, dh, r.i32le(44), r.i32le(48), sw, sh, dib.image, false);
+        return true;
+    }
+    case emrMaskBlt: {
+        if (r.size() < 128)
+            return skipRecord();
+        const int dx = r.i32le(24), dy = r.i32le(28), dw = r.i32le(32), dh = r.i32le(36);
+        const quint32 rop = r.u32le(40);
+        const wmf::Dib dib = dibAt(r, 84, r.u32le(80));
+        if (dib.image.isNull())
+            return skipRecord();
+        const int sx = r.i32le(44), sy = r.i32le(48);
+        const wmf::Dib mask = dibAt(r, 112, 0);
+        // The foreground operation where the mask is 1; where it is 0 the background one,
+        // drawn here only when it leaves the destination alone (the common transparent blit).
+        const bool keepBackground = ((rop >> 24) & 0xFF) == 0xAA;
+        if (mask.image.isNull() || !keepBackground) {
+            m_engine.blit(rop & 0x00FFFFFF, dx, dy, dw, dh, sx, sy, dw, dh, dib.image, false);
+            return true;
+        }
+        QImage image = dib.image.copy(QRect(sx, sy, dw, dh)).convertToFormat(QImage::Format_ARGB32);
+        const QImage bits
+            = mask.image.copy(QRect(r.i32le(100), r.i32le(104), dw, dh)).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height() && y < bits.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const auto *m = reinterpret_cast<const QRgb *>(bits.constScanLine(y));
+            for (int x = 0; x < image.width() && x < bits.width(); ++x) {
+                if (qRed(m[x]) < 128)
+                    row[x] = 0;
+            }
+        }
+        m_engine.alphaBlend(dx, dy, dw, dh, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 255);
+        return true;
+    }
+    case emrStretchDiBits: {
+        // Bounds; destination x, y; source x, y, w, h; the DIB; usage; raster operation;
+        // destination w, h.
+        if (r.size() < 80)
+            return skipRecord();
+        const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
+        if (dib.image.isNull())
+            return skipRecord();
+        m_engine.blit(r.u32le(68), r.i32le(24), r.i32le(28), r.i32le(72), r.i32le(76), r.i32le(32), r.i32le(36),
+                      r.i32le(40), r.i32le(44), dib.image, dib.bottomUp);
+        return true;
+    }
+    case emrSetDiBitsToDevice: {
+        // Bounds; destination x, y; source x, y, w, h; the DIB; usage; first scan line and count.
+        if (r.size() < 76)
+            return skipRecord();
+        const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
+        if (dib.image.isNull())
+            return skipRecord();
+        const int w = r.i32le(40), h = r.i32le(44);
+        m_engine.blit(wmf::rop3::srcCopy, r.i32le(24), r.i32le(28), w, h, r.i32le(32), r.i32le(36), w, h, dib.image,
+                      dib.bottomUp);
+        return true;
+    }
+    case emrAlphaBlend: {
+        if (r.size() < 108)
+            return skipRecord();
+        const int dx = r.i32le(24), dy = r.i32le(28), dw = r.i32le(32), dh = r.i32le(36);
+        const int constantAlpha = r.u8(42);
+        const bool ownAlpha = (r.u8(43) & 0x01) != 0; // AC_SRC_ALPHA
+        const quint32 bmiAt = r.u32le(84), bmiSize = r.u32le(88), bitsAt = r.u32le(92), bitsSize = r.u32le(96);
+        QImage image;
+        if (ownAlpha && r.has(bmiAt, bmiSize) && r.has(bitsAt, bitsSize) && bmiSize >= 40) {
+            QByteArray packed(reinterpret_cast<const char *>(r.at(bmiAt)), bmiSize);
+            packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
+            image = alphaDib(packed);
+        }
+        if (image.isNull())
+            image = dibAt(r, 84, r.u32le(80)).image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return skipRecord();
+        const QRect source = QRect(r.i32le(44), r.i32le(48), r.i32le(100), r.i32le(104)).intersected(image.rect());
+        if (source.isEmpty())
+            return skipRecord();
+        m_engine.alphaBlend(dx, dy, dw, dh, image.copy(source), constantAlpha);
+        return true;
+    }
+    default:
+        return skipRecord();
+    }
+}
+
+bool Playback::playRegion(quint32 type, const Record &r)
+{
+    std::vector<QRect> rects;
+    switch (type) {
+    case emrIntersectClipRect:
+    case emrExcludeClipRect:
+        if (r.size() < 24)
+            return skipRecord();
+        m_engine.clipRect(r.i32le(8), r.i32le(12), r.i32le(16), r.i32le(20), type == emrIntersectClipRect);
+        return true;
+    case emrOffsetClipRgn:
+        m_engine.offsetClip(r.i32le(8), r.i32le(12));
+        return true;
+    case emrExtSelectClipRgn: {
+        // The region's size, the mode, the region in pixels of the reference device.
+        const quint32 size = r.u32le(8);
+        const int mode = r.i32le(12);
+        if (size == 0) {
+            // No region: with the copy mode, the clip is removed.
+            if (mode != 5)
+                return skipRecord();
+            m_engine.clipToReferenceRegion(QRegion(), 5);
+            return true;
+        }
+        if (!regionAt(r, 16, size, rects))
+            return skipRecord();
+        QRegion region;
+        for (const QRect &rect : rects)
+            region += rect;
+        m_engine.clipToReferenceRegion(region, mode);
+        return true;
+    }
+    case emrFillRgn:
+    case emrFrameRgn: {
+        // Bounds, the region's size, the brush, (for a frame the stroke's width and height),
+        // the region.
+        const qint64 at = type == emrFillRgn ? 32 : 40;
+        if (!regionAt(r, at, r.u32le(24), rects))
+            return skipRecord();
+        const quint32 brushIndex = r.u32le(28);
+        const wmf::Object *o = (brushIndex & stockObject) ? nullptr : object(brushIndex);
+        const auto *brush = o ? std::get_if<wmf::BrushObject>(o) : nullptr;
+        if (!brush)
+            return skipRecord();
+        if (type == emrFillRgn)
+            m_engine.fillRegion(wmf::RegionObject { rects }, *brush);
+        else
+            m_engine.frameRegion(wmf::RegionObject { rects }, *brush, r.i32le(32), r.i32le(36));
+        return true;
+    }
+    case emrInvertRgn:
+    case emrPaintRgn:
+        if (!regionAt(r, 28, r.u32le(24), rects))
+            return skipRecord();
+        if (type == emrInvertRgn)
+            m_engine.invertRegion(wmf::RegionObject { rects });
+        else
+            m_engine.paintRegion(wmf::RegionObject { rects });
+        return true;
+    default:
+        return skipRecord();
+    }
+}
+
+} // namespace tessik::platform::emf
