@@ -12,12 +12,21 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
 #include <vector>
 
 namespace tessik::platform::emf {
 
 // One record's bytes, from its type on; a read past its end gives 0.
 using Record = ByteReader;
+
+// A signed 32-bit value of a record (a coordinate, a size, a mode), kept within a range that
+// no real picture leaves, so sums and differences of coordinates cannot overflow.
+inline int coord(const Record &r, qint64 pos)
+{
+    constexpr qint32 limit = 1 << 29;
+    return std::clamp(r.i32le(pos), -limit, limit);
+}
 
 class Playback
 {

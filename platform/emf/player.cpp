@@ -179,13 +179,13 @@ bool Playback::playState(quint32 type, const Record &r)
     wmf::DcState &dc = m_engine.dc();
     switch (type) {
     case emrSetBkMode:
-        m_engine.setBkMode(r.i32le(8));
+        m_engine.setBkMode(coord(r, 8));
         break;
     case emrSetPolyFillMode:
-        m_engine.setPolyFillMode(r.i32le(8));
+        m_engine.setPolyFillMode(coord(r, 8));
         break;
     case emrSetRop2:
-        m_engine.setRop2(r.i32le(8));
+        m_engine.setRop2(coord(r, 8));
         break;
     case emrSetTextAlign:
         dc.textAlign = int(r.u32le(8) & 0xFFFF);
@@ -197,23 +197,23 @@ bool Playback::playState(quint32 type, const Record &r)
         dc.bkColor = m_engine.color(r.u32le(8));
         break;
     case emrSetMapMode:
-        m_engine.setMapMode(r.i32le(8));
+        m_engine.setMapMode(coord(r, 8));
         break;
     case emrSetWindowExtEx:
-        m_engine.setWindowExt(r.i32le(8), r.i32le(12));
+        m_engine.setWindowExt(coord(r, 8), coord(r, 12));
         break;
     case emrSetWindowOrgEx:
-        m_engine.setWindowOrg(r.i32le(8), r.i32le(12), false);
+        m_engine.setWindowOrg(coord(r, 8), coord(r, 12), false);
         break;
     case emrSetViewportExtEx:
-        m_engine.setViewportExt(r.i32le(8), r.i32le(12));
+        m_engine.setViewportExt(coord(r, 8), coord(r, 12));
         break;
     case emrSetViewportOrgEx:
-        m_engine.setViewportOrg(r.i32le(8), r.i32le(12), false);
+        m_engine.setViewportOrg(coord(r, 8), coord(r, 12), false);
         break;
     case emrScaleViewportExtEx:
     case emrScaleWindowExtEx:
-        m_engine.scaleExtent(type == emrScaleWindowExtEx, r.i32le(8), r.i32le(12), r.i32le(16), r.i32le(20));
+        m_engine.scaleExtent(type == emrScaleWindowExtEx, coord(r, 8), coord(r, 12), coord(r, 16), coord(r, 20));
         break;
     case emrSaveDc:
         if (!m_engine.saveDc())
@@ -221,7 +221,7 @@ bool Playback::playState(quint32 type, const Record &r)
         m_savedClockwise.push_back(m_clockwise);
         break;
     case emrRestoreDc: {
-        const int n = r.i32le(8);
+        const int n = coord(r, 8);
         const qint64 depth = qint64(m_savedClockwise.size());
         const qint64 target = n < 0 ? depth + n : qint64(n) - 1;
         m_engine.restoreDc(n);
@@ -236,12 +236,12 @@ bool Playback::playState(quint32 type, const Record &r)
         worldTransform(type, r);
         break;
     case emrSetArcDirection:
-        m_clockwise = r.i32le(8) == 2; // AD_CLOCKWISE
+        m_clockwise = coord(r, 8) == 2; // AD_CLOCKWISE
         break;
     case emrMoveToEx:
-        m_engine.moveTo(r.i32le(8), r.i32le(12));
+        m_engine.moveTo(coord(r, 8), coord(r, 12));
         if (inPath())
-            m_path.moveTo(r.i32le(8), r.i32le(12));
+            m_path.moveTo(coord(r, 8), coord(r, 12));
         break;
     default:
         break;
@@ -285,7 +285,7 @@ bool Playback::points(const Record &r, qint64 at, quint32 count, bool small, std
     out.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
         const qint64 p = at + qint64(i) * size;
-        out.emplace_back(small ? r.i16le(p) : r.i32le(p), small ? r.i16le(p + 2) : r.i32le(p + 4));
+        out.emplace_back(small ? r.i16le(p) : coord(r, p), small ? r.i16le(p + 2) : coord(r, p + 4));
     }
     return true;
 }
@@ -299,7 +299,7 @@ QPointF Playback::pathStart()
 
 bool Playback::playShape(quint32 type, const Record &r)
 {
-    const auto box = [&r] { return QRect(QPoint(r.i32le(8), r.i32le(12)), QPoint(r.i32le(16), r.i32le(20))); };
+    const auto box = [&r] { return QRect(QPoint(coord(r, 8), coord(r, 12)), QPoint(coord(r, 16), coord(r, 20))); };
     switch (type) {
     case emrPolyBezier:
     case emrPolygon:
@@ -332,11 +332,11 @@ bool Playback::playShape(quint32 type, const Record &r)
             return skipRecord();
         if (inPath()) {
             pathStart();
-            m_path.lineTo(r.i32le(8), r.i32le(12));
-            m_engine.moveTo(r.i32le(8), r.i32le(12));
+            m_path.lineTo(coord(r, 8), coord(r, 12));
+            m_engine.moveTo(coord(r, 8), coord(r, 12));
             return true;
         }
-        return m_engine.lineTo(r.i32le(8), r.i32le(12));
+        return m_engine.lineTo(coord(r, 8), coord(r, 12));
     case emrRectangle:
     case emrEllipse:
     case emrRoundRect: {
@@ -344,30 +344,30 @@ bool Playback::playShape(quint32 type, const Record &r)
             return skipRecord();
         const QRect b = box();
         if (inPath()) {
-            const QRectF f = QRectF(QPointF(b.left(), b.top()), QPointF(r.i32le(16), r.i32le(20))).normalized();
+            const QRectF f = QRectF(QPointF(b.left(), b.top()), QPointF(coord(r, 16), coord(r, 20))).normalized();
             if (type == emrRectangle)
                 m_path.addRect(f);
             else if (type == emrEllipse)
                 m_path.addEllipse(f);
             else
-                m_path.addRoundedRect(f, std::abs(r.i32le(24)) / 2.0, std::abs(r.i32le(28)) / 2.0);
+                m_path.addRoundedRect(f, std::abs(coord(r, 24)) / 2.0, std::abs(coord(r, 28)) / 2.0);
             return true;
         }
         if (type == emrRectangle)
-            return m_engine.rectangle(r.i32le(8), r.i32le(12), r.i32le(16), r.i32le(20));
+            return m_engine.rectangle(coord(r, 8), coord(r, 12), coord(r, 16), coord(r, 20));
         if (type == emrEllipse)
-            return m_engine.ellipse(r.i32le(8), r.i32le(12), r.i32le(16), r.i32le(20));
-        return m_engine.roundRect(r.i32le(8), r.i32le(12), r.i32le(16), r.i32le(20), r.i32le(24), r.i32le(28));
+            return m_engine.ellipse(coord(r, 8), coord(r, 12), coord(r, 16), coord(r, 20));
+        return m_engine.roundRect(coord(r, 8), coord(r, 12), coord(r, 16), coord(r, 20), coord(r, 24), coord(r, 28));
     }
     case emrSetPixelV:
         if (r.size() < 20)
             return skipRecord();
-        m_engine.setPixel(r.i32le(8), r.i32le(12), m_engine.color(r.u32le(16)));
+        m_engine.setPixel(coord(r, 8), coord(r, 12), m_engine.color(r.u32le(16)));
         return true;
     case emrExtFloodFill:
         if (r.size() < 24)
             return skipRecord();
-        m_engine.floodFill(r.i32le(8), r.i32le(12), m_engine.color(r.u32le(16)), r.i32le(20));
+        m_engine.floodFill(coord(r, 8), coord(r, 12), m_engine.color(r.u32le(16)), coord(r, 20));
         return true;
     default:
         // Not drawn: printer escapes, OpenGL, colour management, gradient fills, glyph text,
@@ -504,8 +504,8 @@ bool Playback::arc(quint32 type, const Record &r)
 {
     if (r.size() < 40)
         return skipRecord();
-    const int l = r.i32le(8), t = r.i32le(12), rr = r.i32le(16), b = r.i32le(20);
-    QPoint start(r.i32le(24), r.i32le(28)), end(r.i32le(32), r.i32le(36));
+    const int l = coord(r, 8), t = coord(r, 12), rr = coord(r, 16), b = coord(r, 20);
+    QPoint start(coord(r, 24), coord(r, 28)), end(coord(r, 32), coord(r, 36));
     if (m_clockwise)
         std::swap(start, end);
     if (!inPath() && type != emrArcTo) {
@@ -563,7 +563,7 @@ bool Playback::angleArc(const Record &r)
 {
     if (r.size() < 28)
         return skipRecord();
-    const QPointF c(r.i32le(8), r.i32le(12));
+    const QPointF c(coord(r, 8), coord(r, 12));
     const double radius = r.u32le(16);
     const double start = floatAt(r, 20), sweep = floatAt(r, 24);
     if (!std::isfinite(start) || !std::isfinite(sweep) || radius > 1e8)
@@ -610,7 +610,7 @@ bool Playback::playPath(quint32 type, const Record &r)
         return true;
     case emrSelectClipPath:
         m_pathOpen = false;
-        m_engine.clipToLogicalPath(m_path, r.i32le(8));
+        m_engine.clipToLogicalPath(m_path, coord(r, 8));
         m_path = QPainterPath();
         return true;
     default: {

@@ -19,7 +19,7 @@ QImage alphaDib(const QByteArray &dib)
     const quint32 headerSize = r.u32le(0);
     if (headerSize < 40 || r.u16le(14) != 32 || (r.u32le(16) != 0 && r.u32le(16) != 3))
         return {};
-    const qint32 width = r.i32le(4), height = r.i32le(8);
+    const qint32 width = coord(r, 4), height = coord(r, 8);
     const qint64 rows = std::abs(qint64(height));
     const qint64 bitsAt = headerSize + (r.u32le(16) == 3 && headerSize == 40 ? 12 : 0);
     if (width <= 0 || rows == 0 || width > 32768 || rows > 32768 || !r.has(bitsAt, qint64(width) * rows * 4))
@@ -67,12 +67,12 @@ bool Playback::regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRe
     rects.clear();
     if (count > maxRegionRects) {
         const qint64 b = at + 16;
-        rects.push_back(QRect(QPoint(r.i32le(b), r.i32le(b + 4)), QPoint(r.i32le(b + 8) - 1, r.i32le(b + 12) - 1)));
+        rects.push_back(QRect(QPoint(coord(r, b), coord(r, b + 4)), QPoint(coord(r, b + 8) - 1, coord(r, b + 12) - 1)));
         return true;
     }
     for (quint32 i = 0; i < count; ++i) {
         const qint64 p = at + 32 + qint64(i) * 16;
-        const QRect rect(QPoint(r.i32le(p), r.i32le(p + 4)), QPoint(r.i32le(p + 8) - 1, r.i32le(p + 12) - 1));
+        const QRect rect(QPoint(coord(r, p), coord(r, p + 4)), QPoint(coord(r, p + 8) - 1, coord(r, p + 12) - 1));
         if (rect.isValid())
             rects.push_back(rect);
     }
@@ -95,9 +95,10 @@ bool Playback::playText(quint32 type, const Record &r)
         return skipRecord();
     if (options & wmf::eto::glyphIndex)
         return skipRecord(); // glyph numbers of a font we do not have
-    const int x = r.i32le(36), y = r.i32le(40);
-    const QRect box(QPoint(r.i32le(56), r.i32le(60)), QPoint(r.i32le(64), r.i32le(68)));
-    const QRectF rect = m_engine.mapRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1);
+    const int x = coord(r, 36), y = coord(r, 40);
+    const QRect box(QPoint(coord(r, 56), coord(r, 60)), QPoint(coord(r, 64), coord(r, 68)));
+    // The rectangle's right and bottom edges are outside it.
+    const QRectF rect = m_engine.mapRect(box.left(), box.top(), box.right(), box.bottom());
 
     // The spacing array: one advance a character, or x and y pairs (only x is used).
     std::vector<int> dx;
@@ -105,7 +106,7 @@ bool Playback::playText(quint32 type, const Record &r)
     if (dxAt != 0 && chars > 0 && r.has(dxAt, qint64(chars) * 4 * step)) {
         dx.reserve(chars);
         for (quint32 i = 0; i < chars; ++i)
-            dx.push_back(r.i32le(dxAt + qint64(i) * 4 * step));
+            dx.push_back(coord(r, dxAt + qint64(i) * 4 * step));
     }
     if (wide) {
         QString text;
@@ -129,7 +130,7 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         // background colour; the source DIB; for stretching blits the source size.
         if (r.size() < (type == emrBitBlt ? 100 : 108))
             return skipRecord();
-        const int dx = r.i32le(24), dy = r.i32le(28), dw = r.i32le(32), dh = r.i32le(36);
+        const int dx = coord(r, 24), dy = coord(r, 28), dw = coord(r, 32), dh = coord(r, 36);
         const quint32 rop = r.u32le(40);
         if (type == emrBitBlt && r.u32le(88) == 0) {
             // No source: a pattern blit with the brush.
@@ -139,8 +140,8 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         const wmf::Dib dib = dibAt(r, 84, r.u32le(80));
         if (dib.image.isNull())
             return skipRecord();
-        const int sw = type == emrBitBlt ? dw : r.i32le(100);
-        const int sh = type == emrBitBlt ? dh : r.i32le(104);
+        const int sw = type == emrBitBlt ? dw : coord(r, 100);
+        const int sh = type == emrBitBlt ? dh : coord(r, 104);
         if (type == emrTransparentBlt) {
             // The colour in the raster operation's place is left out.
             QImage image = dib.image.convertToFormat(QImage::Format_ARGB32);
@@ -152,23 +153,23 @@ bool Playback::playBitmap(quint32 type, const Record &r)
                         row[x] = 0;
                 }
             }
-            const QRect source = QRect(r.i32le(44), r.i32le(48), sw, sh).intersected(image.rect());
+            const QRect source = QRect(coord(r, 44), coord(r, 48), sw, sh).intersected(image.rect());
             m_engine.alphaBlend(dx, dy, dw, dh, image.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied),
                                 255);
             return true;
         }
-        m_engine.blit(rop, dx, dy, dw, dh, r.i32le(44), r.i32le(48), sw, sh, dib.image, false);
+        m_engine.blit(rop, dx, dy, dw, dh, coord(r, 44), coord(r, 48), sw, sh, dib.image, false);
         return true;
     }
     case emrMaskBlt: {
         if (r.size() < 128)
             return skipRecord();
-        const int dx = r.i32le(24), dy = r.i32le(28), dw = r.i32le(32), dh = r.i32le(36);
+        const int dx = coord(r, 24), dy = coord(r, 28), dw = coord(r, 32), dh = coord(r, 36);
         const quint32 rop = r.u32le(40);
         const wmf::Dib dib = dibAt(r, 84, r.u32le(80));
         if (dib.image.isNull())
             return skipRecord();
-        const int sx = r.i32le(44), sy = r.i32le(48);
+        const int sx = coord(r, 44), sy = coord(r, 48);
         const wmf::Dib mask = dibAt(r, 112, 0);
         // The foreground operation where the mask is 1; where it is 0 the background one,
         // drawn here only when it leaves the destination alone (the common transparent blit).
@@ -179,7 +180,7 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         }
         QImage image = dib.image.copy(QRect(sx, sy, dw, dh)).convertToFormat(QImage::Format_ARGB32);
         const QImage bits
-            = mask.image.copy(QRect(r.i32le(100), r.i32le(104), dw, dh)).convertToFormat(QImage::Format_RGB32);
+            = mask.image.copy(QRect(coord(r, 100), coord(r, 104), dw, dh)).convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < image.height() && y < bits.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             const auto *m = reinterpret_cast<const QRgb *>(bits.constScanLine(y));
@@ -199,8 +200,8 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
         if (dib.image.isNull())
             return skipRecord();
-        m_engine.blit(r.u32le(68), r.i32le(24), r.i32le(28), r.i32le(72), r.i32le(76), r.i32le(32), r.i32le(36),
-                      r.i32le(40), r.i32le(44), dib.image, dib.bottomUp);
+        m_engine.blit(r.u32le(68), coord(r, 24), coord(r, 28), coord(r, 72), coord(r, 76), coord(r, 32), coord(r, 36),
+                      coord(r, 40), coord(r, 44), dib.image, dib.bottomUp);
         return true;
     }
     case emrSetDiBitsToDevice: {
@@ -210,15 +211,15 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
         if (dib.image.isNull())
             return skipRecord();
-        const int w = r.i32le(40), h = r.i32le(44);
-        m_engine.blit(wmf::rop3::srcCopy, r.i32le(24), r.i32le(28), w, h, r.i32le(32), r.i32le(36), w, h, dib.image,
+        const int w = coord(r, 40), h = coord(r, 44);
+        m_engine.blit(wmf::rop3::srcCopy, coord(r, 24), coord(r, 28), w, h, coord(r, 32), coord(r, 36), w, h, dib.image,
                       dib.bottomUp);
         return true;
     }
     case emrAlphaBlend: {
         if (r.size() < 108)
             return skipRecord();
-        const int dx = r.i32le(24), dy = r.i32le(28), dw = r.i32le(32), dh = r.i32le(36);
+        const int dx = coord(r, 24), dy = coord(r, 28), dw = coord(r, 32), dh = coord(r, 36);
         const int constantAlpha = r.u8(42);
         const bool ownAlpha = (r.u8(43) & 0x01) != 0; // AC_SRC_ALPHA
         const quint32 bmiAt = r.u32le(84), bmiSize = r.u32le(88), bitsAt = r.u32le(92), bitsSize = r.u32le(96);
@@ -232,7 +233,7 @@ bool Playback::playBitmap(quint32 type, const Record &r)
             image = dibAt(r, 84, r.u32le(80)).image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return skipRecord();
-        const QRect source = QRect(r.i32le(44), r.i32le(48), r.i32le(100), r.i32le(104)).intersected(image.rect());
+        const QRect source = QRect(coord(r, 44), coord(r, 48), coord(r, 100), coord(r, 104)).intersected(image.rect());
         if (source.isEmpty())
             return skipRecord();
         m_engine.alphaBlend(dx, dy, dw, dh, image.copy(source), constantAlpha);
@@ -251,15 +252,15 @@ bool Playback::playRegion(quint32 type, const Record &r)
     case emrExcludeClipRect:
         if (r.size() < 24)
             return skipRecord();
-        m_engine.clipRect(r.i32le(8), r.i32le(12), r.i32le(16), r.i32le(20), type == emrIntersectClipRect);
+        m_engine.clipRect(coord(r, 8), coord(r, 12), coord(r, 16), coord(r, 20), type == emrIntersectClipRect);
         return true;
     case emrOffsetClipRgn:
-        m_engine.offsetClip(r.i32le(8), r.i32le(12));
+        m_engine.offsetClip(coord(r, 8), coord(r, 12));
         return true;
     case emrExtSelectClipRgn: {
         // The region's size, the mode, the region in pixels of the reference device.
         const quint32 size = r.u32le(8);
-        const int mode = r.i32le(12);
+        const int mode = coord(r, 12);
         if (size == 0) {
             // No region: with the copy mode, the clip is removed.
             if (mode != 5)
@@ -290,7 +291,7 @@ bool Playback::playRegion(quint32 type, const Record &r)
         if (type == emrFillRgn)
             m_engine.fillRegion(wmf::RegionObject { rects }, *brush);
         else
-            m_engine.frameRegion(wmf::RegionObject { rects }, *brush, r.i32le(32), r.i32le(36));
+            m_engine.frameRegion(wmf::RegionObject { rects }, *brush, coord(r, 32), coord(r, 36));
         return true;
     }
     case emrInvertRgn:
