@@ -235,8 +235,8 @@ std::string helpText()
 
 Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
 picture becomes one or two characters in the pixel's colour.
-PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows metafile
-(.wmf), an icon or cursor (.ico, .cur), PNG, JPEG or GIF.
+PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows or enhanced
+metafile (.wmf, .emf), an icon or cursor (.ico, .cur), PNG, JPEG or GIF.
 
 Output:
   -o, --output FILE    write the page to FILE (required); - writes to standard output

@@ -12,8 +12,8 @@ ChooserDescription chooserDescription(int index)
     case 0:
         return { ChooserKind::OpenFile,
                  QStringLiteral("Tessik - Open Picture"),
-                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.rle;*.ico)"),
-                                QStringLiteral("*.bmp;*.wmf;*.rle;*.ico") },
+                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico)"),
+                                QStringLiteral("*.bmp;*.wmf;*.emf;*.rle;*.ico") },
                    FileFilter { QStringLiteral("PNG, JPEG and GIF Pictures (*.png;*.jpg;*.jpeg;*.gif)"),
                                 QStringLiteral("*.png;*.jpg;*.jpeg;*.gif") } },
                  {} };
