@@ -3,10 +3,16 @@
 // their shapes are (LibreOffice's drawing of them, looked at side by side).
 
 #include "emf/emfplayer.h"
+#include "emfwriter.h"
 #include "picturedecoder.h"
 #include "testsupport.h"
+#include "wmfwriter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -95,3 +101,65 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EmfFixture, ::testing::ValuesIn(fixtureCases)
 });
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// End to end: tessik-cli makes the same page of an enhanced metafile as of the Windows
+// metafile that draws the same shapes.
+
+namespace {
+
+QByteArray pageOf(const QString &picture)
+{
+    QProcess process;
+    process.start(binDir() + QStringLiteral("/tessik-cli"),
+                  { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("50"), QStringLiteral("-o"),
+                    QStringLiteral("-"), picture });
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(EmfPage, IsTheSameAsTheWindowsMetafilesOfTheSameShapes)
+{
+    QTemporaryDir dir;
+    // Left half red, right half blue, a green square in the middle: 48 x 48 pixels.
+    EmfWriter emf(48, 48);
+    emf.createPen(1, 5, 0, 0).selectObject(1);
+    emf.createBrush(2, 0, qRgb(255, 0, 0)).selectObject(2).rectangle(0, 0, 24, 48);
+    emf.createBrush(3, 0, qRgb(0, 0, 255)).selectObject(3).rectangle(24, 0, 48, 48);
+    emf.createBrush(4, 0, qRgb(0, 255, 0)).selectObject(4).rectangle(16, 16, 32, 32);
+    WmfWriter wmf;
+    wmf.createPen(5, 0, 0).selectObject(0);
+    wmf.createBrush(0, qRgb(255, 0, 0)).selectObject(1).rectangle(0, 0, 24, 48);
+    wmf.createBrush(0, qRgb(0, 0, 255)).selectObject(2).rectangle(24, 0, 48, 48);
+    wmf.createBrush(0, qRgb(0, 255, 0)).selectObject(3).rectangle(16, 16, 32, 32);
+    writeFileContents(dir.filePath(QStringLiteral("shapes.emf")), emf.file());
+    writeFileContents(dir.filePath(QStringLiteral("shapes.wmf")), wmf.placeable(0, 0, 48, 48, 96));
+
+    const QByteArray fromEmf = pageOf(dir.filePath(QStringLiteral("shapes.emf")));
+    EXPECT_TRUE(fromEmf.contains("#FF0000"));
+    EXPECT_TRUE(fromEmf.contains("#0000FF"));
+    EXPECT_TRUE(fromEmf.contains("#00FF00"));
+    EXPECT_TRUE(pageEquals(pageOf(dir.filePath(QStringLiteral("shapes.wmf"))).toStdString(), fromEmf.toStdString()));
+}
+
+TEST(EmfPage, AHostileOneIsRefusedNamingTheFileAndTheFault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.emf"));
+    writeFileContents(path, EmfWriter().rectangle(0, 0, 5, 5).file().left(120));
+    QProcess process;
+    process.start(binDir() + QStringLiteral("/tessik-cli"),
+                  { QStringLiteral("-o"), dir.filePath(QStringLiteral("page.htm")), path });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QDir::toNativeSeparators(path))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("record 2 at byte 108 of the enhanced metafile (EMR_RECTANGLE) runs past "
+                                           "the end of the file")))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page.htm"))));
+}
