@@ -22,7 +22,7 @@ case "$target" in
 bmp) seeds="../shared/fixtures/bmp tests/data/bad-input/bmp" ;;
 ico) seeds="../shared/fixtures/ico tests/data/bad-input/ico" ;;
 wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
-emf) seeds="../shared/fixtures/wmf tests/data/bad-input/emf" ;;
+emf) seeds="../shared/fixtures/wmf fuzz/seeds/emf tests/data/bad-input/emf" ;;
 ascii) seeds="fuzz/seeds/ascii tests/data/bad-input/ascii" ;;
 page) seeds="fuzz/seeds/page ../shared/fixtures/bmp ../shared/fixtures/ico ../shared/fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
 *)
