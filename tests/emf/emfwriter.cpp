@@ -376,9 +376,11 @@ QByteArray EmfWriter::fileWithoutEnd() const
     QByteArray out;
     put32(out, 1);
     put32(out, 108);
-    const QRect bounds(
-        QPoint(int(m_frame.left() * m_devW / (m_mmW * 100.0)), int(m_frame.top() * m_devH / (m_mmH * 100.0))),
-        QPoint(int(m_frame.right() * m_devW / (m_mmW * 100.0)), int(m_frame.bottom() * m_devH / (m_mmH * 100.0))));
+    // The bounds in pixels of the reference device: the frame at the device's resolution.
+    const double kx = m_mmW > 0 ? double(m_devW) / (m_mmW * 100.0) : 0;
+    const double ky = m_mmH > 0 ? double(m_devH) / (m_mmH * 100.0) : 0;
+    const QRect bounds(QPoint(int(m_frame.left() * kx), int(m_frame.top() * ky)),
+                       QPoint(int(m_frame.right() * kx), int(m_frame.bottom() * ky)));
     putRect(out, bounds);
     putRect(out, m_frame);
     put32(out, 0x464D4520);
