@@ -60,6 +60,7 @@ private:
 
     // raster.cpp: text, bitmaps, regions and clipping
     bool playText(quint32 type, const Record &r);
+    bool text(const Record &r, qint64 at, bool wide);
     bool playBitmap(quint32 type, const Record &r);
     bool playRegion(quint32 type, const Record &r);
     // The packed DIB of a record: its header at offBmi (cbBmi bytes) and bits at offBits.

@@ -146,6 +146,8 @@ bool Playback::play(quint32 type, const Record &r)
         break;
     case emrExtTextOutA:
     case emrExtTextOutW:
+    case emrPolyTextOutA:
+    case emrPolyTextOutW:
         go = playText(type, r);
         break;
     case emrBitBlt:

@@ -79,26 +79,38 @@ bool Playback::regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRe
     return true;
 }
 
-// ExtTextOutA and W: bounds, the graphics mode and two scales, then the text's own record:
-// the reference point, the character count, where the string is, the options, the rectangle,
-// where the spacing array is.
+// ExtTextOutA and W: bounds, the graphics mode and two scales, then the text's own record;
+// PolyTextOutA and W: the same, then the number of texts and a text record for each.
 bool Playback::playText(quint32 type, const Record &r)
 {
     if (inPath())
         return skipRecord(); // text outlines are not added to paths
-    const quint32 chars = r.u32le(44);
-    const quint32 stringAt = r.u32le(48);
-    const int options = int(r.u32le(52));
-    const quint32 dxAt = r.u32le(72);
-    const bool wide = type == emrExtTextOutW;
-    if (r.size() < 76 || !r.has(stringAt, qint64(chars) * (wide ? 2 : 1)))
+    const bool wide = type == emrExtTextOutW || type == emrPolyTextOutW;
+    if (type == emrExtTextOutA || type == emrExtTextOutW)
+        return text(r, 36, wide);
+    const quint32 count = r.u32le(36);
+    if (!r.has(40, qint64(count) * 40))
+        return skipRecord();
+    for (quint32 i = 0; i < count && !m_engine.stopped(); ++i)
+        text(r, 40 + qint64(i) * 40, wide);
+    return true;
+}
+
+// One text record at `at`: the reference point, the character count, where the string is (from
+// the start of the record), the options, the rectangle, where the spacing array is.
+bool Playback::text(const Record &r, qint64 at, bool wide)
+{
+    const quint32 chars = r.u32le(at + 8);
+    const quint32 stringAt = r.u32le(at + 12);
+    const int options = int(r.u32le(at + 16));
+    const quint32 dxAt = r.u32le(at + 36);
+    if (!r.has(at, 40) || !r.has(stringAt, qint64(chars) * (wide ? 2 : 1)))
         return skipRecord();
     if (options & wmf::eto::glyphIndex)
         return skipRecord(); // glyph numbers of a font we do not have
-    const int x = coord(r, 36), y = coord(r, 40);
-    const QRect box(QPoint(coord(r, 56), coord(r, 60)), QPoint(coord(r, 64), coord(r, 68)));
+    const int x = coord(r, at), y = coord(r, at + 4);
     // The rectangle's right and bottom edges are outside it.
-    const QRectF rect = m_engine.mapRect(box.left(), box.top(), box.right(), box.bottom());
+    const QRectF rect = m_engine.mapRect(coord(r, at + 20), coord(r, at + 24), coord(r, at + 28), coord(r, at + 32));
 
     // The spacing array: one advance a character, or x and y pairs (only x is used).
     std::vector<int> dx;
@@ -109,11 +121,11 @@ bool Playback::playText(quint32 type, const Record &r)
             dx.push_back(coord(r, dxAt + qint64(i) * 4 * step));
     }
     if (wide) {
-        QString text;
-        text.reserve(chars);
+        QString string;
+        string.reserve(chars);
         for (quint32 i = 0; i < chars; ++i)
-            text.append(QChar(r.u16le(stringAt + qint64(i) * 2)));
-        m_engine.text(x, y, text, dx, options, rect);
+            string.append(QChar(r.u16le(stringAt + qint64(i) * 2)));
+        m_engine.text(x, y, string, dx, options, rect);
     } else {
         m_engine.text(x, y, r.view(stringAt, chars), dx, options, rect);
     }

@@ -80,6 +80,12 @@ RecordCounts countsOf(quint32 type, const ByteReader &r)
     case emrExtTextOutW:
         c.characters = r.u32le(44);
         break;
+    case emrPolyTextOutA:
+    case emrPolyTextOutW:
+        // The text records that fit in the record.
+        for (qint64 i = 0, n = r.u32le(36); i < n && r.has(40 + i * 40, 40); ++i)
+            c.characters += r.u32le(40 + i * 40 + 8);
+        break;
     default:
         break;
     }

@@ -286,6 +286,32 @@ EmfWriter &EmfWriter::extTextOutW(int x, int y, const QString &text, int options
     return recordBytes(84, p);
 }
 
+EmfWriter &EmfWriter::polyTextOutW(const QList<QPair<QPoint, QString>> &texts)
+{
+    QByteArray p;
+    putRect(p, QRect());
+    put32(p, 1); // GM_COMPATIBLE
+    putFloat(p, 1);
+    putFloat(p, 1);
+    put32(p, quint32(texts.size()));
+    QByteArray strings;
+    const int fixed = 8 + 16 + 12 + 4 + 40 * int(texts.size());
+    for (const auto &[at, text] : texts) {
+        put32(p, quint32(at.x()));
+        put32(p, quint32(at.y()));
+        put32(p, quint32(text.size()));
+        put32(p, quint32(fixed + strings.size()));
+        put32(p, 0); // options
+        putRect(p, QRect());
+        put32(p, 0); // no spacing array
+        for (const QChar c : text)
+            put16(strings, c.unicode());
+        pad4(strings);
+    }
+    p.append(strings);
+    return recordBytes(97, p);
+}
+
 EmfWriter &EmfWriter::stretchDiBits(int x, int y, int w, int h, int width, int height, const QList<QRgb> &pixels,
                                     quint32 rop)
 {

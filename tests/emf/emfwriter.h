@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QRect>
 #include <QRgb>
@@ -97,6 +98,8 @@ public:
     // EXTTEXTOUTW: the reference point, the options (and their rectangle), the spacing array.
     EmfWriter &extTextOutW(int x, int y, const QString &text, int options = 0, const QRect &rect = QRect(),
                            const QList<int> &dx = {});
+    // POLYTEXTOUTW: several texts at their reference points, without options or spacing.
+    EmfWriter &polyTextOutW(const QList<QPair<QPoint, QString>> &texts);
     // STRETCHDIBITS of a 32-bit top-down bitmap onto (x, y, w, h), raster operation SRCCOPY.
     EmfWriter &stretchDiBits(int x, int y, int w, int h, int width, int height, const QList<QRgb> &pixels,
                              quint32 rop = 0x00CC0020);

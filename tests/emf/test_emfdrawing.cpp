@@ -465,6 +465,15 @@ TEST(EmfText, SpacingArrayPlacesEachCharacter)
     EXPECT_TRUE(inkIn(d.image, QRect(62, 5, 12, 35)));
 }
 
+TEST(EmfText, PolyTextOutDrawsEachOfItsTexts)
+{
+    const Drawn d = render(
+        textWriter().polyTextOutW({ { { 2, 5 }, QStringLiteral("H") }, { { 60, 5 }, QStringLiteral("H") } }).file());
+    EXPECT_TRUE(inkIn(d.image, QRect(2, 5, 25, 35)));
+    EXPECT_FALSE(inkIn(d.image, QRect(30, 0, 28, 48)));
+    EXPECT_TRUE(inkIn(d.image, QRect(60, 5, 25, 35)));
+}
+
 TEST(EmfText, OpaqueOptionFillsItsRectangleWithTheBackground)
 {
     EmfWriter w = textWriter();
