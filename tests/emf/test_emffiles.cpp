@@ -146,6 +146,17 @@ TEST(EmfPage, IsTheSameAsTheWindowsMetafilesOfTheSameShapes)
     EXPECT_TRUE(pageEquals(pageOf(dir.filePath(QStringLiteral("shapes.wmf"))).toStdString(), fromEmf.toStdString()));
 }
 
+// Text needs the toolkit's fonts: tessik-cli makes them ready for an enhanced metafile too.
+TEST(EmfPage, ItsTextIsDrawn)
+{
+    QTemporaryDir dir;
+    EmfWriter emf(96, 48);
+    emf.createFont(1, -40, QStringLiteral("DejaVu Sans")).selectObject(1).setBkMode(1);
+    emf.setTextColor(qRgb(255, 0, 0)).extTextOutW(4, 4, QStringLiteral("HHH"));
+    writeFileContents(dir.filePath(QStringLiteral("text.emf")), emf.file());
+    EXPECT_TRUE(pageOf(dir.filePath(QStringLiteral("text.emf"))).contains("#FF0000"));
+}
+
 TEST(EmfPage, AHostileOneIsRefusedNamingTheFileAndTheFault)
 {
     QTemporaryDir dir;
