@@ -128,14 +128,23 @@ void Engine::combineClip(const QRegion &region, int mode)
 
 void Engine::clipToLogicalPath(const QPainterPath &path, int mode)
 {
-    if (measuring() || !countPoints(path.elementCount()))
+    if (measuring() || mode < 1 || mode > 5)
+        return skip();
+    if (!countPoints(path.elementCount()))
         return;
     const QPainterPath mapped = m_deviceTransform.map(mapPath(path));
     if (!spend(double(mapped.elementCount()) * 64 + 1))
         return;
+    // Each figure is cut to the output first: Qt makes regions of polygons in integers, and one
+    // reaching far outside the output would make it work (and fail) at sizes nobody sees.
+    const QPolygonF output(QRectF(-2, -2, m_out.width() + 4, m_out.height() + 4));
     QRegion region;
-    for (const QPolygonF &figure : mapped.toFillPolygons())
-        region += QRegion(figure.toPolygon(), mapped.fillRule());
+    for (const QPolygonF &figure : mapped.toFillPolygons()) {
+        const QPolygonF inside
+            = output.boundingRect().contains(figure.boundingRect()) ? figure : figure.intersected(output);
+        if (inside.size() >= 3)
+            region += QRegion(inside.toPolygon(), mapped.fillRule());
+    }
     combineClip(region, mode);
 }
 

@@ -94,6 +94,9 @@ const BadInput corpus[] = {
     { "wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn },
     // Enhanced metafiles: refused at a damaged header or record or beyond a limit, or drawn
     // leniently, the records that cannot be used skipped
+    // found by fuzzing: Qt's region of a polygon reaching far outside the picture kept memory
+    { "emf/clip-path-far-outside-the-picture.emf", Outcome::Drawn },
+    { "emf/clip-path-far-outside-with-an-unknown-mode.emf", Outcome::Drawn },
     { "emf/clip-region-count-past-the-record.emf", Outcome::Drawn },
     { "emf/emf-plus-record-size-past-the-comment.emf", Outcome::Drawn },
     // found by fuzzing: the text rectangle's right edge was moved one past the largest number
