@@ -63,6 +63,7 @@ private:
     bool text(const Record &r, qint64 at, bool wide);
     bool playBitmap(quint32 type, const Record &r);
     bool playRegion(quint32 type, const Record &r);
+    bool gradientFill(const Record &r);
     // The packed DIB of a record: its header at offBmi (cbBmi bytes) and bits at offBits.
     wmf::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage) const;
     bool regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRect> &rects) const;

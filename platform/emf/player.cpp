@@ -156,6 +156,7 @@ bool Playback::play(quint32 type, const Record &r)
     case emrSetDiBitsToDevice:
     case emrStretchDiBits:
     case emrAlphaBlend:
+    case emrGradientFill:
     case emrTransparentBlt:
         go = playBitmap(type, r);
         break;

@@ -251,9 +251,91 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         m_engine.alphaBlend(dx, dy, dw, dh, image.copy(source), constantAlpha);
         return true;
     }
+    case emrGradientFill:
+        return gradientFill(r);
     default:
         return skipRecord();
     }
+}
+
+// GradientFill: bounds, the number of vertices and of shapes, the mode, the vertices (x, y in
+// logical units, then red, green, blue and alpha in 16 bits each), the shapes (two vertex
+// numbers for a rectangle, three for a triangle). Each shape becomes a small picture of its
+// colours, drawn over its box; parts outside a triangle are left transparent.
+bool Playback::gradientFill(const Record &r)
+{
+    const quint32 vertices = r.u32le(24), shapes = r.u32le(28), mode = r.u32le(32);
+    const qint64 shapeSize = mode == 2 ? 12 : 8;
+    if (mode > 2 || !r.has(36, qint64(vertices) * 16) || !r.has(36 + qint64(vertices) * 16, qint64(shapes) * shapeSize))
+        return skipRecord();
+    struct Vertex
+    {
+        QPointF at;
+        double red, green, blue;
+    };
+    const auto vertex = [&r](quint32 i) {
+        const qint64 at = 36 + qint64(i) * 16;
+        return Vertex { QPointF(coord(r, at), coord(r, at + 4)), r.u16le(at + 8) / 256.0, r.u16le(at + 10) / 256.0,
+                        r.u16le(at + 12) / 256.0 };
+    };
+    // The picture of one shape: at most this many pixels a side (it is stretched over the box).
+    constexpr int side = 256;
+    const qint64 shapesAt = 36 + qint64(vertices) * 16;
+    for (quint32 s = 0; s < shapes && !m_engine.stopped(); ++s) {
+        const qint64 at = shapesAt + qint64(s) * shapeSize;
+        quint32 index[3] = { r.u32le(at), r.u32le(at + 4), mode == 2 ? r.u32le(at + 8) : 0 };
+        if (index[0] >= vertices || index[1] >= vertices || index[2] >= vertices) {
+            m_engine.skip();
+            continue;
+        }
+        const Vertex a = vertex(index[0]), b = vertex(index[1]), c = vertex(index[2]);
+        const Vertex &third = mode == 2 ? c : a;
+        const QRectF box(
+            QPointF(std::min({ a.at.x(), b.at.x(), third.at.x() }), std::min({ a.at.y(), b.at.y(), third.at.y() })),
+            QPointF(std::max({ a.at.x(), b.at.x(), third.at.x() }), std::max({ a.at.y(), b.at.y(), third.at.y() })));
+        if (box.width() < 1 || box.height() < 1)
+            continue;
+        const QRectF device = QRectF(m_engine.map(box.left(), box.top()), m_engine.map(box.right(), box.bottom()));
+        const int w = std::clamp(int(std::ceil(std::abs(device.width()))), 1, mode == 1 ? 1 : side);
+        const int h = std::clamp(int(std::ceil(std::abs(device.height()))), 1, mode == 0 ? 1 : side);
+        if (!m_engine.spendOnPattern(double(w) * h))
+            return false;
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // Barycentric weights of a triangle, in logical units.
+        const double det
+            = (b.at.y() - c.at.y()) * (a.at.x() - c.at.x()) + (c.at.x() - b.at.x()) * (a.at.y() - c.at.y());
+        const bool horizontal = a.at.x() <= b.at.x(), vertical = a.at.y() <= b.at.y();
+        for (int y = 0; y < h; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const QPointF p(box.left() + (x + 0.5) * box.width() / w, box.top() + (y + 0.5) * box.height() / h);
+                double wa = 0, wb = 0, wc = 0;
+                if (mode == 2) {
+                    if (det == 0)
+                        continue;
+                    wa = ((b.at.y() - c.at.y()) * (p.x() - c.at.x()) + (c.at.x() - b.at.x()) * (p.y() - c.at.y()))
+                        / det;
+                    wb = ((c.at.y() - a.at.y()) * (p.x() - c.at.x()) + (a.at.x() - c.at.x()) * (p.y() - c.at.y()))
+                        / det;
+                    wc = 1 - wa - wb;
+                    if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9)
+                        continue;
+                } else {
+                    // From the first vertex's colour at its edge to the second's at the other.
+                    const double t = mode == 0 ? (x + 0.5) / w : (y + 0.5) / h;
+                    wb = (mode == 0 ? horizontal : vertical) ? t : 1 - t;
+                    wa = 1 - wb;
+                }
+                const auto mix = [&](double va, double vb, double vc) {
+                    return std::clamp(int(std::lround(va * wa + vb * wb + vc * wc)), 0, 255);
+                };
+                row[x] = qRgb(mix(a.red, b.red, c.red), mix(a.green, b.green, c.green), mix(a.blue, b.blue, c.blue));
+            }
+        }
+        m_engine.alphaBlend(int(box.left()), int(box.top()), int(box.width()), int(box.height()), image, 255);
+    }
+    return true;
 }
 
 bool Playback::playRegion(quint32 type, const Record &r)

@@ -70,6 +70,9 @@ RecordCounts countsOf(quint32 type, const ByteReader &r)
     case emrPolyDraw16:
         c.points = r.u32le(24);
         break;
+    case emrGradientFill:
+        c.points = qint64(r.u32le(24)) + qint64(r.u32le(28)) * 3;
+        break;
     case emrPolyPolyline:
     case emrPolyPolygon:
     case emrPolyPolyline16:

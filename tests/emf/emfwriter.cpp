@@ -375,6 +375,29 @@ EmfWriter &EmfWriter::alphaBlend(int x, int y, int width, int height, const QLis
     return recordBytes(114, p);
 }
 
+EmfWriter &EmfWriter::gradientFill(int mode, const QList<QPair<QPoint, QRgb>> &vertices,
+                                   const QList<QList<int>> &shapes)
+{
+    QByteArray p;
+    putRect(p, QRect());
+    put32(p, quint32(vertices.size()));
+    put32(p, quint32(shapes.size()));
+    put32(p, quint32(mode));
+    for (const auto &[at, color] : vertices) {
+        put32(p, quint32(at.x()));
+        put32(p, quint32(at.y()));
+        put16(p, quint32(qRed(color)) << 8);
+        put16(p, quint32(qGreen(color)) << 8);
+        put16(p, quint32(qBlue(color)) << 8);
+        put16(p, 0);
+    }
+    for (const QList<int> &shape : shapes) {
+        for (const int v : shape)
+            put32(p, quint32(v));
+    }
+    return recordBytes(118, p);
+}
+
 EmfWriter &EmfWriter::comment(const QByteArray &data)
 {
     QByteArray p;

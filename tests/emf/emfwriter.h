@@ -107,6 +107,9 @@ public:
     EmfWriter &bitBlt(int x, int y, int width, int height, const QList<QRgb> &pixels, quint32 rop = 0x00CC0020);
     // ALPHABLEND of a 32-bit bitmap with its own alpha (pixels as ARGB, not premultiplied).
     EmfWriter &alphaBlend(int x, int y, int width, int height, const QList<QRgb> &pixels, int constantAlpha = 255);
+    // GRADIENTFILL: vertices (a point and its colour) and shapes (two vertex numbers for the
+    // rectangle modes 0 and 1, three for the triangle mode 2).
+    EmfWriter &gradientFill(int mode, const QList<QPair<QPoint, QRgb>> &vertices, const QList<QList<int>> &shapes);
     // A GDI comment of raw data, and one holding `count` EMF+ records.
     EmfWriter &comment(const QByteArray &data);
     EmfWriter &emfPlusComment(int count);

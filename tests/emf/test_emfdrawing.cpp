@@ -389,13 +389,45 @@ TEST(EmfDrawing, SkipsAndCountsWhatItCannotDraw)
     EmfWriter w = filledWith(red);
     w.record(200, { 1, 2, 3 }); // a type the format does not define
     w.record(43, { 0, 0 }); // a rectangle too short for its kind
-    w.record(118, { 0, 0, 0, 0, 0, 0, 0 }); // a gradient fill
+    w.record(118, { 0, 0, 0, 0, 0, 0, 7 }); // a gradient fill of an unknown mode
     w.selectObject(77); // an object never made
     w.rectangle(0, 0, 48, 48);
     const Drawn d = render(w.file());
     EXPECT_EQ(d.report.skipped, 4);
     EXPECT_TRUE(d.report.partial());
     EXPECT_EQ(at(d.image, 24, 24), red);
+}
+
+// Colours near enough: a gradient is drawn in steps.
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+TEST(EmfDrawing, GradientFillOfRectanglesAndTriangles)
+{
+    const Drawn across
+        = render(EmfWriter().gradientFill(0, { { { 0, 0 }, red }, { { 48, 24 }, blue } }, { { 0, 1 } }).file());
+    EXPECT_TRUE(near(at(across.image, 0, 10), red, 12)) << std::hex << at(across.image, 0, 10);
+    EXPECT_TRUE(near(at(across.image, 24, 10), qRgb(128, 0, 128), 12)) << std::hex << at(across.image, 24, 10);
+    EXPECT_TRUE(near(at(across.image, 47, 10), blue, 12)) << std::hex << at(across.image, 47, 10);
+    EXPECT_EQ(at(across.image, 24, 30), white);
+
+    const Drawn down
+        = render(EmfWriter().gradientFill(1, { { { 0, 0 }, red }, { { 48, 48 }, green } }, { { 0, 1 } }).file());
+    EXPECT_TRUE(near(at(down.image, 30, 0), red, 12)) << std::hex << at(down.image, 30, 0);
+    EXPECT_TRUE(near(at(down.image, 30, 47), green, 12)) << std::hex << at(down.image, 30, 47);
+
+    // a triangle over the top left half: each corner its vertex's colour, white outside
+    const Drawn triangle
+        = render(EmfWriter()
+                     .gradientFill(2, { { { 0, 0 }, red }, { { 48, 0 }, green }, { { 0, 48 }, blue } }, { { 0, 1, 2 } })
+                     .file());
+    EXPECT_TRUE(near(at(triangle.image, 1, 1), red, 16)) << std::hex << at(triangle.image, 1, 1);
+    EXPECT_TRUE(near(at(triangle.image, 45, 1), green, 16)) << std::hex << at(triangle.image, 45, 1);
+    EXPECT_TRUE(near(at(triangle.image, 1, 45), blue, 16)) << std::hex << at(triangle.image, 1, 45);
+    EXPECT_EQ(at(triangle.image, 40, 40), white);
 }
 
 TEST(EmfDrawing, EmfPlusRecordsAreCountedNotDrawn)
