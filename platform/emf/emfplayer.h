@@ -17,7 +17,21 @@
 // Comments holding EMF+ records (the GDI+ drawing some programs put beside the plain records)
 // are skipped, their EMF+ records counted; the plain EMF records around them are drawn.
 // Records the player does not draw are skipped and counted, as are records too short for
-// their kind and references to objects that do not exist.
+// their kind and references to objects that do not exist: glyph-index text and SmallTextOut,
+// parallelogram blits, OpenGL records, escapes, colour spaces and profiles, font mapping
+// records. Text inside a path is left out of the path.
+//
+// The world transform (SetWorldTransform, ModifyWorldTransform) is applied by the engine:
+// folded into its mapping when it only scales and moves, otherwise as a transform of the
+// painter, so rotated and sheared drawing lands where it belongs; clip rectangles stay upright
+// in the output under a rotation. Regions of EXTSELECTCLIPRGN count in pixels of the reference
+// device; those of the region-drawing records in logical units.
+//
+// The parts: reader.cpp (this header: reading, limits, natural size), records.h (the format's
+// numbers and record names), playback.h with player.cpp (state, mapping, shapes, paths),
+// objects.cpp (pens, brushes, fonts, palettes, stock objects) and raster.cpp (text, bitmaps,
+// gradients, regions and clipping). The drawing itself is the metafile engine's
+// (wmf/engine.h), with the calls EMF adds in wmf/enhanced.cpp.
 
 #include "picturedecoder.h"
 
