@@ -190,9 +190,15 @@ bool Playback::playBitmap(quint32 type, const Record &r)
             m_engine.blit(rop & 0x00FFFFFF, dx, dy, dw, dh, sx, sy, dw, dh, dib.image, false);
             return true;
         }
-        QImage image = dib.image.copy(QRect(sx, sy, dw, dh)).convertToFormat(QImage::Format_ARGB32);
-        const QImage bits
-            = mask.image.copy(QRect(coord(r, 100), coord(r, 104), dw, dh)).convertToFormat(QImage::Format_RGB32);
+        // The part of the source inside its bitmap, and the destination it covers (no stretching).
+        const QRect source = QRect(sx, sy, dw, dh).intersected(dib.image.rect());
+        if (source.isEmpty())
+            return skipRecord();
+        const QPoint shift = source.topLeft() - QPoint(sx, sy);
+        QImage image = dib.image.copy(source).convertToFormat(QImage::Format_ARGB32);
+        const QRect maskArea
+            = QRect(QPoint(coord(r, 100), coord(r, 104)) + shift, source.size()).intersected(mask.image.rect());
+        const QImage bits = mask.image.copy(maskArea).convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < image.height() && y < bits.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             const auto *m = reinterpret_cast<const QRgb *>(bits.constScanLine(y));
@@ -201,7 +207,8 @@ bool Playback::playBitmap(quint32 type, const Record &r)
                     row[x] = 0;
             }
         }
-        m_engine.alphaBlend(dx, dy, dw, dh, image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 255);
+        m_engine.alphaBlend(dx + shift.x(), dy + shift.y(), source.width(), source.height(),
+                            image.convertToFormat(QImage::Format_ARGB32_Premultiplied), 255);
         return true;
     }
     case emrStretchDiBits: {

@@ -348,6 +348,54 @@ EmfWriter &EmfWriter::bitBlt(int x, int y, int width, int height, const QList<QR
     return recordBytes(76, p);
 }
 
+EmfWriter &EmfWriter::maskBlt(int x, int y, const QList<QRgb> &pixels, const QList<bool> &mask)
+{
+    const int width = int(pixels.size());
+    const QByteArray dib = dib32(width, 1, pixels);
+    QByteArray maskDib;
+    put32(maskDib, 40);
+    put32(maskDib, quint32(width));
+    put32(maskDib, 1);
+    put16(maskDib, 1);
+    put16(maskDib, 1);
+    for (int i = 0; i < 6; ++i)
+        put32(maskDib, i == 4 ? 2 : 0); // two colours
+    put32(maskDib, 0x000000); // black for 0 bits
+    put32(maskDib, 0xFFFFFF); // white for 1 bits
+    QByteArray row(4, '\0');
+    for (int i = 0; i < mask.size() && i < 32; ++i) {
+        if (mask[i])
+            row[i / 8] = char(row[i / 8] | (0x80 >> (i % 8)));
+    }
+    maskDib.append(row);
+    QByteArray p;
+    putRect(p, QRect());
+    for (const int v : { x, y, width, 1 })
+        put32(p, quint32(v));
+    put32(p, 0xAACC0020); // SRCCOPY where the mask is 1, the destination where it is 0
+    put32(p, 0);
+    put32(p, 0);
+    for (const float v : { 1.f, 0.f, 0.f, 1.f, 0.f, 0.f })
+        putFloat(p, v);
+    put32(p, 0);
+    put32(p, 0);
+    const int fixed = 128;
+    put32(p, fixed);
+    put32(p, 40);
+    put32(p, fixed + 40);
+    put32(p, quint32(dib.size() - 40));
+    put32(p, 0); // mask x, y
+    put32(p, 0);
+    put32(p, 0);
+    put32(p, quint32(fixed + dib.size()));
+    put32(p, 48);
+    put32(p, quint32(fixed + dib.size() + 48));
+    put32(p, 4);
+    p.append(dib);
+    p.append(maskDib);
+    return recordBytes(78, p);
+}
+
 EmfWriter &EmfWriter::alphaBlend(int x, int y, int width, int height, const QList<QRgb> &pixels, int constantAlpha)
 {
     QList<QRgb> premultiplied;

@@ -105,6 +105,9 @@ public:
                              quint32 rop = 0x00CC0020);
     // BITBLT of a 32-bit top-down bitmap (or, with no pixels, a pattern fill of the brush).
     EmfWriter &bitBlt(int x, int y, int width, int height, const QList<QRgb> &pixels, quint32 rop = 0x00CC0020);
+    // MASKBLT of a 32-bit bitmap through a one-row 1-bit mask: the bitmap where the mask is 1,
+    // the destination left alone where it is 0.
+    EmfWriter &maskBlt(int x, int y, const QList<QRgb> &pixels, const QList<bool> &mask);
     // ALPHABLEND of a 32-bit bitmap with its own alpha (pixels as ARGB, not premultiplied).
     EmfWriter &alphaBlend(int x, int y, int width, int height, const QList<QRgb> &pixels, int constantAlpha = 255);
     // GRADIENTFILL: vertices (a point and its colour) and shapes (two vertex numbers for the

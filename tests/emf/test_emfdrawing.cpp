@@ -338,6 +338,14 @@ std::vector<DrawCase> drawCases()
         { "BitBltWithoutSourceFillsWithTheBrush",
           [] { return filledWith(blue).bitBlt(0, 0, 24, 24, {}, 0x00F00021).file(); },
           { { { 12, 12 }, blue }, { { 36, 36 }, white } } },
+        { "MaskBltKeepsTheDestinationWhereTheMaskIsZero",
+          [] {
+              return filledWith(green)
+                  .rectangle(0, 0, 48, 48)
+                  .maskBlt(4, 4, { red, blue, red }, { true, false, true })
+                  .file();
+          },
+          { { { 4, 4 }, red }, { { 5, 4 }, green }, { { 6, 4 }, red }, { { 7, 4 }, green } } },
         { "AlphaBlendOverWhite",
           [] {
               return EmfWriter().alphaBlend(0, 0, 2, 2, { qRgba(255, 0, 0, 128), red, red, qRgba(0, 0, 0, 0) }).file();
