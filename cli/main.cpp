@@ -217,6 +217,9 @@ int run(const cli::Arguments &args)
         }
     }
 
+    // The page is written, but the picture on it is not all there: said even when quiet.
+    if (!canvas.note.isEmpty())
+        printError(QStringLiteral("warning: ") + canvas.note);
     if (!args.quiet && !toStdout) {
         std::fprintf(stderr, "tessik-cli: wrote \"%s\" (%zu x %zu character cells)\n",
                      QDir::toNativeSeparators(outputPath).toLocal8Bit().constData(), canvas.canvas.width(),

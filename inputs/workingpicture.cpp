@@ -176,9 +176,9 @@ template<typename Paint> CanvasResult paintedCanvas(QSize size, const QString &p
 CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult { {}, problem };
+        return CanvasResult { {}, problem, {} };
     if (picture.isNull())
-        return CanvasResult { {}, QStringLiteral("No picture is loaded.") };
+        return CanvasResult { {}, QStringLiteral("No picture is loaded."), {} };
     const QImage source
         = picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     return paintedCanvas(size, pictureName, [&source, size](CanvasImage &canvas) {
@@ -206,8 +206,9 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult { {}, problem };
-    return paintedCanvas(size, pictureName, [&picture, size](CanvasImage &canvas) {
+        return CanvasResult { {}, problem, {} };
+    platform::DrawReport report;
+    CanvasResult result = paintedCanvas(size, pictureName, [&picture, &report, size](CanvasImage &canvas) {
         // The canvas's colour values (0x00BBGGRR) are, byte by byte on a little-endian machine,
         // Qt's RGBX8888 pixels: red, green, blue, padding. Qt draws straight into them.
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the canvas is drawn as RGBX8888 bytes");
@@ -216,7 +217,7 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
         view.fill(Qt::white);
         {
             QPainter painter(&view);
-            picture.draw(painter, size);
+            report = picture.draw(painter, size);
         }
         for (size_t y = 0; y < canvas.height(); ++y) {
             uint32_t *row = canvas.row(y);
@@ -224,6 +225,18 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
                 row[x] &= 0x00FFFFFFu;
         }
     });
+    if (result.ok() && report.outOfMemory) {
+        const QLocale c(QLocale::English, QLocale::UnitedStates);
+        return CanvasResult { {},
+                              QStringLiteral("Not enough memory to draw the picture \"%1\" at %2 x %3 pixels. Choose a "
+                                             "smaller scale.")
+                                  .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()),
+                                       c.toString(size.height())),
+                              {} };
+    }
+    if (result.ok())
+        result.note = platform::partialDrawingNote(pictureName, report);
+    return result;
 }
 
 QString WorkingPicture::load(const QString &path)

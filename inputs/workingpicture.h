@@ -63,6 +63,9 @@ struct CanvasResult
 {
     CanvasImage canvas;
     QString error; // empty on success
+    // A metafile drawn only in part: the note saying what was left out (the canvas is still
+    // good). Empty otherwise.
+    QString note;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -75,7 +78,9 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 
 // Plays the vector picture `picture` (a metafile) directly at `size` onto a white canvas, so a
 // scaled metafile is drawn sharp rather than stretched from pixels; the canvas's own memory is
-// drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages.
+// drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages;
+// a picture drawn only in part gives the note saying so, and drawing that runs out of memory an
+// error.
 CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName);
 
 // The working picture: a decoded picture, its natural size, and the scale it is written at.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawreport.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -9,19 +11,6 @@
 class QPainter;
 
 namespace tessik::platform {
-
-// What drawing a vector picture did.
-struct DrawReport
-{
-    qint64 played = 0; // records drawn or applied
-    qint64 skipped = 0; // records not drawn (unsupported, too short for their kind, bad index)
-    // When the drawing budget ran out and the rest of the records were not drawn: the reason.
-    // Empty otherwise.
-    QString stopped;
-
-    // Whether the picture was drawn only in part (records skipped, or drawing stopped).
-    bool partial() const { return skipped > 0 || !stopped.isEmpty(); }
-};
 
 // A picture drawn from vector records (a Windows metafile) that can be drawn again at any size,
 // so a scaled picture stays sharp instead of being stretched from pixels.

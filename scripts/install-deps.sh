@@ -9,6 +9,9 @@ packages=(
     # make format and the format check of CI.
     clang-format
     qt6-base-dev
+    # Symbols of the metafiles' symbol fonts (Wingdings, Webdings...) drawn as their Unicode
+    # characters.
+    fonts-symbola
     libgtest-dev libgmock-dev libbenchmark-dev
     # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
     clang libclang-rt-14-dev

@@ -407,6 +407,9 @@ void frmMain::cmdGo_Click()
         m_services.messages->showWarning(inputs::ErrorTitle, result.error);
         return;
     }
+    // A metafile drawn only in part: the page is written, and the note says what is missing.
+    if (result.written() && !canvas.note.isEmpty())
+        m_services.messages->showWarning(QStringLiteral("Tessik - Warning"), canvas.note);
     if (result.written() && chkLbrowser->isChecked())
         m_services.opener->open(path);
 }

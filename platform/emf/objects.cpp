@@ -150,7 +150,7 @@ bool Playback::createBrushFromDib(const Record &r, bool mono)
     const quint32 usage = r.u32le(12);
     wmf::Dib dib = dibAt(r, 16, usage);
     if (!dib.image.isNull() && m_engine.patternBytes() + dib.image.sizeInBytes() <= maxPatternBytes
-        && m_engine.spendOnPattern(double(dib.image.width()) * dib.image.height())) {
+        && m_engine.spend(double(dib.image.width()) * dib.image.height())) {
         m_engine.patternBytes() += dib.image.sizeInBytes();
         b.pattern = dib.image.convertToFormat(QImage::Format_RGB32);
         // A monochrome brush takes the text colour for its 0 bits, the background for its 1s.

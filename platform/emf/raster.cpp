@@ -305,7 +305,7 @@ bool Playback::gradientFill(const Record &r)
         const QRectF device = QRectF(m_engine.map(box.left(), box.top()), m_engine.map(box.right(), box.bottom()));
         const int w = std::clamp(int(std::ceil(std::abs(device.width()))), 1, mode == 1 ? 1 : side);
         const int h = std::clamp(int(std::ceil(std::abs(device.height()))), 1, mode == 0 ? 1 : side);
-        if (!m_engine.spendOnPattern(double(w) * h))
+        if (!m_engine.spend(double(w) * h))
             return false;
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

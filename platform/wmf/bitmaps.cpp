@@ -25,14 +25,27 @@ QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one)
         return {};
     if (qint64(widthBytes) < (qint64(width) * bitsPixel + 7) / 8)
         return {};
-    const QByteArrayView bits = b.sliced(10);
-    if (qint64(widthBytes) * height > bits.size())
-        return {};
+    QByteArrayView bits = b.sliced(10);
+    // Rows are widthBytes apart; writers that put a larger figure there than the rows they
+    // wrote are read as the system reads every Bitmap16, with rows a word apart. Bits that end
+    // within the last row are padded with zeros.
+    qint64 stride = widthBytes;
+    const qint64 wordRows = (qint64(width) * bitsPixel + 15) / 16 * 2;
+    if (stride * height > bits.size() && wordRows * height <= bits.size())
+        stride = wordRows;
+    QByteArray padded;
+    if (stride * height > bits.size()) {
+        if (stride * height - bits.size() > stride)
+            return {};
+        padded = bits.toByteArray();
+        padded.append(QByteArray(qsizetype(stride * height - bits.size()), '\0'));
+        bits = padded;
+    }
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return {};
     for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const uchar *>(bits.data()) + qsizetype(y) * widthBytes;
+        const auto *row = reinterpret_cast<const uchar *>(bits.data()) + qsizetype(y) * stride;
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             if (bitsPixel == 1) {

@@ -14,7 +14,8 @@ namespace tessik::platform::wmf {
 // Decodes a Bitmap16 (a device-dependent bitmap: rows top-down, no palette) at the start of
 // `b`. 1-bit bitmaps take `zero` and `one` for their bits; 16-bit ones are 5-5-5, 24- and
 // 32-bit ones B, G, R. 4 and 8 bits need the device's palette and give a null image, as do a
-// size beyond the picture limits and bits that end early.
+// size beyond the picture limits and bits that end more than a row early (rows are read a
+// word apart when the bits hold too little for the width in bytes the header gives).
 QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one);
 
 // A DIB as decoded for drawing, and whether its rows were stored bottom-up (source rectangles

@@ -5,11 +5,36 @@
 
 namespace tessik::platform::wmf {
 
+namespace {
+
+// Budget units per pixel of an operation computed pixel by pixel.
+constexpr double ternaryPixelCost = 4;
+
+// `color` as a pixel of the 32-bit `format`.
+quint32 devicePixel(QRgb color, QImage::Format format)
+{
+    QImage one(1, 1, QImage::Format_ARGB32);
+    one.setPixel(0, 0, color | 0xFF000000u);
+    return *reinterpret_cast<const quint32 *>(one.convertToFormat(format).constScanLine(0));
+}
+
+} // namespace
+
+// A blit without a bitmap is played as GDI plays it, as a pattern blit: one whose operation
+// reads the source fails and draws nothing.
 void Engine::patBlt(quint32 rop, int x, int y, int w, int h)
 {
+    if (ropUsesSource(rop))
+        return;
     const QRectF r = QRectF(map(x, y), map(double(x) + w, double(y) + h)).normalized();
     if (r.isEmpty())
         return;
+    if (blitOp(rop).kind == BlitOp::Ternary) {
+        if (measuring())
+            return addBounds(r);
+        ternaryBlit(ropIndex(rop), r, nullptr, {}, false, false);
+        return;
+    }
     QPainterPath path;
     path.addRect(r);
     const BlitOp op = blitOp(rop);
@@ -70,6 +95,8 @@ void Engine::blit(quint32 rop, int dx, int dy, int dw, int dh, int sx, int sy, i
     if (!spend(visible.width() * visible.height()))
         return;
     const BlitOp op = blitOp(rop);
+    if (op.kind == BlitOp::Ternary)
+        return ternaryBlit(ropIndex(rop), dest, &image, clamped, mirrorX, mirrorY);
     applyClip();
     m_painter->save();
     m_painter->setCompositionMode(op.mode);
@@ -81,6 +108,87 @@ void Engine::blit(quint32 rop, int dx, int dy, int dw, int dh, int sx, int sy, i
     m_painter->drawImage(dest, image, QRectF(clamped));
     m_painter->restore();
     m_clipDirty = true;
+}
+
+// The pixels whose centres lie in `dest` (and in the clip) get the operation `index` of the
+// brush's pattern, the source pixel drawn there (nearest to its place in `source` of `image`,
+// mirrored as asked; 0 without an image) and the pixel already there. Works on the QImage the
+// painter draws into, in its own 32-bit format.
+void Engine::ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, const QRect &source, bool mirrorX,
+                         bool mirrorY)
+{
+    auto *device = dynamic_cast<QImage *>(m_painter->device());
+    if (!device || device->depth() != 32)
+        return skip();
+    QRegion area(deviceRect(dest).intersected(device->rect()));
+    if (m_dc.clipped)
+        area &= m_dc.clip;
+    if (area.isEmpty())
+        return;
+    const QRect bounds = area.boundingRect();
+    if (!spend(ternaryPixelCost * double(bounds.width()) * bounds.height()))
+        return;
+    const QImage::Format format = device->format();
+    const quint8 r = index;
+    const bool usesPattern = (r & 0x0F) != (r >> 4);
+    QImage tile; // the brush's tile, in the device's format...
+    QImage tileAlpha; // ...and with its transparency
+    quint32 solid = 0;
+    if (usesPattern) {
+        if (m_dc.brush.style == brush::null)
+            return;
+        const QBrush b = qbrush(m_dc.brush);
+        if (b.style() == Qt::TexturePattern) {
+            tileAlpha = b.textureImage().convertToFormat(QImage::Format_ARGB32);
+            tile = tileAlpha.convertToFormat(format);
+        } else {
+            solid = devicePixel(b.color().rgb(), format);
+        }
+    }
+    QImage src;
+    if (image)
+        src = image->copy(source).convertToFormat(format);
+    constexpr quint32 colorMask = 0x00FFFFFFu;
+    const quint32 opaque = devicePixel(qRgb(0, 0, 0), format) & ~colorMask;
+    std::vector<int> columns;
+    for (const QRect &rect : area) {
+        if (!src.isNull()) {
+            columns.resize(size_t(rect.width()));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                double u = (x + 0.5 - dest.left()) / dest.width();
+                if (mirrorX)
+                    u = 1 - u;
+                columns[size_t(x - rect.left())] = std::clamp(int(std::floor(u * src.width())), 0, src.width() - 1);
+            }
+        }
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto *row = reinterpret_cast<quint32 *>(device->scanLine(y));
+            const quint32 *srcRow = nullptr;
+            if (!src.isNull()) {
+                double v = (y + 0.5 - dest.top()) / dest.height();
+                if (mirrorY)
+                    v = 1 - v;
+                srcRow = reinterpret_cast<const quint32 *>(
+                    src.constScanLine(std::clamp(int(std::floor(v * src.height())), 0, src.height() - 1)));
+            }
+            const quint32 *tileRow = nullptr;
+            const QRgb *alphaRow = nullptr;
+            if (!tile.isNull()) {
+                tileRow = reinterpret_cast<const quint32 *>(tile.constScanLine(y % tile.height()));
+                alphaRow = reinterpret_cast<const QRgb *>(tileAlpha.constScanLine(y % tile.height()));
+            }
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                quint32 p = solid;
+                if (tileRow) {
+                    if (qAlpha(alphaRow[x % tile.width()]) == 0)
+                        continue; // a gap of a hatch drawn transparent
+                    p = tileRow[x % tile.width()];
+                }
+                const quint32 s = srcRow ? srcRow[columns[size_t(x - rect.left())]] : 0;
+                row[x] = (ternaryRop(index, p, s, row[x]) & colorMask) | opaque;
+            }
+        }
+    }
 }
 
 } // namespace tessik::platform::wmf

@@ -9,6 +9,10 @@ namespace {
 // Beyond this many rectangles a clip region is replaced by its bounding box.
 constexpr qint64 maxClipRects = 10000;
 
+// Budget units per pixel a flood fill reaches: the search reads it and its neighbours, marks
+// it, and fills it.
+constexpr double floodPixelCost = 4;
+
 } // namespace
 
 QRegion Engine::deviceRegion(const RegionObject &region) const
@@ -113,10 +117,14 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
     if (qint64(w) * h > (qint64(1) << 24))
         return skip();
     const int x0 = int(std::floor(at.x())), y0 = int(std::floor(at.y()));
-    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h)
+    // A seed outside the picture or outside the clip fails, as in GDI: nothing is filled.
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h || (m_dc.clipped && !m_dc.clip.contains(QPoint(x0, y0))))
         return;
-    if (!spend(4.0 * double(w) * h)) // the search reads and marks every pixel it reaches
+    // The marks are cleared for the whole output; the search then pays for the pixels it
+    // reaches, and gives up (drawing nothing) when they would pass the budget.
+    if (!spend(double(w) * h / 8))
         return;
+    const double reachable = remainingBudget() / floodPixelCost;
     // Compare colours in the image's own format, without the alpha or padding byte.
     QImage one(1, 1, QImage::Format_ARGB32);
     one.setPixel(0, 0, target);
@@ -134,6 +142,7 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
     // The filled spans are drawn once the search is done (drawing during it would change the
     // colours it compares), a few thousand at a time.
     std::vector<QRect> spans;
+    double reached = 0;
     while (!stack.empty()) {
         const QPoint s = stack.back();
         stack.pop_back();
@@ -147,6 +156,11 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
         for (int px = l; px <= r; ++px)
             seen[size_t(s.y()) * size_t(w) + size_t(px)] = true;
         spans.emplace_back(l, s.y(), r - l + 1, 1);
+        reached += r - l + 1;
+        if (reached > reachable) {
+            spend(reached * floodPixelCost);
+            return;
+        }
         for (const int ny : { s.y() - 1, s.y() + 1 }) {
             if (ny < 0 || ny >= h)
                 continue;
@@ -156,6 +170,7 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
             }
         }
     }
+    spend(reached * floodPixelCost);
     applyClip();
     const QBrush brush = qbrush(m_dc.brush);
     for (size_t first = 0; first < spans.size(); first += 4096) {

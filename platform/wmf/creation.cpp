@@ -125,6 +125,7 @@ bool createDibPatternBrush(Engine &engine, const RecordParams &p)
         } else {
             b.pattern = decodePackedDib(p.fromByte(4), p.u16(1) == dibPalColors, engine.selectedPalette()).image;
         }
+        engine.spend(double(b.pattern.width()) * b.pattern.height());
         if (b.pattern.isNull()) {
             engine.skip();
             patternUnusable(b);
@@ -148,6 +149,7 @@ bool createPatternBrush(Engine &engine, const RecordParams &p)
         bitmap.append(p.fromByte(32));
         b.pattern = decodeBitmap16(bitmap, qRgb(0, 0, 0), qRgb(255, 255, 255));
         b.monoPattern = p.u8(9) == 1;
+        engine.spend(double(b.pattern.width()) * b.pattern.height());
     }
     if (b.pattern.isNull()) {
         b.style = brush::solid;

@@ -84,6 +84,7 @@ RecordGroup recordGroup(quint8 function)
     case fnStretchDib:
     case fnSetDibToDev:
         return RecordGroup::Bitmap;
+    case fnEscape: // comments and printer control: nothing a screen shows
     case fnSetRelAbs:
     case fnSetMapperFlags:
     case fnSetTextJustification:
@@ -95,6 +96,16 @@ RecordGroup recordGroup(quint8 function)
 }
 
 namespace {
+
+// Budget units every record costs, and an object creation more.
+constexpr double recordCost = 16;
+constexpr double objectCost = 64;
+
+// The pixels a decoded bitmap cost to decode.
+double pixels(const QImage &image)
+{
+    return double(image.width()) * image.height();
+}
 
 // One record being played: its parameters and the engine, with the check that the record has
 // the words its kind needs (shorter ones are skipped and counted).
@@ -232,6 +243,9 @@ bool playObject(const Record &r)
             palette->colors.resize(p.u16(0), qRgb(0, 0, 0));
         break;
     default:
+        // Creating an object reads all its record and may decode a bitmap (counted there).
+        if (!e.spend(objectCost + double(p.words())))
+            return false;
         return createObject(e, r.fn, p);
     }
     return true;
@@ -488,15 +502,19 @@ void playBlit(const Record &r)
         sw = dw;
         sh = dh;
     }
-    if (noBitmap || blitOp(rop).kind != BlitOp::Source)
+    if (noBitmap || !ropUsesSource(rop))
         return e.patBlt(rop, dx, dy, dw, dh);
     if (e.measuring())
         return e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, QImage(), true);
     if (r.fn == fnDibBitBlt || r.fn == fnDibStretchBlt) {
         const Dib dib = decodePackedDib(p.fromByte(w * 2), false, nullptr);
+        if (!e.spend(pixels(dib.image)))
+            return;
         e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, dib.image, dib.bottomUp);
     } else {
         const QImage image = decodeBitmap16(p.fromByte(w * 2), e.dc().textColor, e.dc().bkColor);
+        if (!e.spend(pixels(image)))
+            return;
         e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, image, false);
     }
 }
@@ -517,11 +535,13 @@ void playBitmap(const Record &r)
         const bool paletteColors = p.u16(2) == dibPalColors;
         const int sh = p.i16(3), sw = p.i16(4), sy = p.i16(5), sx = p.i16(6);
         const int dh = p.i16(7), dw = p.i16(8), dy = p.i16(9), dx = p.i16(10);
-        if (blitOp(rop).kind != BlitOp::Source)
+        if (!ropUsesSource(rop))
             return e.patBlt(rop, dx, dy, dw, dh);
         if (e.measuring())
             return e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, QImage(), true);
         const Dib dib = decodePackedDib(p.fromByte(22), paletteColors, e.selectedPalette());
+        if (!e.spend(pixels(dib.image)))
+            return;
         e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, dib.image, dib.bottomUp);
         break;
     }
@@ -533,6 +553,8 @@ void playBitmap(const Record &r)
         if (e.measuring())
             return e.blit(rop3::srcCopy, dx, dy, w, h, sx, sy, w, h, QImage(), true);
         const Dib dib = decodePackedDib(p.fromByte(18), paletteColors, e.selectedPalette());
+        if (!e.spend(pixels(dib.image)))
+            return;
         e.blit(rop3::srcCopy, dx, dy, w, h, sx, sy, w, h, dib.image, dib.bottomUp);
         break;
     }
@@ -547,6 +569,8 @@ void playBitmap(const Record &r)
 bool playRecord(Engine &engine, quint8 function, const RecordParams &p)
 {
     engine.countRecord();
+    if (!engine.spend(recordCost))
+        return false;
     const Record r { engine, function, p };
     switch (recordGroup(function)) {
     case RecordGroup::End:

@@ -155,8 +155,12 @@ void Engine::fixIsotropic()
 
 void Engine::noteWindow()
 {
-    if (measuring() && !m_drew && m_windowExtSet && scalable(m_dc.mapMode))
+    if (!measuring() || m_drew)
+        return;
+    if (m_windowExtSet && scalable(m_dc.mapMode))
         m_frameWindow = QRectF(m_dc.wOx, m_dc.wOy, m_dc.wEx, m_dc.wEy);
+    else if (m_textWindow && m_dc.mapMode == mmText)
+        m_frameWindow = QRectF(QPointF(m_dc.wOx, m_dc.wOy), *m_textWindow);
 }
 
 void Engine::setMapMode(int mode)
@@ -188,8 +192,17 @@ void Engine::setWindowOrg(double x, double y, bool offset)
 
 void Engine::setWindowExt(double x, double y)
 {
-    if (x == 0 || y == 0 || !scalable(m_dc.mapMode))
+    if (x == 0 || y == 0)
         return;
+    if (!scalable(m_dc.mapMode)) {
+        // GDI ignores a window extent without a scalable mapping mode, but a plain file that
+        // sets one before drawing means it as its frame.
+        if (m_dc.mapMode == mmText) {
+            m_textWindow = QSizeF(x, y);
+            noteWindow();
+        }
+        return;
+    }
     m_dc.wEx = x;
     m_dc.wEy = y;
     fixIsotropic();
@@ -355,8 +368,8 @@ bool Engine::spend(double work)
         return true;
     m_work += work;
     if (m_work > m_budget) {
-        m_problem = { QStringLiteral("drawing stopped: the picture asks for more work than Tessik spends on one "
-                                     "metafile (about %1 pixels touched)")
+        m_problem = { QStringLiteral("drawing stopped because it asks for more work than Tessik spends on one "
+                                     "metafile (about %1 pixels written)")
                           .arg(grouped(qint64(m_budget))),
                       false };
         return false;

@@ -139,9 +139,16 @@ public:
     // The selected palette's colours, or null when none is selected.
     const std::vector<QRgb> *selectedPalette() const;
     PaletteObject *selectedPaletteObject();
-    // Spends the work of making a pattern brush of `pixels` pixels.
-    bool spendOnPattern(double pixels) { return spend(pixels); }
     qsizetype &patternBytes() { return m_patternBytes; }
+
+    // --- The drawing budget. Every call that draws counts its true cost in units of about one
+    // pixel written: the pixels it covers, the rows each edge of a shape crosses (what the
+    // rasteriser pays for), the pixels of bitmaps and pattern brushes it decodes or converts,
+    // the area a flood fill reaches, and a little for every record. When the budget (about a
+    // second of drawing, or 16 times the output's pixels if that is more) is spent, drawing
+    // stops and problem() says so; measuring costs nothing.
+    bool spend(double work);
+    double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
 
     // --- Shapes (shapes.cpp); coordinates in logical units
     void moveTo(int x, int y) { m_dc.cp = QPoint(x, y); }
@@ -199,6 +206,8 @@ public:
 private:
     void combineClip(const QRegion &region, int mode);
     QPainterPath mapPath(const QPainterPath &logical) const;
+    void ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, const QRect &source, bool mirrorX,
+                     bool mirrorY);
     static double clampCoordinate(double v)
     {
         constexpr double guardBand = 4.0 * 1024 * 1024;
@@ -209,16 +218,18 @@ private:
     void updateMapping();
     void applyWorldTransform();
     void fixIsotropic();
+    QRectF boxShape(int left, int top, int right, int bottom) const;
     void noteWindow();
 
-    bool spend(double work);
     bool countPoints(qint64 n);
     void addBounds(const QRectF &r);
     void applyClip();
     bool applyRop2();
     QPen qpen() const;
-    QBrush qbrush(const BrushObject &brush) const;
-    void drawPath(const QPainterPath &path, bool fill, bool boxShape);
+    QBrush qbrush(const BrushObject &brush);
+    // Fills and outlines a device-space path; `boxShape` for the shapes an inside-frame pen
+    // keeps within their box, `gdiBox` for the boxes of Rectangle, Ellipse and RoundRect.
+    void drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox = false);
     void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
     QRegion deviceRegion(const RegionObject &region) const;
 
@@ -231,6 +242,13 @@ private:
     qint64 m_savesBeyondCap = 0;
     ObjectTable m_objects;
     qsizetype m_patternBytes = 0;
+    // The last monochrome pattern brought to the text and background colours, for reuse.
+    struct MonoTile
+    {
+        qint64 key = 0;
+        QRgb text = 0, background = 0;
+        QImage tile;
+    } m_monoTile;
 
     double m_outScaleX = 1, m_outScaleY = 1;
     double m_sx = 1, m_sy = 1, m_tx = 0, m_ty = 0;
@@ -248,6 +266,7 @@ private:
     bool m_drew = false;
     QRectF m_bounds;
     bool m_windowExtSet = false;
+    std::optional<QSizeF> m_textWindow; // a window extent set in MM_TEXT, for the frame only
     std::optional<QRectF> m_frameWindow;
 };
 

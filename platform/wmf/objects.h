@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
+#include <queue>
 #include <variant>
 #include <vector>
 
@@ -101,9 +103,9 @@ public:
     }
 
 private:
-    int freeSlot();
-
     std::vector<Object> m_slots;
+    // The free slots, lowest on top, so a creation costs a few steps however full the table.
+    std::priority_queue<int, std::vector<int>, std::greater<>> m_free;
     int m_limit;
 };
 

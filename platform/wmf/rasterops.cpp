@@ -59,14 +59,10 @@ BlitOp blitOp(quint32 rop)
         return { BlitOp::Source, QPainter::RasterOp_NotSourceAndNotDestination, 0 };
     case rop3::mergePaint:
         return { BlitOp::Source, QPainter::RasterOp_NotSourceOrDestination, 0 };
-    case rop3::mergeCopy:
-        return { BlitOp::Source, QPainter::CompositionMode_SourceOver, 0 }; // approximated
     case rop3::patCopy:
         return { BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0 };
     case rop3::patInvert:
         return { BlitOp::Pattern, QPainter::RasterOp_SourceXorDestination, 0 };
-    case rop3::patPaint:
-        return { BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0 }; // approximated
     case rop3::dstInvert:
         return { BlitOp::Destination, QPainter::RasterOp_NotDestination, 0 };
     case rop3::blackness:
@@ -78,15 +74,19 @@ BlitOp blitOp(quint32 rop)
     default:
         break;
     }
-    // Unknown codes: classify by the operands the operation index uses.
-    const quint32 r = (rop >> 16) & 0xFF;
-    const bool usesSource = (r & 0x33) != ((r & 0xCC) >> 2);
-    const bool usesPattern = (r & 0x0F) != (r >> 4);
-    if (usesSource)
-        return { BlitOp::Source, QPainter::CompositionMode_SourceOver, 0 };
-    if (usesPattern)
-        return { BlitOp::Pattern, QPainter::CompositionMode_SourceOver, 0 };
-    return { BlitOp::Destination, QPainter::RasterOp_NotDestination, 0 };
+    return { BlitOp::Ternary, QPainter::CompositionMode_SourceOver, 0 };
+}
+
+bool ropUsesSource(quint32 rop)
+{
+    const quint8 r = ropIndex(rop);
+    return (r & 0x33) != ((r & 0xCC) >> 2);
+}
+
+bool ropUsesPattern(quint32 rop)
+{
+    const quint8 r = ropIndex(rop);
+    return (r & 0x0F) != (r >> 4);
 }
 
 } // namespace tessik::platform::wmf

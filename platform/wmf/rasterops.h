@@ -12,15 +12,38 @@ namespace tessik::platform::wmf {
 // for rop2::copyPen and unknown values. rop2::nop draws nothing and is handled by the caller.
 QPainter::CompositionMode rop2Mode(int rop2);
 
-// How a blit's ternary raster operation is drawn: from the bitmap (Source) with a Qt
-// composition mode, with the brush only (Pattern), on the destination only, or as a fill with
-// a fixed colour. Unknown codes are classified by the operands they use.
+// How a blit's ternary raster operation is drawn: from the bitmap (Source) or with the brush
+// only (Pattern) through a Qt composition mode, on the destination only, as a fill with a
+// fixed colour, or, for the operations Qt has no mode for (those that combine the brush with
+// the bitmap, and every code without a name), pixel by pixel from its truth table (Ternary).
 struct BlitOp
 {
-    enum Kind { Source, Pattern, Destination, Fill } kind = Source;
+    enum Kind { Source, Pattern, Destination, Fill, Ternary } kind = Source;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     QRgb fill = 0;
 };
 BlitOp blitOp(quint32 rop);
+
+// The operation index of a ternary raster operation code: its truth table, bit p*4 + s*2 + d
+// giving the result for pattern bit p, source bit s and destination bit d.
+inline quint8 ropIndex(quint32 rop)
+{
+    return quint8(rop >> 16);
+}
+
+// Whether the result depends on the source (the bitmap), or on the pattern (the brush).
+bool ropUsesSource(quint32 rop);
+bool ropUsesPattern(quint32 rop);
+
+// The operation applied to every bit of the pattern, source and destination words.
+inline quint32 ternaryRop(quint8 index, quint32 p, quint32 s, quint32 d)
+{
+    quint32 result = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (index >> bit & 1)
+            result |= (bit & 4 ? p : ~p) & (bit & 2 ? s : ~s) & (bit & 1 ? d : ~d);
+    }
+    return result;
+}
 
 } // namespace tessik::platform::wmf

@@ -4,11 +4,13 @@
 
 #include "bytereader.h"
 #include "dispatch.h"
+#include "drawingthreads.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace tessik::platform {
 
@@ -195,13 +197,23 @@ DrawReport WmfPicture::draw(QPainter &painter, QSize size) const
     DrawReport report;
     if (size.width() <= 0 || size.height() <= 0)
         return report;
+    if (!wmf::prepareDrawingThreads()) {
+        report.outOfMemory = true;
+        report.stopped = QStringLiteral("not enough memory to start drawing");
+        return report;
+    }
     painter.save();
-    wmf::Engine engine(m_frame, &painter, size, m_objectSlots, engineLimits);
-    play(engine);
+    try {
+        wmf::Engine engine(m_frame, &painter, size, m_objectSlots, engineLimits);
+        play(engine);
+        report.played = engine.played();
+        report.skipped = engine.skipped();
+        report.stopped = engine.problem().reason;
+    } catch (const std::bad_alloc &) {
+        report.outOfMemory = true;
+        report.stopped = QStringLiteral("not enough memory to draw it");
+    }
     painter.restore();
-    report.played = engine.played();
-    report.skipped = engine.skipped();
-    report.stopped = engine.problem().reason;
     return report;
 }
 

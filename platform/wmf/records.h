@@ -98,7 +98,7 @@ enum class RecordGroup {
     Clip, // clipping and region drawing
     Text,
     Bitmap, // blits and DIBs
-    Ignored, // state the player does not use: applied by doing nothing
+    Ignored, // state the player does not use, escapes: applied by doing nothing
     Unknown, // not played: skipped and counted
 };
 
@@ -151,6 +151,17 @@ inline constexpr int pattern = 3;
 inline constexpr int dibPattern = 5;
 inline constexpr int dibPatternPt = 6;
 } // namespace brush
+
+// Hatch styles: 0 to 5 are line patterns (bitmaps.h); the later ones fill solid in the brush's,
+// the text or the background colour (dithering is not simulated).
+namespace hatch {
+inline constexpr int solidColor = 6;
+inline constexpr int ditheredColor = 7;
+inline constexpr int solidTextColor = 8;
+inline constexpr int ditheredTextColor = 9;
+inline constexpr int solidBkColor = 10;
+inline constexpr int ditheredBkColor = 11;
+} // namespace hatch
 
 // Colour usage of DIBs: the colour table holds colours, or indices into the selected palette.
 inline constexpr int dibRgbColors = 0;

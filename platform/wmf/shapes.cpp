@@ -8,6 +8,14 @@
 
 namespace tessik::platform::wmf {
 
+namespace {
+
+// Budget units (pixels written) per row an edge crosses: Qt's rasteriser takes a few hundred
+// nanoseconds for each, against about four for a pixel.
+constexpr double edgeRowCost = 80;
+
+} // namespace
+
 // Sets the composition for pen and brush output; false when nothing is to be drawn (R2_NOP).
 bool Engine::applyRop2()
 {
@@ -76,25 +84,45 @@ QPen Engine::qpen() const
     return q;
 }
 
-QBrush Engine::qbrush(const BrushObject &b) const
+QBrush Engine::qbrush(const BrushObject &b)
 {
     switch (b.style) {
     case brush::null:
         return QBrush(Qt::NoBrush);
     case brush::hatched:
-        return QBrush(hatchTile(b.hatch, b.color, m_dc.bkMode == bkOpaque, m_dc.bkColor));
+        switch (b.hatch) {
+        case hatch::solidColor:
+        case hatch::ditheredColor:
+            return QBrush(QColor(b.color));
+        case hatch::solidTextColor:
+        case hatch::ditheredTextColor:
+            return QBrush(QColor(m_dc.textColor));
+        case hatch::solidBkColor:
+        case hatch::ditheredBkColor:
+            return QBrush(QColor(m_dc.bkColor));
+        default:
+            return QBrush(hatchTile(b.hatch, b.color, m_dc.bkMode == bkOpaque, m_dc.bkColor));
+        }
     case brush::pattern:
     case brush::dibPattern:
     case brush::dibPatternPt:
         if (!b.pattern.isNull()) {
             if (b.monoPattern) {
-                QImage tile = b.pattern.copy();
-                for (int y = 0; y < tile.height(); ++y) {
-                    auto *row = reinterpret_cast<QRgb *>(tile.scanLine(y));
-                    for (int x = 0; x < tile.width(); ++x)
-                        row[x] = qRed(row[x]) ? m_dc.bkColor : m_dc.textColor;
+                // The 1 bits take the background colour and the 0 bits the text colour of the
+                // moment; the converted tile is kept while the colours stay.
+                MonoTile &cached = m_monoTile;
+                if (cached.tile.isNull() || cached.key != b.pattern.cacheKey() || cached.text != m_dc.textColor
+                    || cached.background != m_dc.bkColor) {
+                    spend(double(b.pattern.width()) * b.pattern.height());
+                    QImage tile = b.pattern.copy();
+                    for (int y = 0; y < tile.height(); ++y) {
+                        auto *row = reinterpret_cast<QRgb *>(tile.scanLine(y));
+                        for (int x = 0; x < tile.width(); ++x)
+                            row[x] = qRed(row[x]) ? m_dc.bkColor : m_dc.textColor;
+                    }
+                    cached = { b.pattern.cacheKey(), m_dc.textColor, m_dc.bkColor, std::move(tile) };
                 }
-                return QBrush(tile);
+                return QBrush(cached.tile);
             }
             return QBrush(b.pattern);
         }
@@ -106,7 +134,7 @@ QBrush Engine::qbrush(const BrushObject &b) const
 
 // Fills (with the brush) and outlines (with the pen) a device-space path, with the current
 // ROP2, clip and budget. Box shapes with an inside-frame pen keep their stroke inside the box.
-void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape)
+void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox)
 {
     const QRectF box = path.controlPointRect();
     if (measuring()) {
@@ -134,15 +162,28 @@ void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape)
                                .intersected(box.adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF()))
                                .width();
     const double area = visible * std::min(box.height() + 2 * pen.widthF(), double(m_out.height()));
-    // Points cost more than pixels: each is a rasteriser edge.
-    if (!spend(std::max(area, 0.0) + 64.0 * double(path.elementCount())))
+    // Points cost more than pixels: each is a rasteriser edge, paid for on every row it
+    // crosses (a zigzag of a few dozen points over the whole height costs far more than its
+    // area).
+    double edgeRows = 0;
+    const double rows = m_out.height();
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (e.isMoveTo())
+            continue;
+        const double a = std::clamp(path.elementAt(i - 1).y, 0.0, rows), b = std::clamp(e.y, 0.0, rows);
+        edgeRows += std::abs(b - a);
+    }
+    if (!spend(std::max(area, 0.0) + 64.0 * double(path.elementCount()) + edgeRowCost * edgeRows))
         return;
     applyClip();
     applyRop2();
     if (brush.style() != Qt::NoBrush) {
         m_painter->setPen(Qt::NoPen);
         m_painter->setBrush(brush);
-        m_painter->drawPath(shape);
+        // A box through pixel centres is filled a hair up and to the left, so the centres on
+        // its left and top edges are inside and those on its right and bottom edges outside.
+        m_painter->drawPath(gdiBox ? shape.translated(-1.0 / 16, -1.0 / 16) : shape);
     }
     if (pen.style() != Qt::NoPen) {
         // In the opaque background mode the gaps of a dashed line take the background colour.
@@ -188,36 +229,53 @@ bool Engine::lineTo(int x, int y)
     return true;
 }
 
+// In the compatible graphics mode GDI leaves out the right and bottom edge of a box: its
+// outline runs through the centres of the first and last pixels inside the box, and without a
+// pen the filled area ends a pixel before those edges. A path through the pixel centres gives
+// both (Qt's aliased stroke cannot round such a line to a neighbouring pixel, and its fill
+// is nudged to take the centres on its near edges only). The drawn bounds of measuring keep
+// the whole box.
+QRectF Engine::boxShape(int left, int top, int right, int bottom) const
+{
+    QRectF r = mapRect(left, top, right, bottom);
+    if (!measuring()) {
+        r.setRight(std::max(r.left(), r.right() - 1));
+        r.setBottom(std::max(r.top(), r.bottom() - 1));
+        r.translate(0.5, 0.5);
+    }
+    return r;
+}
+
 bool Engine::rectangle(int left, int top, int right, int bottom)
 {
     QPainterPath path;
-    path.addRect(mapRect(left, top, right, bottom));
+    path.addRect(boxShape(left, top, right, bottom));
     if (!countPoints(4))
         return false;
-    drawPath(path, true, true);
+    drawPath(path, true, true, true);
     return true;
 }
 
 bool Engine::ellipse(int left, int top, int right, int bottom)
 {
     QPainterPath path;
-    path.addEllipse(mapRect(left, top, right, bottom));
+    path.addEllipse(boxShape(left, top, right, bottom));
     if (!countPoints(4))
         return false;
-    drawPath(path, true, true);
+    drawPath(path, true, true, true);
     return true;
 }
 
 bool Engine::roundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
 {
-    const QRectF r = mapRect(left, top, right, bottom);
+    const QRectF r = boxShape(left, top, right, bottom);
     const double rw = std::min(std::abs(cornerWidth * m_sx) / 2, r.width() / 2);
     const double rh = std::min(std::abs(cornerHeight * m_sy) / 2, r.height() / 2);
     QPainterPath path;
     path.addRoundedRect(r, rw, rh);
     if (!countPoints(4))
         return false;
-    drawPath(path, true, true);
+    drawPath(path, true, true, true);
     return true;
 }
 

@@ -209,6 +209,8 @@ char16_t symbolCharacter(unsigned char b)
         return u'\u00A9';
     case 0xD4:
         return u'\u2122';
+    case 0xE0:
+        return u'\u25CA'; // lozenge
     case 0xE1:
         return u'\u2329';
     case 0xE2:

@@ -455,7 +455,7 @@ TEST(EmfDrawing, StopsWhenItsBudgetIsSpent)
         w.rectangle(0, 0, 1024, 1024);
     w.createBrush(2, 0, blue).selectObject(2).rectangle(0, 0, 1024, 1024);
     const Drawn d = render(w.file());
-    EXPECT_TRUE(d.report.stopped.startsWith(QLatin1String("drawing stopped: the picture asks for more work")))
+    EXPECT_TRUE(d.report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")))
         << d.report.stopped.toStdString();
     EXPECT_EQ(at(d.image, 512, 512), red); // the last, blue rectangle was not drawn
 }

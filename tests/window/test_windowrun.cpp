@@ -387,3 +387,20 @@ TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
 }
 
 } // namespace
+
+TEST_F(RunTest, MetafileDrawnInPartIsWrittenAndTheNoteSaysSo)
+{
+    const QString picture = test::testData(QStringLiteral("bad-input/wmf/polypolygon-edges-across-every-row.wmf"));
+    choose(0, picture);
+    choose(1, page("part.htm"));
+    find<QCheckBox>("chkLbrowser")->setChecked(true);
+    window.cmdGo_Click();
+    EXPECT_TRUE(test::fileContents(page("part.htm")).startsWith("<html>"));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Tessik - Warning"));
+    EXPECT_TRUE(desktop.messages[0].text.startsWith(
+        QStringLiteral("The picture \"%1\" was drawn only in part: drawing stopped because")
+            .arg(QDir::toNativeSeparators(picture))))
+        << desktop.messages[0].text.toStdString();
+    EXPECT_EQ(desktop.opened, QStringList { page("part.htm") });
+}

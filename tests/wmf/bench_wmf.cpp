@@ -1,5 +1,8 @@
-// How long playing the real metafiles takes, at their natural size and enlarged.
+// How long playing the real metafiles takes, at their natural size and enlarged, and how long
+// the costly hostile ones take before the drawing budget stops them (about a second at their
+// natural size, proportional to the canvas when scaled).
 
+#include "hostilemetafiles.h"
 #include "testsupport.h"
 #include "wmf/wmfpicture.h"
 
@@ -9,9 +12,33 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <map>
+
 using namespace tessik::platform;
 
 namespace {
+
+void play(benchmark::State &state, const QByteArray &bytes, int percent)
+{
+    const WmfReadResult read = readWmf(bytes);
+    if (!read.ok()) {
+        state.SkipWithError("fixture refused");
+        return;
+    }
+    const QSize size = read.picture->naturalSize() * percent / 100;
+    QImage image(size, QImage::Format_RGBX8888);
+    DrawReport report;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        report = read.picture->draw(painter, size);
+    }
+    state.SetLabel(QStringLiteral("%1 x %2%3")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(report.stopped.isEmpty() ? QString() : QStringLiteral(", stopped"))
+                       .toStdString());
+}
 
 void playFixture(benchmark::State &state, const char *name, int percent)
 {
@@ -20,19 +47,32 @@ void playFixture(benchmark::State &state, const char *name, int percent)
         state.SkipWithError("fixture missing");
         return;
     }
-    const WmfReadResult read = readWmf(file.readAll());
-    if (!read.ok()) {
-        state.SkipWithError("fixture refused");
-        return;
-    }
-    const QSize size = read.picture->naturalSize() * percent / 100;
-    QImage image(size, QImage::Format_RGBX8888);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        read.picture->draw(painter, size);
-    }
-    state.SetLabel(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+    play(state, file.readAll(), percent);
+}
+
+void playHostile(benchmark::State &state, QByteArray (*build)(), int percent)
+{
+    static std::map<QByteArray (*)(), QByteArray> files;
+    if (!files.count(build))
+        files[build] = build();
+    play(state, files[build], percent);
+}
+
+QByteArray patternBrushTiles()
+{
+    return tessik::test::hostile::patternBrushTiles();
+}
+QByteArray polyPolygonEdges()
+{
+    return tessik::test::hostile::polyPolygonEdges();
+}
+QByteArray floodFillRepeats()
+{
+    return tessik::test::hostile::floodFillRepeats();
+}
+QByteArray objectChurn()
+{
+    return tessik::test::hostile::objectChurn();
 }
 
 } // namespace
@@ -44,6 +84,13 @@ BENCHMARK_CAPTURE(playFixture, symbolFonts, "wmf2svg-symbol-font-tables.wmf", 10
 BENCHMARK_CAPTURE(playFixture, uemf, "libuemf-test_libuemf_ref.wmf", 100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(playFixture, libwmfTest, "libwmf-test.wmf", 100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(playFixture, clockAt400, "imagemagick-clock.wmf", 400)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playFixture, uemfAt400, "libuemf-test_libuemf_ref.wmf", 400)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(playHostile, patternBrushTiles, patternBrushTiles, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playHostile, polyPolygonEdges, polyPolygonEdges, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playHostile, polyPolygonEdgesAt400, polyPolygonEdges, 400)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playHostile, floodFillRepeats, floodFillRepeats, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playHostile, objectChurn, objectChurn, 100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

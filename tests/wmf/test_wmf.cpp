@@ -1,12 +1,18 @@
 // The metafile player, shown one behaviour at a time with files of a few records.
 
+#include "hostilemetafiles.h"
 #include "testsupport.h"
+#include "wmf/objects.h"
+#include "wmf/textencoding.h"
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
 #include <QPainter>
 
+#include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace tessik::platform;
 using namespace tessik::test;
@@ -34,6 +40,21 @@ QImage render(const QByteArray &bytes, QSize size = QSize())
     QPainter painter(&image);
     read.picture->draw(painter, size);
     return image;
+}
+
+// Reads `bytes` and plays them at their natural size onto white; the report of the drawing.
+DrawReport drawReport(const QByteArray &bytes)
+{
+    const WmfReadResult read = readWmf(bytes);
+    if (!read.ok()) {
+        ADD_FAILURE() << read.reason.toStdString();
+        return {};
+    }
+    const QSize size = read.picture->naturalSize();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    return read.picture->draw(painter, size);
 }
 
 QRgb at(const QImage &image, int x, int y)
@@ -88,8 +109,11 @@ TEST_P(FixedMappingMode, ConvertsItsUnitsTo96DotsPerInch)
     ASSERT_TRUE(read.ok()) << read.reason.toStdString();
     EXPECT_EQ(read.picture->naturalSize(), QSize(96, 48));
     const QImage image = render(w.plain());
-    for (const QPoint p : { QPoint(0, 0), QPoint(95, 0), QPoint(0, 47), QPoint(95, 47), QPoint(48, 24) })
+    for (const QPoint p : { QPoint(0, 0), QPoint(94, 0), QPoint(0, 46), QPoint(94, 46), QPoint(48, 24) })
         EXPECT_EQ(at(image, p.x(), p.y()), red) << p.x() << "," << p.y();
+    // Without a pen GDI's box is a pixel narrower and shorter than the rectangle.
+    EXPECT_EQ(at(image, 95, 24), white);
+    EXPECT_EQ(at(image, 48, 47), white);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FixedMappingMode,
@@ -195,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlainSizeCase { "DrawingBoundsInText", WmfWriter().rectangle(10, 20, 60, 40).ellipse(0, 30, 20, 45).plain(),
                         QSize(60, 25) },
         PlainSizeCase { "NothingDrawn", WmfWriter().plain(), QSize(256, 256) },
+        // A window without a mapping mode (which GDI itself ignores) still frames the file.
+        PlainSizeCase { "WindowWithoutMappingMode", WmfWriter().setWindowExt(300, 200).rectangle(0, 0, 10, 10).plain(),
+                        QSize(300, 200) },
+        PlainSizeCase { "LargeWindowWithoutMappingModeInTwips",
+                        WmfWriter().setWindowExt(4800, 1792).rectangle(0, 0, 10, 10).plain(), QSize(320, 119) },
         PlainSizeCase { "LongSideCapped", WmfWriter().setMapMode(8).setWindowExt(30000, 3000).plain(),
                         QSize(2000, 200) },
         PlainSizeCase { "PlaceableWithoutUnitsPerInchUsesTwips", WmfWriter().placeable(0, 0, 1440, 720, 0),
@@ -266,11 +295,12 @@ TEST(Objects, HatchedBrushHasDevicePixelLinesAndOpaqueGaps)
     w.record(0x0201, { 0x00FF, 0x0000 }); // background red
     w.createBrush(2, blue, 0).selectObject(1).rectangle(0, 0, 80, 80);
     const QImage image = render(w.placeable(0, 0, 80, 80, 96), QSize(160, 160));
-    // Horizontal hatch: one line in every 8 device rows, whatever the scale.
+    // Horizontal hatch: one line in every 8 device rows, whatever the scale (the last row, 159,
+    // is the box's bottom edge, which GDI leaves out).
     int lines = 0;
     for (int y = 0; y < 160; ++y)
         lines += at(image, 50, y) == blue;
-    EXPECT_EQ(lines, 20);
+    EXPECT_EQ(lines, 19);
     EXPECT_EQ(at(image, 50, 0), red);
 }
 
@@ -746,4 +776,321 @@ TEST(Damaged, ExpensiveDrawingStopsAtTheBudget)
     const DrawReport report = read.picture->draw(painter, image.size());
     EXPECT_TRUE(report.stopped.contains(QLatin1String("drawing stopped"))) << report.stopped.toStdString();
     EXPECT_LT(report.played, 1000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The drawing budget counts what each record really costs: files that look small but would
+// take minutes are stopped by counted work, and the same kind of drawing at a fair size is not.
+
+struct CostCase
+{
+    const char *name;
+    QByteArray file;
+    bool stopped; // the budget ends the drawing
+};
+
+class DrawingCost : public ::testing::TestWithParam<CostCase>
+{
+};
+
+TEST_P(DrawingCost, IsCountedAgainstTheBudget)
+{
+    const CostCase &c = GetParam();
+    const DrawReport report = drawReport(c.file);
+    EXPECT_FALSE(report.outOfMemory);
+    if (c.stopped) {
+        EXPECT_TRUE(report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")))
+            << report.stopped.toStdString();
+        EXPECT_TRUE(report.partial());
+    } else {
+        EXPECT_EQ(report.stopped, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, DrawingCost,
+                         ::testing::Values(
+                             // One conversion of a 2048 x 2048 pattern serves every box while the colours stay...
+                             CostCase { "PatternKeptWhileColoursStay", hostile::patternBrushTiles(2048, 300), false },
+                             // ...and each colour change pays for a new one: 300 x 4 million pixels.
+                             CostCase { "PatternConvertedForEveryColour", hostile::patternBrushTiles(2048, 300, true),
+                                        true },
+                             // 1,000 zigzags of 50 edges over 1,000 rows: 50 million edge rows.
+                             CostCase { "EdgesTimesRows", hostile::polyPolygonEdges(1000, 50), true },
+                             // The same polygons 10 rows high cost a hundredth.
+                             CostCase { "FewRowsPerEdge", hostile::polyPolygonEdges(1000, 50, 9), false },
+                             // A flood fill pays for the pixels it reaches: 3,000 fills of 156,000 pixels.
+                             CostCase { "FloodFillArea", hostile::floodFillRepeats(3000), true },
+                             CostCase { "FewFloodFills", hostile::floodFillRepeats(100), false }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+TEST(DrawingCost, ReproducersOfTheCorpusAreTheHostileFiles)
+{
+    // The bad-input corpus keeps these files as the builders write them.
+    const struct
+    {
+        const char *file;
+        QByteArray bytes;
+    } files[] = {
+        { "pattern-brush-converted-for-every-shape.wmf", hostile::patternBrushTiles(2048, 300) },
+        { "polypolygon-edges-across-every-row.wmf", hostile::polyPolygonEdges(1000, 50) },
+        { "flood-fill-repeated-thousands-of-times.wmf", hostile::floodFillRepeats(3000) },
+        { "object-table-full-churned.wmf", hostile::objectChurn(20000) },
+    };
+    for (const auto &f : files)
+        EXPECT_EQ(fileContents(testData(QStringLiteral("bad-input/wmf/") + QLatin1String(f.file))), f.bytes) << f.file;
+}
+
+TEST(DrawingCost, ChurningAFullObjectTableStillFindsTheLowestSlot)
+{
+    // 16,383 pens, the last deleted and made again 20,000 times, then a red brush in the one
+    // slot left: it is number 16,383 and fills the box.
+    WmfWriter w;
+    for (int i = 0; i < 16383; ++i)
+        w.createPen(5, 0, black);
+    for (int i = 0; i < 20000; ++i)
+        w.deleteObject(16382).createPen(5, 0, black);
+    w.selectObject(0).createBrush(0, red).selectObject(16383).rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), red);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The object table
+
+TEST(ObjectTable, GivesTheLowestFreeSlotAndGrowsToItsLimit)
+{
+    wmf::ObjectTable table(16, 40);
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(table.add(wmf::PenObject {}), i);
+    EXPECT_EQ(table.add(wmf::BrushObject {}), 16); // doubled to 32
+    EXPECT_TRUE(table.remove(3));
+    EXPECT_TRUE(table.remove(1));
+    EXPECT_FALSE(table.remove(1)); // already empty
+    EXPECT_FALSE(table.remove(39)); // never filled
+    EXPECT_EQ(table.add(wmf::PenObject {}), 1);
+    EXPECT_EQ(table.add(wmf::PenObject {}), 3);
+    EXPECT_NE(table.get<wmf::BrushObject>(16), nullptr);
+    EXPECT_EQ(table.get<wmf::PenObject>(16), nullptr);
+    for (int i = 17; i < 40; ++i)
+        ASSERT_EQ(table.add(wmf::PenObject {}), i); // 32, then the limit of 40
+    EXPECT_EQ(table.add(wmf::PenObject {}), -1);
+    EXPECT_TRUE(table.remove(20));
+    EXPECT_EQ(table.add(wmf::PenObject {}), 20);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The note for a picture drawn only in part
+
+struct NoteCase
+{
+    const char *name;
+    DrawReport report;
+    const char *note; // empty: no note
+};
+
+class PartialDrawingNote : public ::testing::TestWithParam<NoteCase>
+{
+};
+
+TEST_P(PartialDrawingNote, SaysWhatWasLeftOut)
+{
+    EXPECT_EQ(partialDrawingNote(QStringLiteral("pics/a.wmf"), GetParam().report), QString::fromUtf8(GetParam().note));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PartialDrawingNote,
+    ::testing::Values(NoteCase { "Complete", DrawReport { 40, 0, {}, false }, "" },
+                      NoteCase { "OneSkipped", DrawReport { 40, 1, {}, false },
+                                 "The picture \"pics/a.wmf\" was drawn only in part: 1 of its records was not drawn "
+                                 "(a kind Tessik does not draw, or damaged)." },
+                      NoteCase { "SkippedAndStopped",
+                                 DrawReport { 4000, 1200, QStringLiteral("drawing stopped because of x"), false },
+                                 "The picture \"pics/a.wmf\" was drawn only in part: 1,200 of its records were not "
+                                 "drawn (kinds Tessik does not draw, or damaged); drawing stopped because of x." }),
+    [](const auto &row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// As GDI draws: boxes, blits and flood fills
+
+TEST(GdiBoxes, LeaveOutTheirRightAndBottomEdge)
+{
+    // A one-pixel black pen and a red brush: each box covers left..right-1 and top..bottom-1,
+    // its outline on the first and last of those.
+    for (const quint16 shape : { quint16(0x041B), quint16(0x0418), quint16(0x061C) }) {
+        WmfWriter w;
+        w.createPen(0, 1, black).selectObject(0).createBrush(0, red).selectObject(1);
+        if (shape == 0x061C)
+            w.record(shape, { 4, 4, 10, 10, 2, 2 }); // RoundRect (2, 2)-(10, 10), corners 4 x 4
+        else
+            w.record(shape, { 10, 10, 2, 2 });
+        const QImage image = render(w.placeable(0, 0, 12, 12, 96));
+        EXPECT_EQ(at(image, 9, 6), black) << shape;
+        EXPECT_EQ(at(image, 6, 9), black) << shape;
+        EXPECT_EQ(at(image, 10, 6), white) << shape;
+        EXPECT_EQ(at(image, 6, 10), white) << shape;
+        EXPECT_EQ(at(image, 2, 6), black) << shape;
+        EXPECT_EQ(at(image, 6, 6), red) << shape;
+    }
+}
+
+namespace {
+
+// DIBSTRETCHBLT of a one-pixel 24-bit DIB of `color` over the logical box (x, y, w, h).
+WmfWriter &stretchPixel(WmfWriter &w, quint32 rop, QRgb color, int x, int y, int width, int height)
+{
+    QByteArray p;
+    put32(p, rop);
+    for (const int v : { 1, 1, 0, 0, height, width, y, x })
+        put16(p, quint32(v) & 0xFFFF);
+    for (const quint32 v : { 40u, 1u, 1u })
+        put32(p, v);
+    put16(p, 1); // planes
+    put16(p, 24); // bits
+    for (int i = 0; i < 6; ++i)
+        put32(p, 0);
+    p.append(char(qBlue(color))).append(char(qGreen(color))).append(char(qRed(color))).append('\0');
+    return w.recordBytes(0x0B41, p);
+}
+
+} // namespace
+
+// Every one of the 256 ternary operations, named or not, against its definition: with the
+// pattern 0xF0, the source 0xCC and the destination 0xAA in every channel, the result is the
+// operation's index itself.
+TEST(RasterOperations, EveryTernaryOperationFollowsItsTruthTable)
+{
+    const std::map<int, quint32> named = {
+        { 0xCC, 0x00CC0020 }, { 0xEE, 0x00EE0086 }, { 0x88, 0x008800C6 }, { 0x66, 0x00660046 },
+        { 0x44, 0x00440328 }, { 0x33, 0x00330008 }, { 0x11, 0x001100A6 }, { 0xBB, 0x00BB0226 },
+        { 0xC0, 0x00C000CA }, { 0xF0, 0x00F00021 }, { 0x5A, 0x005A0049 }, { 0xFB, 0x00FB0A09 },
+        { 0x55, 0x00550009 }, { 0x00, 0x00000042 }, { 0xFF, 0x00FF0062 }, { 0xAA, 0x00AA0029 },
+    };
+    const QRgb pattern = qRgb(0xF0, 0xF0, 0xF0), source = qRgb(0xCC, 0xCC, 0xCC), destination = qRgb(0xAA, 0xAA, 0xAA);
+    for (int index = 0; index < 256; ++index) {
+        const quint32 rop = named.count(index) ? named.at(index) : quint32(index) << 16;
+        WmfWriter w;
+        w.createBrush(0, destination).selectObject(0);
+        w.record(0x061D, { 0x0021, 0x00F0, 4, 4, 0, 0 }); // PATCOPY: the destination
+        w.createBrush(0, pattern).selectObject(1);
+        stretchPixel(w, rop, source, 0, 0, 4, 4);
+        const QImage image = render(w.placeable(0, 0, 4, 4, 96));
+        EXPECT_EQ(at(image, 1, 2), qRgb(index, index, index)) << "operation 0x" << std::hex << rop;
+    }
+}
+
+TEST(RasterOperations, BlitWithoutItsBitmapDrawsOnlyWhenItDoesNotReadTheSource)
+{
+    // A BITBLT record without a bitmap is a pattern blit: SRCCOPY and MERGECOPY need the
+    // missing source and draw nothing; PATCOPY fills with the brush.
+    for (const auto &[rop, drawn] : std::vector<std::pair<quint32, bool>> {
+             { 0x00CC0020, false }, { 0x00C000CA, false }, { 0x00FB0A09, false }, { 0x00F00021, true } }) {
+        WmfWriter w;
+        w.createBrush(0, red).selectObject(0);
+        // rop, source y, source x, reserved, height, width, y, x
+        w.record(0x0922, { int(rop & 0xFFFF), int(rop >> 16), 0, 0, 0, 10, 10, 0, 0 });
+        EXPECT_EQ(at(render(w.placeable(0, 0, 10, 10, 96)), 5, 5), drawn ? red : white) << std::hex << rop;
+    }
+}
+
+TEST(FloodFill, SeedOutsideTheClipFillsNothing)
+{
+    // A black frame, the clip the left half; a seed in the right half fails, one in the left
+    // half fills only the clipped part.
+    for (const auto &[seedX, left, right] :
+         std::vector<std::tuple<int, QRgb, QRgb>> { { 15, white, white }, { 5, red, white } }) {
+        WmfWriter w;
+        w.createPen(0, 1, black).selectObject(0).createBrush(1, 0).selectObject(1).rectangle(0, 0, 20, 20);
+        w.createBrush(0, red).selectObject(2).intersectClipRect(0, 0, 10, 20);
+        const QList<int> border = colorWords(black);
+        w.record(0x0419, { border[0], border[1], 10, seedX });
+        const QImage image = render(w.placeable(0, 0, 20, 20, 96));
+        EXPECT_EQ(at(image, 5, 10), left) << seedX;
+        EXPECT_EQ(at(image, 15, 10), right) << seedX;
+    }
+}
+
+TEST(Hatches, ExtendedStylesFillSolidInTheirColour)
+{
+    // Styles 6 and 7 take the brush's colour, 8 and 9 the text colour, 10 and 11 the
+    // background colour.
+    const std::vector<std::pair<int, QRgb>> styles
+        = { { 6, blue }, { 7, blue }, { 8, green }, { 9, green }, { 10, red }, { 11, red } };
+    for (const auto &[style, expected] : styles) {
+        WmfWriter w = withNullPen();
+        const QList<int> background = colorWords(red);
+        w.setTextColor(green).record(0x0201, { background[0], background[1] });
+        w.createBrush(2, blue, style).selectObject(1).rectangle(0, 0, 17, 17);
+        const QImage image = render(w.placeable(0, 0, 16, 16, 96));
+        for (const QPoint p : { QPoint(0, 0), QPoint(7, 7), QPoint(3, 12) })
+            EXPECT_EQ(at(image, p.x(), p.y()), expected) << style << " at " << p.x() << "," << p.y();
+    }
+}
+
+namespace {
+
+// BITBLT of a Bitmap16 (the header words, then `bits`) onto (0, 0) at its own size.
+QByteArray bitBlt16(int width, int height, int widthBytes, int bitsPixel, const QByteArray &bits)
+{
+    QByteArray p;
+    put32(p, 0x00CC0020);
+    for (const int v : { 0, 0, height, width, 0, 0 })
+        put16(p, quint32(v));
+    for (const int v : { 0, width, height, widthBytes })
+        put16(p, quint32(v));
+    p.append(char(1)).append(char(bitsPixel)).append(bits);
+    WmfWriter w;
+    w.recordBytes(0x0922, p);
+    return w.placeable(0, 0, width, height, 96);
+}
+
+} // namespace
+
+TEST(Bitmap16, RowsAWordApartWhenTheWidthInBytesClaimsMore)
+{
+    // 2 x 2 pixels of 24 bits: the header says 8 bytes a row, the bits hold rows of 6.
+    const QByteArray bits = QByteArray::fromHex("0000ff00ff00"
+                                                "ff00000000ff");
+    const QImage image = render(bitBlt16(2, 2, 8, 24, bits));
+    EXPECT_EQ(at(image, 0, 0), red);
+    EXPECT_EQ(at(image, 1, 0), green);
+    EXPECT_EQ(at(image, 0, 1), blue);
+    EXPECT_EQ(at(image, 1, 1), red);
+}
+
+TEST(Bitmap16, AFewBytesShortIsPaddedNotDropped)
+{
+    // 16 x 2 pixels of 1 bit, 2 bytes a row, the last byte missing: drawn, the missing bits 0
+    // (the text colour, black).
+    const QImage image = render(bitBlt16(16, 2, 2, 1, QByteArray::fromHex("ffffff")));
+    EXPECT_EQ(at(image, 3, 0), white);
+    EXPECT_EQ(at(image, 3, 1), white);
+    EXPECT_EQ(at(image, 12, 1), black);
+    // More than a row short is refused.
+    EXPECT_EQ(drawReport(bitBlt16(16, 4, 2, 1, QByteArray::fromHex("ffff"))).skipped, 1);
+    EXPECT_EQ(drawReport(bitBlt16(16, 2, 2, 1, QByteArray::fromHex("ffffff"))).skipped, 0);
+}
+
+TEST(Mapping, WindowWithoutMappingModeIsStretchedOverThePicture)
+{
+    // SetWindowExt 200 x 100 and no SetMapMode: the window is the picture, so a box over its
+    // bottom right quarter fills the picture's bottom right quarter.
+    WmfWriter w = withNullPen();
+    w.setWindowExt(200, 100).createBrush(0, red).selectObject(1).rectangle(100, 50, 201, 101);
+    const QImage image = render(w.plain());
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    EXPECT_EQ(at(image, 150, 75), red);
+    EXPECT_EQ(at(image, 199, 99), red);
+    EXPECT_EQ(at(image, 90, 75), white);
+    EXPECT_EQ(at(image, 150, 45), white);
+}
+
+TEST(SymbolText, CodesShowTheCharactersTheSymbolFontDraws)
+{
+    const struct
+    {
+        char code;
+        char16_t shown;
+    } codes[] = { { 'a', u'\u03B1' }, { 'W', u'\u03A9' }, { char(0xE0), u'\u25CA' }, { char(0xD4), u'\u2122' } };
+    for (const auto &c : codes)
+        EXPECT_EQ(wmf::decodeText(QByteArrayView(&c.code, 1), wmf::symbolCharSet), QString(QChar(c.shown)))
+            << int(quint8(c.code));
 }

@@ -1,0 +1,26 @@
+#include "drawreport.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStringList>
+
+namespace tessik::platform {
+
+QString partialDrawingNote(const QString &pictureName, const DrawReport &report)
+{
+    if (!report.partial())
+        return {};
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
+    QStringList parts;
+    if (report.skipped == 1)
+        parts << QStringLiteral("1 of its records was not drawn (a kind Tessik does not draw, or damaged)");
+    else if (report.skipped > 1)
+        parts << QStringLiteral("%1 of its records were not drawn (kinds Tessik does not draw, or damaged)")
+                     .arg(c.toString(report.skipped));
+    if (!report.stopped.isEmpty())
+        parts << report.stopped;
+    return QStringLiteral("The picture \"%1\" was drawn only in part: %2.")
+        .arg(QDir::toNativeSeparators(pictureName), parts.join(QStringLiteral("; ")));
+}
+
+} // namespace tessik::platform

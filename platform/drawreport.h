@@ -1,0 +1,31 @@
+#pragma once
+
+// What drawing a vector picture (a metafile) did, and the note a user reads when it was drawn
+// only in part. The command-line tool and the window show the same note.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace tessik::platform {
+
+struct DrawReport
+{
+    qint64 played = 0; // records drawn or applied
+    qint64 skipped = 0; // records not drawn (unsupported, too short for their kind, bad index)
+    // Why drawing stopped before the last record (the drawing budget ran out, or memory): a
+    // phrase such as "drawing stopped because ...". Empty when every record was played.
+    QString stopped;
+    // Drawing could not start or go on for want of memory: the picture is not usable.
+    bool outOfMemory = false;
+
+    // Whether the picture was drawn only in part (records skipped, or drawing stopped).
+    bool partial() const { return skipped > 0 || !stopped.isEmpty(); }
+};
+
+// The note for a picture drawn only in part, naming the file (as given, with the system's
+// separators) and what was left out, e.g. `The picture "a.wmf" was drawn only in part: 3 of
+// its records were not drawn (kinds Tessik does not draw, or damaged).` Empty when the
+// report is not partial.
+QString partialDrawingNote(const QString &pictureName, const DrawReport &report);
+
+} // namespace tessik::platform

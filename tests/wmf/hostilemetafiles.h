@@ -1,0 +1,27 @@
+#pragma once
+
+// Metafiles that cost far more to draw than their size suggests, one per kind of cost, for the
+// tests that show the drawing budget counts that cost, the benchmarks that time it, and the
+// bad-input corpus (tests/data/bad-input/wmf/ holds them as written by these functions).
+
+#include <QByteArray>
+
+namespace tessik::test::hostile {
+
+// A monochrome pattern brush of side x side pixels, then `rectangles` small boxes filled with it
+// (each fill would convert the whole pattern to the text and background colours). With
+// `changeColours` the text colour changes before every box, so each needs a new conversion.
+QByteArray patternBrushTiles(int side = 2048, int rectangles = 1000, bool changeColours = false);
+
+// `count` poly-polygons of `points` points each, zigzags from the top of the 1000 x 1000 picture
+// down `height` rows (every edge spans them all, which is what the rasteriser pays for).
+QByteArray polyPolygonEdges(int count = 3000, int points = 50, int height = 999);
+
+// A framed box filled by flood fills `count` times, alternating two brushes.
+QByteArray floodFillRepeats(int count = 10000);
+
+// The object table filled to its last slot, then the last object deleted and created again
+// `count` times (each creation looks for the lowest free slot).
+QByteArray objectChurn(int count = 200000);
+
+} // namespace tessik::test::hostile
