@@ -157,6 +157,23 @@ TEST(EmfPage, ItsTextIsDrawn)
     EXPECT_TRUE(pageOf(dir.filePath(QStringLiteral("text.emf"))).contains("#FF0000"));
 }
 
+// As for Windows metafiles, a picture drawn only in part says so.
+TEST(EmfPage, DrawnInPartSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("part.emf"));
+    writeFileContents(path, EmfWriter().record(200, {}).selectObject(9).rectangle(0, 0, 5, 5).file());
+    QProcess process;
+    process.start(binDir() + QStringLiteral("/tessik-cli"),
+                  { QStringLiteral("-o"), dir.filePath(QStringLiteral("page.htm")), path });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QLatin1String("was drawn only in part: 2 of its records were not drawn")))
+        << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("page.htm"))));
+}
+
 TEST(EmfPage, AHostileOneIsRefusedNamingTheFileAndTheFault)
 {
     QTemporaryDir dir;
