@@ -13,13 +13,20 @@ namespace {
 // Beyond this many rectangles a clip region is replaced by its bounding box.
 constexpr int maxClipRects = 10000;
 
-bool finite(const QTransform &t)
+// Whether a device-space transform is one the painter can draw with: finite, and neither
+// enlarging nor squashing much, nor stretching one way far more than the other. Qt's text under
+// a transform far outside these bounds asks its glyph cache for absurd glyphs (and crashes).
+bool drawable(const QTransform &t)
 {
+    double largest = 0;
     for (const double v : { t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy() }) {
         if (!std::isfinite(v))
             return false;
     }
-    return true;
+    for (const double v : { t.m11(), t.m12(), t.m21(), t.m22() })
+        largest = std::max(largest, std::abs(v));
+    const double det = std::abs(t.determinant());
+    return largest <= 64 && det >= 1.0 / 4096 && largest * largest / det <= 64;
 }
 
 } // namespace
@@ -49,8 +56,12 @@ void Engine::applyWorldTransform()
             device = QTransform::fromTranslate(-m_tx, -m_ty) * QTransform::fromScale(1 / m_sx, 1 / m_sy) * linear
                 * QTransform::fromScale(m_sx, m_sy)
                 * QTransform::fromTranslate(m_sx * w.dx() + m_tx, m_sy * w.dy() + m_ty);
-            if (!finite(device))
+            if (!drawable(device)) {
+                // Beyond what can be drawn turned: only its move is kept.
                 device = QTransform();
+                m_tx += m_sx * w.dx();
+                m_ty += m_sy * w.dy();
+            }
         }
     }
     if (device != m_deviceTransform) {

@@ -126,6 +126,9 @@ const BadInput corpus[] = {
     { "emf/select-and-delete-objects-never-made.emf", Outcome::Drawn },
     { "emf/stretchdibits-bitmap-offset-past-the-record.emf", Outcome::Drawn },
     { "emf/stretchdibits-claims-a-huge-bitmap.emf", Outcome::Drawn },
+    // found by fuzzing: a turn under a mapping squashed a million times one way made Qt's glyph
+    // cache crash; such a turn is left out
+    { "emf/text-turned-by-a-squashed-mapping.emf", Outcome::Drawn },
     { "emf/world-transform-of-infinities.emf", Outcome::Drawn },
     // Files of the wrong kind or name, cut short, or empty
     { "page/empty.bmp", Outcome::Refused, "the file is empty" },

@@ -241,6 +241,19 @@ std::vector<DrawCase> drawCases()
         { "WorldTransformRotates",
           [] { return filledWith(red).setWorldTransform(0, 1, -1, 0, 48, 0).rectangle(0, 0, 24, 12).file(); },
           { { { 42, 12 }, red }, { { 12, 6 }, white }, { { 42, 36 }, white } } },
+        // a turn the painter cannot draw (under a mapping squashed 4096 times across): only
+        // its move is kept
+        { "WorldTransformTurnBeyondDrawingKeepsItsMove",
+          [] {
+              return filledWith(red)
+                  .setMapMode(8)
+                  .setWindowExt(4096, 1)
+                  .setViewportExt(48, 48)
+                  .setWorldTransform(0, 1, -1, 0, 2048, 0)
+                  .rectangle(0, 0, 2048, 1)
+                  .file();
+          },
+          { { { 36, 24 }, red }, { { 12, 24 }, white } } },
         // a singular transform is refused, as GDI refuses it
         { "WorldTransformThatCollapsesIsIgnored",
           [] { return filledWith(red).setWorldTransform(0, 0, 0, 0, 0, 0).rectangle(0, 0, 12, 12).file(); },
