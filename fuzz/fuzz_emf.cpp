@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the enhanced metafile reader and draws what it accepts, small and at
-// the natural size (bounded, so each input stays quick).
+// the natural size (bounded, and with a small drawing budget, so each input stays quick).
 
 #include "emf/emfplayer.h"
 
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QImage image(target, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        read.picture->draw(painter, target);
+        // A budget of 2^22 pixels written: about a second of the instrumented code.
+        read.picture->draw(painter, target, double(1 << 22));
     }
     return 0;
 }

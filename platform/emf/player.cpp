@@ -13,7 +13,7 @@ namespace tessik::platform {
 
 using namespace emf;
 
-DrawReport EmfPicture::draw(QPainter &painter, QSize size) const
+DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget) const
 {
     DrawReport report;
     if (size.width() <= 0 || size.height() <= 0)
@@ -27,6 +27,8 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size) const
     // The fixed mapping modes count in units of the reference device's millimetres.
     frame.unitsPerInch = m_header.device.width() / m_header.millimeters.width() * 25.4;
     wmf::Engine engine(frame, &painter, size, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth });
+    if (budget > 0)
+        engine.setBudget(budget);
     Playback playback(engine, *this);
     const ByteReader file(m_bytes);
     for (const Record &record : m_records) {

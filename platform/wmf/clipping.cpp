@@ -131,16 +131,19 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
     const QImage converted = one.convertToFormat(image->format());
     constexpr quint32 colorMask = 0x00FFFFFFu;
     const quint32 targetPixel = *reinterpret_cast<const quint32 *>(converted.constScanLine(0)) & colorMask;
-    const auto inside = [&](int px, int py) {
-        const quint32 v = reinterpret_cast<const quint32 *>(image->constScanLine(py))[px] & colorMask;
-        return mode == floodSurface ? v == targetPixel : v != targetPixel;
+    const uchar *bits = image->constBits();
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    const bool surface = mode == floodSurface;
+    const auto inside = [=](int px, int py) {
+        const quint32 v = reinterpret_cast<const quint32 *>(bits + py * bytesPerLine)[px] & colorMask;
+        return (v == targetPixel) == surface;
     };
     if (!inside(x0, y0))
         return;
-    std::vector<bool> seen(size_t(w) * size_t(h), false);
+    std::vector<quint8> seen(size_t(w) * size_t(h), 0);
     std::vector<QPoint> stack { { x0, y0 } };
     // The filled spans are drawn once the search is done (drawing during it would change the
-    // colours it compares), a few thousand at a time.
+    // colours it compares).
     std::vector<QRect> spans;
     double reached = 0;
     while (!stack.empty()) {
@@ -154,7 +157,7 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
         while (r + 1 < w && !seen[size_t(s.y()) * size_t(w) + size_t(r + 1)] && inside(r + 1, s.y()))
             ++r;
         for (int px = l; px <= r; ++px)
-            seen[size_t(s.y()) * size_t(w) + size_t(px)] = true;
+            seen[size_t(s.y()) * size_t(w) + size_t(px)] = 1;
         spans.emplace_back(l, s.y(), r - l + 1, 1);
         reached += r - l + 1;
         if (reached > reachable) {
@@ -173,12 +176,8 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
     spend(reached * floodPixelCost);
     applyClip();
     const QBrush brush = qbrush(m_dc.brush);
-    for (size_t first = 0; first < spans.size(); first += 4096) {
-        QPainterPath path;
-        for (size_t i = first; i < std::min(spans.size(), first + 4096); ++i)
-            path.addRect(spans[i]);
-        m_painter->fillPath(path, brush);
-    }
+    for (const QRect &span : spans)
+        m_painter->fillRect(span, brush);
 }
 
 } // namespace tessik::platform::wmf

@@ -19,6 +19,7 @@ RecordGroup recordGroup(quint8 function)
     case fnSetTextCharExtra:
     case fnSetTextColor:
     case fnSetTextAlign:
+    case fnSetTextJustification:
         return RecordGroup::State;
     case fnSetMapMode:
     case fnSetWindowOrg:
@@ -87,7 +88,6 @@ RecordGroup recordGroup(quint8 function)
     case fnEscape: // comments and printer control: nothing a screen shows
     case fnSetRelAbs:
     case fnSetMapperFlags:
-    case fnSetTextJustification:
     case fnRealizePalette:
         return RecordGroup::Ignored;
     default:
@@ -156,6 +156,12 @@ void playState(const Record &r)
     case fnSetTextCharExtra:
         if (r.need(1))
             e.dc().charExtra = p.i16(0);
+        break;
+    case fnSetTextJustification: // the count of breaks, then the extra space they share
+        if (r.need(2)) {
+            e.dc().breakCount = p.i16(0);
+            e.dc().breakExtra = p.i16(1);
+        }
         break;
     default: // fnSetStretchBltMode: bitmaps are always scaled to the nearest pixel
         break;

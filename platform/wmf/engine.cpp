@@ -211,11 +211,12 @@ void Engine::setWindowExt(double x, double y)
     noteWindow();
 }
 
-// The viewport of a placeable file (or one framed by its window) is the output itself; a
-// file's own viewport records would depend on the device it was made on.
 void Engine::setViewportOrg(double x, double y, bool offset)
 {
-    if (m_frame.placeable || m_frame.windowAsFrame)
+    // The viewport of a placeable file (or one framed by its window) is the output itself; a
+    // file's own viewport origin would depend on the device it was made on, but an offset of
+    // it moves what follows, in the frame's units, as GDI moves it.
+    if (!offset && (m_frame.placeable || m_frame.windowAsFrame))
         return;
     if (offset) {
         m_dc.vOx += x;

@@ -22,6 +22,7 @@
 #include "objects.h"
 
 #include <QByteArrayView>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
@@ -148,6 +149,7 @@ public:
     // second of drawing, or 16 times the output's pixels if that is more) is spent, drawing
     // stops and problem() says so; measuring costs nothing.
     bool spend(double work);
+    void setBudget(double budget) { m_budget = budget; }
     double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
 
     // --- Shapes (shapes.cpp); coordinates in logical units
@@ -232,6 +234,9 @@ private:
     void drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox = false);
     void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
     QRegion deviceRegion(const RegionObject &region) const;
+    std::vector<double> textAdvances(const QString &string, const std::vector<double> &dx,
+                                     const QFontMetricsF &metrics) const;
+    QPointF textOffset(double total, const QFontMetricsF &metrics) const;
 
     Frame m_frame;
     QPainter *m_painter;

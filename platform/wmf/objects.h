@@ -123,6 +123,7 @@ struct DcState
     int fillMode = fillAlternate;
     int textAlign = 0;
     int charExtra = 0;
+    int breakExtra = 0, breakCount = 0; // SetTextJustification
     int mapMode = mmAnisotropic;
     double wOx = 0, wOy = 0, wEx = 1, wEy = 1;
     double vOx = 0, vOy = 0, vEx = 1, vEy = 1;

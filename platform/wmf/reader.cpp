@@ -194,6 +194,11 @@ void WmfPicture::play(wmf::Engine &engine) const
 
 DrawReport WmfPicture::draw(QPainter &painter, QSize size) const
 {
+    return draw(painter, size, 0);
+}
+
+DrawReport WmfPicture::draw(QPainter &painter, QSize size, double budget) const
+{
     DrawReport report;
     if (size.width() <= 0 || size.height() <= 0)
         return report;
@@ -205,6 +210,8 @@ DrawReport WmfPicture::draw(QPainter &painter, QSize size) const
     painter.save();
     try {
         wmf::Engine engine(m_frame, &painter, size, m_objectSlots, engineLimits);
+        if (budget > 0)
+            engine.setBudget(budget);
         play(engine);
         report.played = engine.played();
         report.skipped = engine.skipped();

@@ -16,20 +16,131 @@ namespace {
 
 constexpr qint64 maxGlyphs = 1'000'000;
 
+// The average character width GDI matches a font's width against: the lowercase letters and
+// the space weighted by how often they occur in English text (the definition of the first
+// versions of the OpenType OS/2 table). Qt's average is over every glyph of the face, wide
+// symbols included, which makes stretched text about a quarter too narrow.
+double averageLowercaseWidth(const QFontMetricsF &metrics)
+{
+    static constexpr int weights[26]
+        = { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2 };
+    double sum = 166 * metrics.horizontalAdvance(QLatin1Char(' '));
+    for (int i = 0; i < 26; ++i)
+        sum += weights[i] * metrics.horizontalAdvance(QLatin1Char(char('a' + i)));
+    return sum / 1000;
+}
+
+// The font of `font` at `height` device pixels (the em, or the cell when `cellHeight`),
+// stretched to `width` pixels an average character when the font asks for a width.
+QFont fontFor(const FontObject &font, double height, bool cellHeight, double width)
+{
+    QFont qfont;
+    qfont.setFamilies(faceCandidates(font.face, font.pitchAndFamily, font.charSet));
+    const int family = font.pitchAndFamily & 0xF0;
+    qfont.setStyleHint(family == 0x10       ? QFont::Serif
+                           : family == 0x30 ? QFont::TypeWriter
+                           : family == 0x40 ? QFont::Cursive
+                           : family == 0x50 ? QFont::Fantasy
+                                            : QFont::SansSerif);
+    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
+    qfont.setHintingPreference(QFont::PreferNoHinting);
+    qfont.setWeight(QFont::Weight(font.weight <= 0 ? 400 : std::clamp(font.weight, 1, 1000)));
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setStrikeOut(font.strikeOut);
+    double em = height;
+    if (cellHeight) {
+        qfont.setPixelSize(100);
+        const QFontMetricsF probe(qfont);
+        const double cell = probe.ascent() + probe.descent();
+        if (cell > 0)
+            em = height * 100.0 / cell;
+    }
+    qfont.setPixelSize(std::max(1, int(std::lround(em))));
+    if (font.width != 0) {
+        const double wanted = width;
+        const double average = averageLowercaseWidth(QFontMetricsF(qfont));
+        if (average > 0)
+            qfont.setStretch(std::clamp(int(std::lround(100.0 * wanted / average)), 1, 4000));
+    }
+    return qfont;
+}
+
 } // namespace
+
+std::vector<double> Engine::textAdvances(const QString &string, const std::vector<double> &dx,
+                                         const QFontMetricsF &metrics) const
+{
+    if (!dx.empty())
+        return dx;
+    // SetTextJustification spreads its extra over the break characters (spaces).
+    std::vector<double> advances;
+    const double extra = m_dc.charExtra * std::abs(m_sx);
+    const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * std::abs(m_sx) / m_dc.breakCount : 0.0;
+    for (qsizetype i = 0; i < string.size(); ++i) {
+        const QChar c = string.at(i);
+        if (c.isHighSurrogate() && i + 1 < string.size()) {
+            // A character beyond the first plane: its advance on the first half, 0 on the second.
+            advances.push_back(metrics.horizontalAdvance(string.mid(i, 2)) + extra);
+            advances.push_back(0);
+            ++i;
+            continue;
+        }
+        advances.push_back(metrics.horizontalAdvance(c) + extra + (c == QLatin1Char(' ') ? perBreak : 0.0));
+    }
+    return advances;
+}
+
+// Where the text starts, from the reference point: left of it by the alignment, and the
+// baseline below it by the vertical alignment.
+QPointF Engine::textOffset(double total, const QFontMetricsF &metrics) const
+{
+    double xOffset = 0;
+    switch (m_dc.textAlign & align::horizontalMask) {
+    case align::right:
+        xOffset = -total;
+        break;
+    case align::center:
+        xOffset = -total / 2;
+        break;
+    default:
+        break;
+    }
+    double yOffset = metrics.ascent(); // the baseline below the reference point (TA_TOP)
+    if ((m_dc.textAlign & align::verticalMask) == align::baseline)
+        yOffset = 0;
+    else if (m_dc.textAlign & align::bottom)
+        yOffset = -metrics.descent();
+    return { xOffset, yOffset };
+}
 
 void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
 {
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
-    // Only the Symbol face's codes are known; other symbol faces (Wingdings...) show their codes
-    // as Latin letters, which at least keeps the text's place and size.
+    // The Symbol and Wingdings faces' codes are known; other symbol faces (Wingdings 2 and 3,
+    // Webdings...) show their codes as Latin letters, which at least keeps the text's place and
+    // size.
     const int charSet = symbolFace ? symbolCharSet : font.charSet == symbolCharSet ? 0 : font.charSet;
-    const QString string = decodeText(bytes, charSet);
+    const bool wingdingsFace = font.face.compare(QLatin1String("Wingdings"), Qt::CaseInsensitive) == 0;
+    const QString string = wingdingsFace ? decodeWingdings(bytes) : decodeText(bytes, charSet);
+    // The spacing array, one entry a UTF-16 unit of the decoded text.
     std::vector<int> dx;
     if (!dxIn.empty()) {
         if (qsizetype(dxIn.size()) == string.size()) {
             dx = dxIn;
+        } else if (wingdingsFace && qsizetype(dxIn.size()) == bytes.size()) {
+            // One entry a byte, some bytes shown as two UTF-16 units: the second takes 0.
+            size_t k = 0;
+            for (qsizetype i = 0; i < string.size() && k < dxIn.size(); ++i) {
+                dx.push_back(dxIn[k++]);
+                if (string.at(i).isHighSurrogate() && i + 1 < string.size()) {
+                    dx.push_back(0);
+                    ++i;
+                }
+            }
+            if (qsizetype(dx.size()) != string.size())
+                dx.clear();
         } else if (isMultiByteCharSet(font.charSet)) {
             // One entry a byte: a double-byte character takes the sum of its two.
             std::vector<int> merged;
@@ -73,6 +184,24 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
             dx.push_back(d * std::abs(m_sx));
     }
 
+    const bool haveFonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (measuring() && haveFonts && height >= 0.5 && height <= 10000 && !string.isEmpty()) {
+        // The box of the text laid out with the font it is drawn with.
+        const QFont qfont = fontFor(font, height, cellHeight, std::abs(font.width * m_sx));
+        const QFontMetricsF metrics(qfont);
+        const std::vector<double> advances = textAdvances(string, dx, metrics);
+        const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
+        const QPointF offset = textOffset(total, metrics);
+        double angle = font.escapement / 10.0;
+        if (m_sx * m_sy < 0)
+            angle = -angle;
+        const QTransform placed = QTransform().translate(ref.x(), ref.y()).rotate(-angle);
+        addBounds(placed.mapRect(
+            QRectF(offset.x(), offset.y() - metrics.ascent(), total, metrics.ascent() + metrics.descent())));
+        if (options & eto::opaque)
+            addBounds(rect);
+        return;
+    }
     if (measuring()) {
         // A rough box without fonts: the reference point may be at the top, baseline or bottom,
         // and at the left, centre or right.
@@ -93,7 +222,7 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
     }
     // Fonts need a GUI application (Qt's font database); a program without one gets the
     // shapes and pictures of a metafile but not its text.
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!haveFonts)
         return skip();
     if (height < 0.5 || string.isEmpty()) {
         if ((options & eto::opaque) && !rect.isEmpty()) {
@@ -104,65 +233,16 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
         return;
     }
 
-    QFont qfont;
-    qfont.setFamilies(faceCandidates(font.face, font.pitchAndFamily, font.charSet));
-    const int family = font.pitchAndFamily & 0xF0;
-    qfont.setStyleHint(family == 0x10       ? QFont::Serif
-                           : family == 0x30 ? QFont::TypeWriter
-                           : family == 0x40 ? QFont::Cursive
-                           : family == 0x50 ? QFont::Fantasy
-                                            : QFont::SansSerif);
-    qfont.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferMatch));
-    qfont.setHintingPreference(QFont::PreferNoHinting);
-    qfont.setWeight(QFont::Weight(font.weight <= 0 ? 400 : std::clamp(font.weight, 1, 1000)));
-    qfont.setItalic(font.italic);
-    qfont.setUnderline(font.underline);
-    qfont.setStrikeOut(font.strikeOut);
-    double em = height;
-    if (cellHeight) {
-        qfont.setPixelSize(100);
-        const QFontMetricsF probe(qfont);
-        const double cell = probe.ascent() + probe.descent();
-        if (cell > 0)
-            em = height * 100.0 / cell;
-    }
-    qfont.setPixelSize(std::max(1, int(std::lround(em))));
-    if (font.width != 0) {
-        const QFontMetricsF natural(qfont);
-        const double wanted = std::abs(font.width * m_sx);
-        if (natural.averageCharWidth() > 0)
-            qfont.setStretch(std::clamp(int(std::lround(100.0 * wanted / natural.averageCharWidth())), 1, 4000));
-    }
+    const QFont qfont = fontFor(font, height, cellHeight, std::abs(font.width * m_sx));
     const QFontMetricsF metrics(qfont);
 
-    std::vector<double> advances;
-    if (!dx.empty()) {
-        advances = dx;
-    } else {
-        const double extra = m_dc.charExtra * std::abs(m_sx);
-        for (const QChar c : string)
-            advances.push_back(metrics.horizontalAdvance(c) + extra);
-    }
+    const std::vector<double> advances = textAdvances(string, dx, metrics);
     const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
     if (!spend(total * (metrics.ascent() + metrics.descent()) + double(string.size())))
         return;
 
-    double xOffset = 0;
-    switch (m_dc.textAlign & align::horizontalMask) {
-    case align::right:
-        xOffset = -total;
-        break;
-    case align::center:
-        xOffset = -total / 2;
-        break;
-    default:
-        break;
-    }
-    double yOffset = metrics.ascent(); // the baseline below the reference point (TA_TOP)
-    if ((m_dc.textAlign & align::verticalMask) == align::baseline)
-        yOffset = 0;
-    else if (m_dc.textAlign & align::bottom)
-        yOffset = -metrics.descent();
+    const QPointF offset = textOffset(total, metrics);
+    const double xOffset = offset.x(), yOffset = offset.y();
 
     double angle = font.escapement / 10.0;
     if (m_sx * m_sy < 0)
@@ -186,7 +266,7 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
                             QColor(m_dc.bkColor));
     m_painter->setFont(qfont);
     m_painter->setPen(QColor(m_dc.textColor));
-    if (dx.empty() && m_dc.charExtra == 0) {
+    if (dx.empty() && m_dc.charExtra == 0 && (m_dc.breakExtra == 0 || m_dc.breakCount <= 0)) {
         m_painter->drawText(QPointF(xOffset, yOffset), string);
     } else {
         double pos = xOffset;

@@ -18,6 +18,10 @@ inline constexpr int symbolCharSet = 2;
 // Symbol font's own codes mapped to the Unicode characters they show (Greek, maths).
 QString decodeText(QByteArrayView bytes, int charSet);
 
+// Decodes text in the Wingdings font to the Unicode characters its codes show (the pencil,
+// scissors, hands, zodiac, circled digits, arrows...); codes without one are kept as Latin-1.
+QString decodeWingdings(QByteArrayView bytes);
+
 // Whether text in `charSet` may use two bytes a character (then per-byte spacing arrays must be
 // merged per character).
 bool isMultiByteCharSet(int charSet);

@@ -69,6 +69,9 @@ public:
     // Drawing stops when its work budget (about 2^28 pixels touched, or 16 times the target's
     // pixels if that is more) is spent, so a hostile file cannot make it run on.
     DrawReport draw(QPainter &painter, QSize size) const override;
+    // The same with a budget of `budget` pixels written instead, for the fuzz target (whose
+    // instrumented code runs tens of times slower).
+    DrawReport draw(QPainter &painter, QSize size, double budget) const;
 
     // The number of records the reading pass skipped as unsupported or unusable.
     qint64 skippedRecords() const { return m_skipped; }

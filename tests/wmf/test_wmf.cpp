@@ -7,6 +7,7 @@
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <map>
@@ -1093,4 +1094,101 @@ TEST(SymbolText, CodesShowTheCharactersTheSymbolFontDraws)
     for (const auto &c : codes)
         EXPECT_EQ(wmf::decodeText(QByteArrayView(&c.code, 1), wmf::symbolCharSet), QString(QChar(c.shown)))
             << int(quint8(c.code));
+}
+
+namespace {
+
+// The columns from the first to the last that hold ink, or 0 when none do.
+int inkWidth(const QImage &image)
+{
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (at(image, x, y) != white) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    }
+    return last < first ? 0 : last - first + 1;
+}
+
+} // namespace
+
+TEST(FontWidth, ExplicitWidthIsTheAverageWidthOfEnglishText)
+{
+    // GDI matches a font's width against the average of its lowercase letters and space as
+    // they occur in English, so 43 characters of an English sentence at width 10 span about
+    // 430 pixels (the average over every glyph of the face makes them about a tenth to a quarter
+    // narrower, depending on the face).
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "text needs a GUI application";
+    WmfWriter w;
+    w.createFont(-30, "Arial", 400, 0, 10).selectObject(0).setBkMode(1);
+    w.textOut(10, 20, "the quick brown fox jumps over the lazy dog");
+    const int width = inkWidth(render(w.placeable(0, 0, 600, 80, 96)));
+    EXPECT_GT(width, 405);
+    EXPECT_LT(width, 470);
+}
+
+TEST(Mapping, OffsetViewportOriginMovesWhatFollowsInAPlaceableFile)
+{
+    WmfWriter w = withNullPen();
+    w.createBrush(0, red).selectObject(1);
+    w.record(0x0211, { 0, 50 }).rectangle(0, 0, 51, 51); // OffsetViewportOrg by (50, 0)
+    const QImage image = render(w.placeable(0, 0, 100, 100, 96));
+    EXPECT_EQ(at(image, 75, 25), red);
+    EXPECT_EQ(at(image, 25, 25), white);
+}
+
+TEST(TextJustification, SpreadsItsExtraOverTheBreaks)
+{
+    // 40 units shared by 2 breaks: the line is 40 pixels longer than without.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "text needs a GUI application";
+    const auto line = [](bool justified) {
+        WmfWriter w;
+        w.createFont(-20, "Arial").selectObject(0).setBkMode(1);
+        if (justified)
+            w.record(0x020A, { 2, 40 });
+        w.textOut(10, 10, "one two three");
+        return inkWidth(render(w.placeable(0, 0, 300, 50, 96)));
+    };
+    EXPECT_NEAR(line(true) - line(false), 40, 2);
+}
+
+TEST(PlainFileSize, TextOnlyFileIsMeasuredWithTheFontItIsDrawnWith)
+{
+    // Four capital Ws at an em of 40 pixels are far wider than a guess from the height
+    // (0.6 em a character), and the character extra widens them by 4 x 10 pixels.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        GTEST_SKIP() << "text needs a GUI application";
+    const auto natural = [](int charExtra) {
+        WmfWriter w;
+        w.createFont(-40, "Arial").selectObject(0).record(0x0108, { charExtra }).textOut(0, 0, "WWWW");
+        const WmfReadResult read = readWmf(w.plain());
+        return read.ok() ? read.picture->naturalSize() : QSize();
+    };
+    const QSize plain = natural(0);
+    EXPECT_GT(plain.width(), 120);
+    EXPECT_NEAR(natural(10).width() - plain.width(), 40, 2);
+    // The cell height of the face, not the em.
+    EXPECT_GT(plain.height(), 40);
+}
+
+TEST(SymbolText, WingdingsCodesShowTheirUnicodeCharacters)
+{
+    const struct
+    {
+        char code;
+        char32_t shown;
+    } codes[] = {
+        { '!', U'\U0001F589' },        { '"', U'\u2702' },        { 'J', U'\u263A' },       { char(0x81), U'\u2460' },
+        { char(0xE8), U'\U0001F87A' }, { char(0xFC), U'\u2714' }, { char(0xFF), U'\u00FF' }
+    };
+    for (const auto &c : codes)
+        EXPECT_EQ(wmf::decodeWingdings(QByteArrayView(&c.code, 1)), QString::fromUcs4(&c.shown, 1))
+            << int(quint8(c.code));
+    // Characters beyond the first plane are two UTF-16 units each.
+    EXPECT_EQ(wmf::decodeWingdings("!J").size(), 3);
 }

@@ -46,10 +46,10 @@ WmfWriter &WmfWriter::createBrush(int style, QRgb color, int hatch)
     return record(0x02FC, { style, c[0], c[1], hatch });
 }
 
-WmfWriter &WmfWriter::createFont(int height, const QByteArray &face, int weight, int escapement)
+WmfWriter &WmfWriter::createFont(int height, const QByteArray &face, int weight, int escapement, int width)
 {
     QByteArray p;
-    for (const int w : { height, 0, escapement, escapement, weight })
+    for (const int w : { height, width, escapement, escapement, weight })
         put16(p, quint32(w) & 0xFFFF);
     p.append(QByteArray(8, '\0')); // italic ... pitch and family
     p.append(face);

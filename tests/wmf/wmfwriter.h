@@ -29,7 +29,7 @@ public:
     WmfWriter &setViewportExt(int width, int height) { return record(0x020E, { height, width }); }
     WmfWriter &createPen(int style, int width, QRgb color);
     WmfWriter &createBrush(int style, QRgb color, int hatch = 0);
-    WmfWriter &createFont(int height, const QByteArray &face, int weight = 400, int escapement = 0);
+    WmfWriter &createFont(int height, const QByteArray &face, int weight = 400, int escapement = 0, int width = 0);
     WmfWriter &createPalette(const QList<QRgb> &colors);
     WmfWriter &selectObject(int index) { return record(0x012D, { index }); }
     WmfWriter &deleteObject(int index) { return record(0x01F0, { index }); }
