@@ -110,6 +110,7 @@ const BadInput corpus[] = {
     { "emf/header-size-past-the-end.emf", Outcome::Refused,
       "the enhanced metafile's header is damaged (it claims to be 100,000 bytes long" },
     // found by fuzzing: the part of the source outside the bitmap was copied, at any size
+    { "emf/maskblt-of-a-huge-height.emf", Outcome::Drawn },
     { "emf/maskblt-source-far-outside-its-bitmap.emf", Outcome::Drawn },
     { "emf/object-number-beyond-the-table.emf", Outcome::Refused,
       "record 2 at byte 108 of the enhanced metafile (EMR_CREATEBRUSHINDIRECT) makes object number 70,000" },
