@@ -17,10 +17,10 @@ std::string helpText()
 
 Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
 picture becomes one or two characters in the pixel's colour.
-PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows metafile
-(.wmf), an icon or cursor (.ico, .cur), PNG, JPEG, GIF, WebP, TIFF, TGA or SVG
-(.svg, .svgz); the kind is read from the file's content. A PICTURE of - is read
-from standard input.
+PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows or enhanced
+metafile (.wmf, .emf), an icon or cursor (.ico, .cur), PNG, JPEG, GIF, WebP,
+TIFF, TGA or SVG (.svg, .svgz); the kind is read from the file's content. A
+PICTURE of - is read from standard input.
 
 Output:
   -o, --output FILE    write the page to FILE; - writes to standard output

@@ -12,8 +12,8 @@ ChooserDescription chooserDescription(int index)
     case 0:
         return { ChooserKind::OpenFile,
                  QStringLiteral("Tessik - Open Picture"),
-                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.rle;*.ico;*.cur)"),
-                                QStringLiteral("*.bmp;*.wmf;*.rle;*.ico;*.cur") },
+                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur)"),
+                                QStringLiteral("*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur") },
                    FileFilter { QStringLiteral("PNG, JPEG, GIF, WebP, TIFF, TGA and SVG Pictures "
                                                "(*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz)"),
                                 QStringLiteral("*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz") } },

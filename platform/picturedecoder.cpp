@@ -3,6 +3,7 @@
 #include "bitmapdecoder.h"
 #include "bytereader.h"
 #include "decodingsupport.h"
+#include "emf/emfplayer.h"
 #include "filereading.h"
 #include "gifdecoder.h"
 #include "icondecoder.h"
@@ -18,13 +19,6 @@
 namespace tessik::platform {
 
 namespace {
-
-// An enhanced metafile starts with its header record (type 1) holding " EMF" at byte 40.
-bool isEnhancedMetafile(const QByteArray &d)
-{
-    const ByteReader bytes(d);
-    return bytes.u32le(0) == 1 && bytes.view(40, 4) == " EMF";
-}
 
 // An OS/2 bitmap array: "BA", then at byte 14 the first element's own type.
 bool isBitmapArray(const QByteArray &d)
@@ -55,6 +49,16 @@ DecodeOutcome decodeSvg(const QByteArray &bytes, std::shared_ptr<const VectorPic
     return DecodeOutcome::success(QImage());
 }
 
+// An enhanced metafile read and checked; drawn later, at the size the page needs, as metafiles.
+DecodeOutcome decodeEnhancedMetafile(const QByteArray &bytes, std::shared_ptr<const VectorPicture> &vector)
+{
+    EmfReadResult read = readEmf(bytes);
+    if (!read.ok())
+        return DecodeOutcome::failure(read.reason);
+    vector = std::move(read.picture);
+    return DecodeOutcome::success(QImage());
+}
+
 DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
@@ -67,9 +71,8 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::
         return decodeWithQtReader(bytes, format);
     if (looksLikeWmf(bytes))
         return decodeMetafile(bytes, vector);
-    if (isEnhancedMetafile(bytes))
-        return DecodeOutcome::failure(QStringLiteral(
-            "it is an enhanced metafile (EMF), not a Windows metafile; Tessik reads only Windows metafiles"));
+    if (looksLikeEmf(bytes))
+        return decodeEnhancedMetafile(bytes, vector);
     // An uncompressed TGA without an ID starts as a cursor file listing no images would.
     if (looksLikeTga(bytes))
         return decodeWithQtReader(bytes, "tga");
@@ -138,26 +141,13 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
     }
 }
 
-bool isWindowsMetafile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // Enough for the placeable key or a whole plain metafile header.
-    return looksLikeWmf(file.read(64));
-}
-
-} // namespace tessik::platform
-
-namespace tessik::platform {
-
 bool needsGuiApplication(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(64 * 1024);
-    return looksLikeWmf(head) || looksLikeSvg(head);
+    return looksLikeWmf(head) || looksLikeEmf(head) || looksLikeSvg(head);
 }
 
 } // namespace tessik::platform

@@ -53,8 +53,10 @@ struct DecodedPicture
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG
 // reader (pngdecoder.h), GIF to our reader on giflib (gifdecoder.h), JPEG, WebP, TIFF and TGA
 // to Qt's readers (qtimagereader.h), SVG and SVGZ to Qt SVG (svgpicture.h), Windows metafiles
-// (placeable or not) to our metafile player (wmf/wmfpicture.h). Enhanced metafiles, and files named .wmf that are not
-// Windows metafiles, are refused as not Windows metafiles; anything else as not a picture Tessik can read.
+// (placeable or not) to our metafile player (wmf/wmfpicture.h), enhanced metafiles (EMF) to our
+// EMF player (emf/emfplayer.h), which draws them with the same engine. Files named .wmf that
+// are not Windows metafiles are refused as not Windows metafiles; anything else as not a
+// picture Tessik can read.
 //
 // Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
 // maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.
@@ -67,14 +69,9 @@ DecodedPicture decodePicture(const QString &path);
 // messages and for telling a file named .wmf that is not a metafile.
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path);
 
-// Whether the file at `path` starts like a Windows metafile. Drawing a metafile's text needs
-// the toolkit's fonts, hence a QGuiApplication; no other kind of picture needs one. False for
-// a file that cannot be read.
-bool isWindowsMetafile(const QString &path);
-
-// Whether decoding and drawing the file at `path` needs a QGuiApplication: Windows metafiles
-// and SVG pictures, which draw text in the toolkit's fonts. False for a file that cannot be
-// read.
+// Whether decoding and drawing the file at `path` needs a QGuiApplication: Windows and
+// enhanced metafiles and SVG pictures, which draw text in the toolkit's fonts. False for a file
+// that cannot be read.
 bool needsGuiApplication(const QString &path);
 
 } // namespace tessik::platform

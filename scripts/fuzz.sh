@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh <target> <seconds>      e.g. scripts/fuzz.sh wmf 600
 #
-# Targets: bmp, ico, png, qtformats, svg, wmf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
+# Targets: bmp, ico, png, qtformats, svg, wmf, emf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
 # (for running several at once after one build); TESSIK_FUZZ_ARGS adds libFuzzer options.
 set -eu
 
@@ -25,6 +25,7 @@ png) seeds="fuzz/seeds/png tests/data/bad-input/page" ;;
 qtformats) seeds="fuzz/seeds/qtformats tests/data/bad-input/tiff tests/data/bad-input/webp tests/data/bad-input/page" ;;
 svg) seeds="fuzz/seeds/svg tests/data/bad-input/svg" ;;
 wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
+emf) seeds="../shared/fixtures/wmf fuzz/seeds/emf tests/data/bad-input/emf" ;;
 ascii) seeds="fuzz/seeds/ascii tests/data/bad-input/ascii" ;;
 page) seeds="fuzz/seeds/page ../shared/fixtures/bmp ../shared/fixtures/ico ../shared/fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
 *)

@@ -133,6 +133,7 @@ void Engine::updateMapping()
     m_sy = ay * m_outScaleY;
     m_tx = (bx - m_frame.left) * m_outScaleX;
     m_ty = (by - m_frame.top) * m_outScaleY;
+    applyWorldTransform();
 }
 
 // In the isotropic mode GDI shrinks the viewport extent on the axis with the larger scale so
@@ -409,10 +410,14 @@ void Engine::applyClip()
     if (!m_clipDirty || measuring())
         return;
     m_clipDirty = false;
+    // The clip is in output pixels, whatever transform a world transform set on the painter.
+    const QTransform transform = m_painter->transform();
+    m_painter->setTransform(QTransform());
     if (m_dc.clipped)
         m_painter->setClipRegion(m_dc.clip, Qt::ReplaceClip);
     else
         m_painter->setClipping(false);
+    m_painter->setTransform(transform);
 }
 
 } // namespace tessik::platform::wmf

@@ -29,6 +29,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +179,8 @@ public:
     // or is empty; `rect` is the ExtTextOut rectangle in device pixels for eto::opaque and
     // eto::clipped.
     void text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx, int options, const QRectF &rect);
+    // The same for text already decoded; `dx` holds one entry a UTF-16 unit or is empty.
+    void text(int x, int y, const QString &string, const std::vector<int> &dx, int options, const QRectF &rect);
 
     // --- Blits (blits.cpp). `image` is the source bitmap (null when measuring); its rectangle
     // sx, sy, sw, sh counts from the bottom row for bottom-up DIBs.
@@ -185,7 +188,26 @@ public:
               bool bottomUp);
     void patBlt(quint32 rop, int x, int y, int w, int h);
 
+    // --- The few calls enhanced metafiles add (enhanced.cpp)
+    // Sets the world transform (world to page units). Folded into the mapping when it only
+    // scales and moves; otherwise set on the painter as a device-space transform, so what the
+    // engine draws lands where the rotation or shear puts it.
+    void setWorldTransform(const QTransform &world);
+    // Fills (when `fill`) and outlines (when `stroke`) a path in logical units.
+    bool drawLogicalPath(const QPainterPath &path, bool fill, bool stroke);
+    // Combines the clip with a path in logical units (region modes: 1 and, 2 or, 3 xor, 4 diff,
+    // 5 copy).
+    void clipToLogicalPath(const QPainterPath &path, int mode);
+    // Combines the clip with a region in pixels of the reference device (the frame's units);
+    // an empty region with the copy mode removes the clip.
+    void clipToReferenceRegion(const QRegion &region, int mode);
+    // Draws a premultiplied ARGB image over the logical rectangle with source-over blending
+    // and a constant alpha (0 ... 255) on top of the image's own.
+    void alphaBlend(int dx, int dy, int dw, int dh, const QImage &image, int constantAlpha);
+
 private:
+    void combineClip(const QRegion &region, int mode);
+    QPainterPath mapPath(const QPainterPath &logical) const;
     void ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, const QRect &source, bool mirrorX,
                      bool mirrorY);
     static double clampCoordinate(double v)
@@ -196,6 +218,7 @@ private:
         return std::clamp(v, -guardBand, guardBand);
     }
     void updateMapping();
+    void applyWorldTransform();
     void fixIsotropic();
     QRectF boxShape(int left, int top, int right, int bottom) const;
     void noteWindow();
@@ -235,6 +258,7 @@ private:
     double m_outScaleX = 1, m_outScaleY = 1;
     double m_sx = 1, m_sy = 1, m_tx = 0, m_ty = 0;
     bool m_clipDirty = true;
+    QTransform m_deviceTransform; // the part of a world transform the mapping cannot hold
 
     qint64 m_points = 0;
     qint64 m_glyphs = 0;

@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QRgb>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 #include <queue>
@@ -129,6 +130,9 @@ struct DcState
     QPoint cp;
     bool clipped = false;
     QRegion clip; // in device pixels; used when clipped
+    // The world transform of enhanced metafiles (world to page units, applied before the
+    // mapping mode); the identity for Windows metafiles, which have none.
+    QTransform world;
 };
 
 } // namespace tessik::platform::wmf

@@ -135,7 +135,6 @@ void requireTextHeadroom()
 
 void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
 {
-    requireTextHeadroom();
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
     // The Symbol, Wingdings and Webdings faces' codes are known; other symbol faces (Wingdings 2
@@ -144,6 +143,45 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
     const int charSet = symbolFace ? symbolCharSet : font.charSet == symbolCharSet ? 0 : font.charSet;
     const bool pictographs = isPictographFace(font.face);
     const QString string = pictographs ? decodePictographs(bytes, font.face) : decodeText(bytes, charSet);
+    // The spacing array, one entry a UTF-16 unit of the decoded text.
+    std::vector<int> dx;
+    if (!dxIn.empty()) {
+        if (qsizetype(dxIn.size()) == string.size()) {
+            dx = dxIn;
+        } else if (pictographs && qsizetype(dxIn.size()) == bytes.size()) {
+            // One entry a byte, some bytes shown as two UTF-16 units: the second takes 0.
+            size_t k = 0;
+            for (qsizetype i = 0; i < string.size() && k < dxIn.size(); ++i) {
+                dx.push_back(dxIn[k++]);
+                if (string.at(i).isHighSurrogate() && i + 1 < string.size()) {
+                    dx.push_back(0);
+                    ++i;
+                }
+            }
+            if (qsizetype(dx.size()) != string.size())
+                dx.clear();
+        } else if (isMultiByteCharSet(font.charSet)) {
+            // One entry a byte: a double-byte character takes the sum of its two.
+            std::vector<int> merged;
+            size_t i = 0;
+            for (const QChar c : string) {
+                const size_t take = c.unicode() >= 0x80 && i + 1 < dxIn.size() ? 2 : 1;
+                int sum = 0;
+                for (size_t k = 0; k < take && i < dxIn.size(); ++k, ++i)
+                    sum += dxIn[i];
+                merged.push_back(sum);
+            }
+            if (qsizetype(merged.size()) == string.size())
+                dx = std::move(merged);
+        }
+    }
+    text(x, y, string, dx, options, rect);
+}
+
+void Engine::text(int x, int y, const QString &string, const std::vector<int> &dxIn, int options, const QRectF &rect)
+{
+    requireTextHeadroom();
+    const FontObject &font = m_dc.font;
     m_glyphs += string.size();
     if (m_glyphs > maxGlyphs) {
         fail(QStringLiteral("it has more than %1 characters of text, more than Tessik plays").arg(grouped(maxGlyphs)));
@@ -161,36 +199,9 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
         height = std::min({ height, 10000.0, 4.0 * std::max(1, m_out.height()) });
 
     std::vector<double> dx;
-    if (!dxIn.empty()) {
-        if (qsizetype(dxIn.size()) == string.size()) {
-            for (const int d : dxIn)
-                dx.push_back(d * std::abs(m_sx));
-        } else if (pictographs && qsizetype(dxIn.size()) == bytes.size()) {
-            // One entry a byte, some bytes shown as two UTF-16 units: the second takes 0.
-            size_t k = 0;
-            for (qsizetype i = 0; i < string.size() && k < dxIn.size(); ++i) {
-                dx.push_back(dxIn[k++] * std::abs(m_sx));
-                if (string.at(i).isHighSurrogate() && i + 1 < string.size()) {
-                    dx.push_back(0);
-                    ++i;
-                }
-            }
-            if (qsizetype(dx.size()) != string.size())
-                dx.clear();
-        } else if (isMultiByteCharSet(font.charSet)) {
-            // One entry a byte: a double-byte character takes the sum of its two.
-            std::vector<double> merged;
-            size_t i = 0;
-            for (const QChar c : string) {
-                const size_t take = c.unicode() >= 0x80 && i + 1 < dxIn.size() ? 2 : 1;
-                double sum = 0;
-                for (size_t k = 0; k < take && i < dxIn.size(); ++k, ++i)
-                    sum += dxIn[i];
-                merged.push_back(sum * std::abs(m_sx));
-            }
-            if (qsizetype(merged.size()) == string.size())
-                dx = std::move(merged);
-        }
+    if (qsizetype(dxIn.size()) == string.size()) {
+        for (const int d : dxIn)
+            dx.push_back(d * std::abs(m_sx));
     }
 
     const bool haveFonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;

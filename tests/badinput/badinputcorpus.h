@@ -78,6 +78,41 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "wmf/text-in-a-face-that-is-not-installed.wmf", Outcome::Drawn },
     { "wmf/textout-longer-than-its-record.wmf", Outcome::Drawn },
     { "wmf/window-extent-of-one-with-huge-coordinates.wmf", Outcome::Drawn },
+    // Enhanced metafiles: refused at a damaged header or record or beyond a limit, or drawn
+    // leniently, the records that cannot be used skipped
+    // found by fuzzing: Qt's region of a polygon reaching far outside the picture kept memory
+    { "emf/clip-path-far-outside-the-picture.emf", Outcome::Drawn },
+    { "emf/clip-path-far-outside-with-an-unknown-mode.emf", Outcome::Drawn },
+    { "emf/clip-region-count-past-the-record.emf", Outcome::Drawn },
+    { "emf/emf-plus-record-size-past-the-comment.emf", Outcome::Drawn },
+    // found by fuzzing: the text rectangle's right edge was moved one past the largest number
+    { "emf/exttextout-rectangle-at-the-largest-coordinate.emf", Outcome::Drawn },
+    { "emf/exttextout-spacing-array-past-the-record.emf", Outcome::Drawn },
+    { "emf/exttextout-string-past-the-record.emf", Outcome::Drawn },
+    { "emf/header-size-past-the-end.emf", Outcome::Refused,
+      "the enhanced metafile's header is damaged (it claims to be 100,000 bytes long" },
+    // found by fuzzing: the part of the source outside the bitmap was copied, at any size
+    { "emf/maskblt-of-a-huge-height.emf", Outcome::Drawn },
+    { "emf/maskblt-source-far-outside-its-bitmap.emf", Outcome::Drawn },
+    { "emf/object-number-beyond-the-table.emf", Outcome::Refused,
+      "record 2 at byte 108 of the enhanced metafile (EMR_CREATEBRUSHINDIRECT) makes object number 70,000" },
+    { "emf/only-the-header-start.emf", Outcome::Refused, "the enhanced metafile is truncated" },
+    { "emf/path-filled-without-begin.emf", Outcome::Drawn },
+    { "emf/polygon-count-past-the-record.emf", Outcome::Drawn },
+    { "emf/polypolygon-counts-disagree-with-the-total.emf", Outcome::Drawn },
+    { "emf/record-of-four-bytes.emf", Outcome::Refused,
+      "record 2 at byte 108 of the enhanced metafile (EMR_RECTANGLE) is damaged" },
+    { "emf/record-past-the-end.emf", Outcome::Refused,
+      "(EMR_RECTANGLE) runs past the end of the file (it claims 4,000 bytes, 24 are left)" },
+    { "emf/restore-without-save.emf", Outcome::Drawn },
+    { "emf/saves-nested-too-deep.emf", Outcome::Refused, "nests saved drawing states more than 1024 deep" },
+    { "emf/select-and-delete-objects-never-made.emf", Outcome::Drawn },
+    { "emf/stretchdibits-bitmap-offset-past-the-record.emf", Outcome::Drawn },
+    { "emf/stretchdibits-claims-a-huge-bitmap.emf", Outcome::Drawn },
+    // found by fuzzing: a turn under a mapping squashed a million times one way made Qt's glyph
+    // cache crash; such a turn is left out
+    { "emf/text-turned-by-a-squashed-mapping.emf", Outcome::Drawn },
+    { "emf/world-transform-of-infinities.emf", Outcome::Drawn },
     // Files of the wrong kind or name, cut short, or empty
     { "page/empty.bmp", Outcome::Refused, "the file is empty" },
     // once a whole 16 x 16 picture: Qt's reader filled the rows it never got from those above

@@ -240,11 +240,7 @@ const std::vector<RefusalCase> &refusalCases()
             { QStringLiteral("ico/imagers-regression-crash-981fee302fe0fc543ee48292cc3d6ace7e97e633.ico"),
               QStringLiteral("outside") },
         };
-        // Windows metafiles are decoded (tests/wmf); enhanced ones are refused.
-        const QDir metafiles(fixture(QStringLiteral("wmf")));
-        for (const QString &name : metafiles.entryList({ QStringLiteral("*.emf") }, QDir::Files, QDir::Name))
-            list.push_back(
-                { QStringLiteral("wmf/") + name, QStringLiteral("enhanced metafile (EMF), not a Windows metafile") });
+        // Windows and enhanced metafiles are decoded (tests/wmf, tests/emf).
         return list;
     }();
     return cases;

@@ -130,10 +130,10 @@ TEST(ChooserDescriptions, TitlesFiltersAndSuffix)
         { 0,
           ChooserKind::OpenFile,
           "Tessik - Open Picture",
-          { "Picture Files (*.bmp;*.wmf;*.rle;*.ico;*.cur)",
+          { "Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur)",
             "PNG, JPEG, GIF, WebP, TIFF, TGA and SVG Pictures "
             "(*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz)" },
-          { "*.bmp;*.wmf;*.rle;*.ico;*.cur", "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz" },
+          { "*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur", "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz" },
           "" },
         { 1, ChooserKind::SaveFile, "Tessik - Save Html", { "Html Files (*.htm;*.html)" }, { "*.htm;*.html" }, "htm" },
         { 2, ChooserKind::Color, "", {}, {}, "" },

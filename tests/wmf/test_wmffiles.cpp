@@ -161,12 +161,25 @@ QStringList referencedMetafiles()
 INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileLikeReference, ::testing::ValuesIn(referencedMetafiles()),
                          [](const auto &row) { return testName(row.param); });
 
-TEST(MetafileFixtures, EnhancedMetafilesAreRefused)
+// Enhanced metafiles go to their own player (tests/emf), not this one, and are drawn.
+TEST(MetafileFixtures, EnhancedMetafilesAreDrawn)
 {
-    for (const QString &name : QDir(fixture(QStringLiteral("wmf"))).entryList({ QStringLiteral("*.emf") })) {
+    const QStringList names = QDir(fixture(QStringLiteral("wmf"))).entryList({ QStringLiteral("*.emf") });
+    ASSERT_EQ(names.size(), 3);
+    for (const QString &name : names) {
+        const QByteArray bytes = fileContents(fixture(QStringLiteral("wmf/") + name));
+        EXPECT_FALSE(readWmf(bytes).ok()) << name.toStdString();
         const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + name));
-        EXPECT_FALSE(decoded.ok()) << name.toStdString();
-        EXPECT_TRUE(decoded.error.contains(QLatin1String("not a Windows metafile"))) << decoded.error.toStdString();
+        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+        ASSERT_NE(decoded.vector, nullptr);
+        // Every one of them covers much of its picture with colour.
+        const QImage image = drawnAtNaturalSize(decoded);
+        qint64 inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                inked += (image.pixel(x, y) | 0xFF000000u) != qRgb(255, 255, 255);
+        }
+        EXPECT_GT(inked, qint64(image.width()) * image.height() / 4) << name.toStdString();
     }
 }
 

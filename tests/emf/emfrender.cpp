@@ -1,0 +1,41 @@
+// Draws a metafile (Windows or enhanced) as Tessik decodes it, onto white at its natural size
+// or at a width given, and writes it as a PNG: for looking at a picture beside another
+// renderer's opinion of it.
+//
+//   tessik-emf-render <picture> <out.png> [width]
+
+#include "picturedecoder.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tessik-emf-render <picture> <out.png> [width]\n");
+        return 2;
+    }
+    const tessik::platform::DecodedPicture decoded = tessik::platform::decodePicture(QString::fromLocal8Bit(argv[1]));
+    if (!decoded.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(decoded.error));
+        return 1;
+    }
+    QImage image = decoded.image;
+    if (decoded.vector) {
+        QSize size = decoded.vector->naturalSize();
+        if (argc > 3)
+            size = QSize(atoi(argv[3]), std::max(1, atoi(argv[3]) * size.height() / std::max(1, size.width())));
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const tessik::platform::DrawReport report = decoded.vector->draw(painter, size);
+        std::printf("%d x %d: %lld records played, %lld skipped%s%s\n", size.width(), size.height(),
+                    static_cast<long long>(report.played), static_cast<long long>(report.skipped),
+                    report.stopped.isEmpty() ? "" : "; ", qPrintable(report.stopped));
+    }
+    return image.save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+}

@@ -1,0 +1,193 @@
+// The enhanced metafiles among the shared fixtures, decoded as the program decodes pictures and
+// drawn at their frame's size: their sizes, and the colours another renderer also shows where
+// their shapes are (LibreOffice's drawing of them, looked at side by side).
+
+#include "emf/emfplayer.h"
+#include "emfwriter.h"
+#include "picturedecoder.h"
+#include "testsupport.h"
+#include "wmfwriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+using namespace tessik::platform;
+using namespace tessik::test;
+
+namespace {
+
+struct FixtureProbe
+{
+    QPoint at;
+    QRgb color;
+};
+
+struct FixtureCase
+{
+    const char *file; // in ../shared/fixtures/wmf
+    QSize natural;
+    std::vector<FixtureProbe> probes;
+};
+
+void PrintTo(const FixtureCase &c, std::ostream *out)
+{
+    *out << c.file;
+}
+
+constexpr QRgb red = qRgb(255, 0, 0);
+constexpr QRgb white = qRgb(255, 255, 255);
+constexpr QRgb black = qRgb(0, 0, 0);
+
+const FixtureCase fixtureCases[] = {
+    // a red circle with a black outline, drawn with a path of Bezier curves (an extended pen)
+    { "pillow-drawing.emf",
+      QSize(110, 110),
+      { { { 55, 55 }, red }, { { 3, 3 }, white }, { { 106, 106 }, white }, { { 30, 30 }, red } } },
+    // A4 landscape in 0.01 mm (its frame above the origin, y up): a pale yellow page with a
+    // black frame, a red T at the top, a red L at the left, a 10 x 10 colour bitmap at the
+    // bottom right, and corner labels
+    { "libuemf-test_mm_himetric_ref.emf",
+      QSize(1123, 794),
+      { { { 560, 60 }, red },
+        { { 560, 200 }, red },
+        { { 60, 400 }, red },
+        { { 120, 480 }, red },
+        { { 300, 400 }, qRgb(255, 255, 170) },
+        { { 905, 600 }, red },
+        { { 1055, 745 }, qRgb(0, 0, 255) },
+        { { 905, 745 }, black } } },
+    // an orange square with white boxes outlined in black, drawn from one 32-bit DIB
+    { "libgdiplus-test.emf",
+      QSize(73, 71),
+      { { { 1, 1 }, qRgb(255, 128, 0) }, { { 15, 30 }, white }, { { 71, 34 }, qRgb(255, 128, 0) } } },
+};
+
+class EmfFixture : public ::testing::TestWithParam<FixtureCase>
+{
+};
+
+TEST_P(EmfFixture, IsDrawnAtItsFrameSize)
+{
+    const FixtureCase &c = GetParam();
+    const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + QLatin1String(c.file)));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_NE(decoded.vector, nullptr);
+    EXPECT_EQ(decoded.size(), c.natural);
+    QImage image(c.natural, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const DrawReport report = decoded.vector->draw(painter, c.natural);
+    EXPECT_EQ(report.skipped, 0);
+    EXPECT_EQ(report.stopped, QString());
+    for (const FixtureProbe &p : c.probes) {
+        const QRgb got = image.pixel(p.at) | 0xFF000000u;
+        EXPECT_LE(std::abs(qRed(got) - qRed(p.color)) + std::abs(qGreen(got) - qGreen(p.color))
+                      + std::abs(qBlue(got) - qBlue(p.color)),
+                  6)
+            << "at " << p.at.x() << ", " << p.at.y() << ": " << std::hex << got << " instead of " << p.color;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, EmfFixture, ::testing::ValuesIn(fixtureCases), [](const auto &row) {
+    std::string name;
+    for (const char *c = row.param.file; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// End to end: tessik-cli makes the same page of an enhanced metafile as of the Windows
+// metafile that draws the same shapes.
+
+namespace {
+
+QByteArray pageOf(const QString &picture)
+{
+    QProcess process;
+    process.start(binDir() + QStringLiteral("/tessik-cli"),
+                  { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("50"), QStringLiteral("-o"),
+                    QStringLiteral("-"), picture });
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(EmfPage, IsTheSameAsTheWindowsMetafilesOfTheSameShapes)
+{
+    QTemporaryDir dir;
+    // Left half red, right half blue, a green square in the middle: 48 x 48 pixels.
+    EmfWriter emf(48, 48);
+    emf.createPen(1, 5, 0, 0).selectObject(1);
+    emf.createBrush(2, 0, qRgb(255, 0, 0)).selectObject(2).rectangle(0, 0, 24, 48);
+    emf.createBrush(3, 0, qRgb(0, 0, 255)).selectObject(3).rectangle(24, 0, 48, 48);
+    emf.createBrush(4, 0, qRgb(0, 255, 0)).selectObject(4).rectangle(16, 16, 32, 32);
+    WmfWriter wmf;
+    wmf.createPen(5, 0, 0).selectObject(0);
+    wmf.createBrush(0, qRgb(255, 0, 0)).selectObject(1).rectangle(0, 0, 24, 48);
+    wmf.createBrush(0, qRgb(0, 0, 255)).selectObject(2).rectangle(24, 0, 48, 48);
+    wmf.createBrush(0, qRgb(0, 255, 0)).selectObject(3).rectangle(16, 16, 32, 32);
+    writeFileContents(dir.filePath(QStringLiteral("shapes.emf")), emf.file());
+    writeFileContents(dir.filePath(QStringLiteral("shapes.wmf")), wmf.placeable(0, 0, 48, 48, 96));
+
+    const QByteArray fromEmf = pageOf(dir.filePath(QStringLiteral("shapes.emf")));
+    EXPECT_TRUE(fromEmf.contains("#FF0000"));
+    EXPECT_TRUE(fromEmf.contains("#0000FF"));
+    EXPECT_TRUE(fromEmf.contains("#00FF00"));
+    EXPECT_TRUE(pageEquals(pageOf(dir.filePath(QStringLiteral("shapes.wmf"))).toStdString(), fromEmf.toStdString()));
+}
+
+// Text needs the toolkit's fonts: tessik-cli makes them ready for an enhanced metafile too.
+TEST(EmfPage, ItsTextIsDrawn)
+{
+    QTemporaryDir dir;
+    EmfWriter emf(96, 48);
+    emf.createFont(1, -40, QStringLiteral("DejaVu Sans")).selectObject(1).setBkMode(1);
+    emf.setTextColor(qRgb(255, 0, 0)).extTextOutW(4, 4, QStringLiteral("HHH"));
+    writeFileContents(dir.filePath(QStringLiteral("text.emf")), emf.file());
+    EXPECT_TRUE(pageOf(dir.filePath(QStringLiteral("text.emf"))).contains("#FF0000"));
+}
+
+// As for Windows metafiles, a picture drawn only in part says so.
+TEST(EmfPage, DrawnInPartSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("part.emf"));
+    writeFileContents(path, EmfWriter().record(200, {}).selectObject(9).rectangle(0, 0, 5, 5).file());
+    QProcess process;
+    process.start(binDir() + QStringLiteral("/tessik-cli"),
+                  { QStringLiteral("-o"), dir.filePath(QStringLiteral("page.htm")), path });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QLatin1String("was drawn only in part: 2 of its records were not drawn")))
+        << err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("page.htm"))));
+}
+
+TEST(EmfPage, AHostileOneIsRefusedNamingTheFileAndTheFault)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.emf"));
+    writeFileContents(path, EmfWriter().rectangle(0, 0, 5, 5).file().left(120));
+    QProcess process;
+    process.start(binDir() + QStringLiteral("/tessik-cli"),
+                  { QStringLiteral("-o"), dir.filePath(QStringLiteral("page.htm")), path });
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(QDir::toNativeSeparators(path))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("record 2 at byte 108 of the enhanced metafile (EMR_RECTANGLE) runs past "
+                                           "the end of the file")))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("page.htm"))));
+}
