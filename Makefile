@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two everyday commands: `make run` builds and starts Tessik, `make test` builds and runs
 # every test. Both install the Debian packages they need first (see scripts/install-deps.sh).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the canvas from a decoded picture at different scales, reporting canvas pixels per
 // second: the cost follows the canvas's size, not the picture's or the scale's.
 

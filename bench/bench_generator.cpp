@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generation run over canvases of different kinds, reporting pixels (items) and page
 // bytes per second. The page goes to a sink that only counts, so this measures the encoder.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compares tessik-cli end to end with two other picture-to-HTML converters (jp2a, img2txt
 # from libcaca) and with dd writing the same number of bytes, at one output cell per pixel.
 #

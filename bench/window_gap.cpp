@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures how long the window's event loop waits between two turns during GO on a large
 // canvas: the longest gap is the longest the window could not repaint or react to a close.
 // A timer of no interval marks every turn of the loop; the run is stopped by closing the

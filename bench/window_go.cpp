@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times the window's GO on a picture, as a user sees it: from the click to the page in place
 // (canvas, encoding, writing, and the window's repainting meanwhile). Prints the seconds of
 // each run on standard output, one per line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of tessik-cli --help and --version. cli/tessik-cli.1 describes the same options
 // and exit statuses; tests/cli/test_manpage.cpp holds the two in step.
 

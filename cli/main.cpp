@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessik-cli: turns a picture into a coloured ASCII-art web page from the command line.
 
 #include "asciitext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picturecanvas.h"
 
 #include "filereading.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How tessik-cli answers Ctrl+C, SIGTERM and SIGHUP. While nothing has to be cleaned up (the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The compiler and linker flags Debian builds its packages with, from dpkg-buildflags: the
 # source fortified, the stack protected, relocations read-only and bound at start (relro and
 # now), and position-independent programs. The release and package presets include this file

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, and the Debian package CPack builds from it.
 #
 # The destinations are fixed relative to the prefix rather than taken from GNUInstallDirs: the

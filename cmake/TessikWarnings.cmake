@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings for our own targets only; third-party headers are pulled in as system headers.
 function(tessik_target_warnings target)
     target_compile_options(${target} PRIVATE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The toolkit's dialogs behind the interfaces of platform/dialogs.h: the one library below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes as an ascii picture file: they are read as 8-bit text and their lines
 // joined as the reader does, then written as the characters of a small page. The fast encoder,
 // in one pass and in bands of one row on worker threads, must write exactly the page the

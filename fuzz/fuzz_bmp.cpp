@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the bitmap decoder: as a whole bitmap file, and as device-independent
 // bitmaps on their own and as they are stored inside icons.
 

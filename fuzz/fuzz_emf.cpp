@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the enhanced metafile reader and draws what it accepts, small and at
 // the natural size (bounded, and with a small drawing budget, so each input stays quick).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the icon and cursor reader.
 
 #include "icondecoder.h"

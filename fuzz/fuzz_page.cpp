@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole way from a picture file's bytes to a page: decoded by content, scaled down to a
 // small canvas (metafiles drawn at that size), and written as a page in memory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to our PNG reader (on libpng), with the signature in front so that the
 // fuzzer spends its time past it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to Qt's readers the way Tessik uses them: by content (JPEG, WebP, TIFF)
 // or, failing that, as TGA, with the size and truncation checks in front; and GIFs to our
 // reader on giflib.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the SVG and SVGZ reader, then draws what it accepts at a small size
 // (the size a page at a low scale would ask for) through the aliased paint device.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A GUI application for fuzz targets that reach Qt's fonts (metafile text) or its image readers
 // (PNG pictures inside icons and bitmaps). There is no display: the offscreen platform serves.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "generationrun.h"
 
 #include "pageframe.h"

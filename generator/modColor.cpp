@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "modColor.h"
 
 namespace tessik::modColor {

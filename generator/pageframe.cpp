@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pageframe.h"
 
 namespace tessik {

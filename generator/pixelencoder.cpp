@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pixelencoder.h"
 
 #include "modColor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "asciitext.h"
 
 #include "filereading.h"

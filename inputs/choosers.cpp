@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "choosers.h"
 
 #include "asciitext.h"

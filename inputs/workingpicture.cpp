@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "workingpicture.h"
 
 #include "decodingsupport.h"

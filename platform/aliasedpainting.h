@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A paint device that passes everything painted on it to another painter with antialiasing

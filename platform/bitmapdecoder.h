@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our own decoder for Windows and OS/2 bitmaps (BMP, DIB and run-length bitmaps), written so

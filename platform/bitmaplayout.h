@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The first half of decoding a bitmap: reading its info header and working out, before any

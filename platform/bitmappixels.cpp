@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bitmappixels.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Uncompressed bitmap rows: indexed (1, 2, 4, 8 bits), 24-bit, 16- and 32-bit through colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bitmaprunlength.h"
 
 #include <algorithm>

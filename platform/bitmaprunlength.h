@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Run-length bitmap data: RLE4, RLE8 and OS/2's RLE24, bottom-up, delta codes included. Part

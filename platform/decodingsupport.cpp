@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "decodingsupport.h"
 
 #include "largebuffer.h"

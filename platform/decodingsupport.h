@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Pieces the picture decoders share: the size limits, the PNG signature, and the outcome type

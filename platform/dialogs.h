@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What the layers above ask of the desktop's dialogs, as interfaces: the window passes the

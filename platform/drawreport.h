@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // What drawing a vector picture (a metafile) did, and the note a user reads when it was drawn

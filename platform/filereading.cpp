@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filereading.h"
 
 #include "largebuffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The first picture of a GIF file, decoded with Debian's giflib (libgif7) record by record:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "icondecoder.h"
 
 #include "bitmapdecoder.h"

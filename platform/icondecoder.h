@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our own reader for Windows icon (.ico) and cursor (.cur) files: the directory of images is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pagetarget.h"
 
 #include "filereading.h"

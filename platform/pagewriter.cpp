@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pagewriter.h"
 
 #include "filereading.h"

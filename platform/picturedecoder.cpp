@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picturedecoder.h"
 
 #include "bitmapdecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pngdecoder.h"
 
 #include "bytereader.h"

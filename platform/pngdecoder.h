@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our PNG reader, on libpng: used for PNG files and for the PNG pictures stored inside bitmaps

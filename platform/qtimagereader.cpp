@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "qtimagereader.h"
 
 #include "bytereader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Decoding through Qt's image readers, for the raster formats we do not decode ourselves:

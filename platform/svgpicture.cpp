@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "svgpicture.h"
 
 #include "aliasedpainting.h"

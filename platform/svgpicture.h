@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // SVG and SVGZ pictures, drawn by Qt SVG as vectors at whatever size the page needs (a logo at

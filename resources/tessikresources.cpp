@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tessikresources.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # A short run of every fuzz target, for CI: each first replays the bad-input corpus and its
 # seeds (so an old finding that comes back fails here), then mutates them for a while. All
 # targets run at once; the script fails when any of them finds a crash, a hang, a leak or a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds a fuzz target with clang (libFuzzer, ASan, UBSan) in build-fuzz and runs it for a while,
 # seeded from the fixtures. Inputs that crash end up in build-fuzz/findings/<target>/; once
 # understood, keep each in tests/data/bad-input/<kind>/ named for what it shows.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages Tessik needs to build and test, when any is missing.
 # As root, or with sudo that needs no password, it installs them itself; otherwise it prints
 # the one apt-get line to run and fails.

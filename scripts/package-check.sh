@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a release build with Debian's hardening flags in
 # build-package/ (the preset "package"), has lintian check it (no error, no warning), installs
 # it, checks that the installed tessik-cli converts a bitmap, a metafile (with its text drawn)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints one line per page that tessik-cli writes for every shared fixture and every file of
 # the bad-input corpus, under a few sets of options: the options, the picture, the exit status
 # and the sha256 of the page (or "-" when none was written). Two runs of this script on two

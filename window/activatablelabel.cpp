@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "activatablelabel.h"
 
 #include <QKeyEvent>

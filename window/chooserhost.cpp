@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooserhost.h"
 
 #include "panels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gorun.h"
 
 #include "progressdisplay.h"

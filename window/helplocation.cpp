@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "helplocation.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessik: the desktop window that turns a picture into a coloured ASCII-art web page.
 // `tessik PICTURE` opens the window with that picture loaded, as a file manager starts it.
 

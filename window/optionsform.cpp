@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "optionsform.h"
 
 #include "panels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pastedpicture.h"
 
 #include "chooserhost.h"

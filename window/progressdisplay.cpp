@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "progressdisplay.h"
 
 #include "picturelabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Stop signals for the window program: Ctrl+C in the terminal it was started from (SIGINT), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "windowkeys.h"
 
 #include "pastedpicture.h"

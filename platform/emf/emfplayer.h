@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our own player for enhanced metafiles (EMF), the 32-bit successor of the Windows metafile:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object records of an enhanced metafile: pens (also extended ones), brushes (also from
 // DIBs), fonts, palettes, and selecting and deleting them, stock objects included. Objects are
 // kept by the numbers the records give them; selecting one copies it into the drawing state.

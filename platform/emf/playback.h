@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Playing an enhanced metafile: its 32-bit records read into the values of the metafile

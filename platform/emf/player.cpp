@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing an enhanced metafile: the drawing loop, the state and mapping records, shapes and
 // paths. Objects are in objects.cpp; text, bitmaps, regions and clipping in raster.cpp.
 

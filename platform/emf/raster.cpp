@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text, bitmaps, regions and clipping of an enhanced metafile.
 
 #include "playback.h"

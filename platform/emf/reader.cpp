@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading an enhanced metafile: the header, the walk over the records (each checked against the
 // file's bounds before anything in it is used), the file's limits, and the natural size.
 

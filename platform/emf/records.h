@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The numbers of the enhanced metafile format (EMF): record types, the header's layout and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bitmaps.h"
 
 #include "bitmapdecoder.h"

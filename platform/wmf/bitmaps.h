@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Bitmaps for the metafile player: the two kinds of bitmap a metafile carries (device-dependent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Blits: bitmaps drawn through a raster operation, and pattern blits.
 
 #include "engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clipping, the region records and flood fills.
 
 #include "engine.h"

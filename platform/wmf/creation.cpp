@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creation.h"
 
 #include "bitmaps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Object creation: the metafile's records that create pens, brushes (also from bitmaps),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Plays one record of a Windows metafile: reads its 16-bit parameters and calls the engine.

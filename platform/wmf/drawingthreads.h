@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Qt's raster engine splits large fills and image drawing over the threads of the global

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The drawing engine of the metafile player: GDI's drawing model (objects, the drawing state

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The GDI objects a metafile creates (pens, brushes, fonts, palettes, regions), the table of

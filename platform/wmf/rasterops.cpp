@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rasterops.h"
 
 #include "records.h"

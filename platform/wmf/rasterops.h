@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Raster operations: how the binary operations of pens and brushes (SetROP2) and the ternary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a metafile: the headers, the record list, the limits, and the natural size.
 
 #include "wmfpicture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The numbers of the Windows metafile format: record functions and the GDI constants their

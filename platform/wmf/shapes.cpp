@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines and shapes: pens, brushes, the binary raster operations, paths, arcs and polygons.
 
 #include "bitmaps.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text: the font a metafile asks for, laid out and drawn as GDI places it.
 
 #include "engine.h"

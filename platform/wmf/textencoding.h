@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Text helpers of the metafile player: turning a metafile font's bytes into text with the code

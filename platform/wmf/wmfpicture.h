@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our own player for Windows metafiles (WMF), placeable and plain: it reads the file's records,

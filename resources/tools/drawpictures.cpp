@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the window's pictures and the desktop icons and writes them as PNG files.
 //
 //   tessik-draw-pictures PICTURES_FOLDER [--icons ICONS_FOLDER] [--examples EXAMPLES_FOLDER]

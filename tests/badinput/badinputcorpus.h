@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The bad-input corpus, tests/data/bad-input/<kind>/, and what must become of each file: the

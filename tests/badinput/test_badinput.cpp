@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bad-input corpus, tests/data/bad-input/<kind>/: damaged, hostile and misnamed files, each
 // named for what it shows, and every input a fuzzer ever found a fault with. Each file is listed
 // in badinputcorpus.h with what must become of it: refused with a reason, or read leniently and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real tessik-cli under an address-space limit (`ulimit -v`): every run must end with a
 // page (exit 0) or with exit 1 and a message saying which file there was not enough memory
 // for; never with an abort, a signal or a hang. Also what must not reach the terminal from the

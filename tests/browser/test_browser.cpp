@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages as a browser shows them: tessik-cli writes a page with a small script after the
 // picture, Chromium's headless mode runs it and dumps the document, and the script's
 // findings (the computed style of the first colour run, the page's links) are read back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Running the built tessik-cli from a test, and the pictures the command-line tests write.

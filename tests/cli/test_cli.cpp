@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessik-cli end to end: the built program run on real files.
 
 #include "clitesting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessik-cli --output-dir: one page per picture, written at once on several cores, each whole
 // or not at all, with one progress bar for the batch and one line per failed picture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessik-cli when writing fails or the run is interrupted: a full disk, a file size limit,
 // stop signals at each stage of a run, the program killed mid-run, two runs writing one page at
 // once, and targets that are not plain files. In every case the old page stays whole and no

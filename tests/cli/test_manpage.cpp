@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page cli/tessik-cli.1 against `tessik-cli --help`: the same options, the same
 // exit statuses, the program's version.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The README's examples of the command line, run as written there: from the top of a
 // checkout (here a scratch copy of the files they name), with the built program.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bytebuilders.h"
 
 namespace tessik::test {

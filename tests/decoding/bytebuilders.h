@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Builders of small picture files byte by byte, for cases no real file covers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding files made byte by byte here, for what the real files do not cover: huge or empty
 // sizes, truncation at each place, exact channel widening, run-length edge cases, icon image
 // choice and masks, the formats left to Qt, and telling the kind from the content.

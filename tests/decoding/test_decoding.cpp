@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding the real bitmaps, icons and cursors of the shared fixtures: every one with a
 // reference picture must match it, the damaged ones must be refused with a reason, and none
 // may crash (the sanitizer build runs these too).

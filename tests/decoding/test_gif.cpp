@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIF through our reader on giflib: the first frame of the seeds and of GIFs written here
 // (interlaced, local tables, transparency, images off their screen's corner or past its
 // edges) gives Qt's GIF reader's pixels; files cut short, damaged or over the limits are

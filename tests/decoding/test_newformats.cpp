@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The formats read through Qt's plugins and Qt SVG: WebP and TIFF files made by other encoders
 // from the pixels of bitmap fixtures must give the bitmap's page; SVG is drawn sharp and
 // without antialiasing at any size, compared with librsvg's rendering as an opinion; its

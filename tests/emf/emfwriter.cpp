@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "emfwriter.h"
 
 #include "testsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Builds small enhanced metafiles record by record, so each behaviour of the player can be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing enhanced metafiles, one behaviour a file of a few records: shapes in their 16- and
 // 32-bit forms, paths, clipping, the mapping and world transforms, objects, bitmaps and text.
 

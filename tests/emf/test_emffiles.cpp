@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The enhanced metafiles among the shared fixtures, decoded as the program decodes pictures and
 // drawn at their frame's size: their sizes, and the colours another renderer also shows where
 // their shapes are (LibreOffice's drawing of them, looked at side by side).

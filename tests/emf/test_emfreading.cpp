@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading enhanced metafiles: the header, the natural size, the record walk and its refusals,
 // the limits, and the EMF+ comments counted.
 

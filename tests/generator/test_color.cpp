@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "modColor.h"
 
 #include <gtest/gtest.h>

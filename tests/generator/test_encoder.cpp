@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "modColor.h"
 #include "pixelencoder.h"
 #include "testsupport.h"

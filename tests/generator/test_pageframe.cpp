@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pageframe.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choosers and the missing-input reports over a host made of plain values and dialogs
 // that answer from a script.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a C++ source outside the folders that may use Qt Widgets includes a Widgets header
 # by the module-qualified form (<QtWidgets/QWidget>, <qt6/QtWidgets/...>), which compiles
 # wherever Qt Gui is linked; or when an include climbs with ../ into another top folder,

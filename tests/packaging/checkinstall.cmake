@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build folder BUILD_DIR into the scratch prefix PREFIX and checks the tree a user
 # gets: both programs, the help page where the window looks for it, the icon at every size
 # (each PNG really that size), the desktop entry, the metainfo and the manual page.

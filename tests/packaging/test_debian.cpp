@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Debian package carries besides the programs: the licence and Debian's copyright
 // file, the changelog, manual pages man reads without a warning, the example picture the
 // drawing tool draws, and the hardening flags of the release build, tried on a small program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop entry and the AppStream metainfo: what they promise against what the program
 // reads and is called, and the freedesktop validators' verdict where they are installed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `tessik --help` and `tessik --version` answered without a display and without a window, a
 // wrong option refused, and the manual page packaging/tessik.1 in step with the help.
 

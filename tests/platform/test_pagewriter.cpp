@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // writePageFile when the page's folder goes away while the page is being written, and when the
 // page would replace the picture or the ascii file it is made from.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window given every picture of the bad-input corpus: each ends as the corpus table says.
 // A refused one gives one message naming the file and the reason, and leaves the picture before
 // it in place; a lenient one is taken. Run under the sanitizers too, this is the window's share

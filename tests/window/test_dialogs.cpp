@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit side of the dialogs that can be checked without a person: the save chooser's
 // default suffix, the filter patterns, the faces the font chooser offers.
 

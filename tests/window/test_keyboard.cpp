@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window without a mouse and for assistive technology: what takes the focus, the keys that
 // switch tabs, press buttons and links and open help, the mnemonics, and the accessibility
 // tree (names, roles, states, values) as QAccessible shows it to a screen reader. Also drops,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures from the clipboard and from drops: through the real clipboard (offscreen), with
 // Ctrl+V wherever the focus is and the picture box's Paste Picture, and with drops built from
 // mime data as a file manager or a web browser sends them.

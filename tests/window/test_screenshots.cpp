@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pictures of the window for a person to look at: each panel in front, and the window during
 // a run with the progress cover moved. They are written to the build folder's screenshots/.
 

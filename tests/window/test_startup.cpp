@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the window from the file manager (`tessik FILE`), and where the help button finds
 // the help page.
 

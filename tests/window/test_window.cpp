@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window without a run: start state, tab strip, interlocks, enabling, fixed text tag,
 // scale box, choosers, Reset, help and links, focus order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GO: the missing-input reports, the page it writes (the same bytes as the command-line
 // tool), the window during and after a run, failures, and closing the window mid-run.
 

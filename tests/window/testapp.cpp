@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object every widget test needs, made once before the first test.
 
 #include "testsupport.h"

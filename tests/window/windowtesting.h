@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Scripted stand-ins for the desktop: dialogs that answer from a queue and record what they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long playing the real metafiles takes, at their natural size and enlarged, and how long
 // the costly hostile ones take before the drawing budget stops them (about a second at their
 // natural size, proportional to the canvas when scaled).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hostilemetafiles.h"
 
 #include "testsupport.h"

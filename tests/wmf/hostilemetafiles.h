@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Metafiles that cost far more to draw than their size suggests, one per kind of cost, for the

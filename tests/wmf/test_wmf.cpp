@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The metafile player, shown one behaviour at a time with files of a few records.
 
 #include "hostilemetafiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Metafiles through the real tessik-cli: a picture drawn only in part is written and says so,
 // and a run short of memory ends with a message instead of hanging.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Real metafiles, the bad-input corpus, and metafiles as the working picture.
 
 #include "picturedecoder.h"

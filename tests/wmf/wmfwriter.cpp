@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "wmfwriter.h"
 
 #include "testsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Builds small Windows metafiles record by record, so each behaviour of the player can be shown

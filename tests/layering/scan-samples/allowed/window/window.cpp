@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: MIT
 // The window may use Widgets in any form.
 #include <QtWidgets/QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Below the window: compiles through Qt Gui's include root, and the scan must refuse it.

@@ -1,2 +1,3 @@
+// SPDX-License-Identifier: MIT
 // The drawing tools are exempt as well.
 #include <QtWidgets/QApplication>
