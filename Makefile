@@ -32,7 +32,7 @@ bench: build
 	./build/bin/bench_canvas
 
 clean:
-	rm -rf build build-asan build-release build-package build-fuzz
+	rm -rf build build-asan build-release build-package build-fuzz build-compare
 
 format: deps
 	scripts/check-format.sh --fix

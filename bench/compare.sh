@@ -12,7 +12,7 @@
 # a 24-bit bitmap) and a flat one (four colours in large areas, a run-length 8-bit bitmap), runs every contender `runs` times,
 # interleaved, and prints the median wall-clock times, throughput, peak memory and ratios.
 # Needs ImageMagick, jp2a and caca-utils (installed when missing, as scripts/install-deps.sh
-# does) and a release build of tessik-cli (made here in build-release/).
+# does) and a release build of tessik-cli (made here in build-compare/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,10 +30,11 @@ if [[ ${#need[@]} -gt 0 ]]; then
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target tessik-cli tessik-window-go -j "$(nproc)" >/dev/null
-cli=$PWD/build-release/bin/tessik-cli
-window_go=$PWD/build-release/bin/tessik-window-go
+# The release build with the window's GO timer, which the release preset leaves out.
+cmake --preset release -B build-compare -DTESSIK_BENCHMARKS=ON >/dev/null
+cmake --build build-compare --target tessik-cli tessik-window-go -j "$(nproc)" >/dev/null
+cli=$PWD/build-compare/bin/tessik-cli
+window_go=$PWD/build-compare/bin/tessik-window-go
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessik-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
