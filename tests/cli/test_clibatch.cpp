@@ -4,6 +4,7 @@
 
 #include "clitesting.h"
 #include "generationrun.h"
+#include "pseudoterminal.h"
 #include "testsupport.h"
 #include "workingpicture.h"
 
@@ -31,6 +32,7 @@ using tessik::test::CliResult;
 using tessik::test::fileContents;
 using tessik::test::runCli;
 using tessik::test::temporaryPages;
+using tessik::test::Terminal;
 using tessik::test::writeFileContents;
 using tessik::test::writeNoisePicture;
 
@@ -195,43 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                          "-o and --output-dir" }),
     [](const auto &row) { return std::string(row.param.name); });
 
-// A pseudo terminal for standard error, so the program draws its progress bar there.
-class Terminal
-{
-public:
-    ~Terminal()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-
-    bool open()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return false;
-        const char *name = ::ptsname(m_master);
-        m_name = name != nullptr ? QString::fromLocal8Bit(name) : QString();
-        return !m_name.isEmpty() && ::fcntl(m_master, F_SETFL, O_NONBLOCK) == 0;
-    }
-
-    QString name() const { return m_name; }
-
-    QByteArray output() const
-    {
-        QByteArray text;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(m_master, buffer, sizeof buffer)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
-
-private:
-    int m_master = -1;
-    QString m_name;
-};
-
 TEST_F(CliBatch, OneProgressBarForTheWholeBatch)
 {
     Terminal terminal;
@@ -244,7 +209,7 @@ TEST_F(CliBatch, OneProgressBarForTheWholeBatch)
     writeFileContents(path("bad.bmp"), "not a picture");
     args << path("bad.bmp");
     QProcess process;
-    process.setStandardErrorFile(terminal.name());
+    process.setStandardErrorFile(terminal.slaveName());
     process.start(cliProgram(), args);
     // The terminal is read meanwhile, so the program never waits for room on it.
     QByteArray output;

@@ -5,6 +5,7 @@
 // temporary file is left.
 
 #include "clitesting.h"
+#include "pseudoterminal.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@
 
 using tessik::test::cliProgram;
 using tessik::test::fileContents;
+using tessik::test::Terminal;
 using tessik::test::writeFileContents;
 using tessik::test::writeNoisePicture;
 
@@ -87,53 +89,6 @@ void sendSignals(const QProcess &process, const std::vector<int> &sent)
     }
 }
 
-// A pseudo terminal whose output the test can hold: tessik-cli draws its progress bar there
-// after the first row of a page, and then waits until the output is let go again.
-class Terminal
-{
-public:
-    ~Terminal()
-    {
-        if (m_slave >= 0)
-            ::close(m_slave);
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-
-    bool open()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return false;
-        const char *name = ::ptsname(m_master);
-        if (name == nullptr)
-            return false;
-        m_slaveName = QString::fromLocal8Bit(name);
-        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        return m_slave >= 0 && ::fcntl(m_master, F_SETFL, O_NONBLOCK) == 0;
-    }
-
-    QString slaveName() const { return m_slaveName; }
-    bool holdOutput() const { return ::tcflow(m_slave, TCOOFF) == 0; }
-    bool releaseOutput() const { return ::tcflow(m_slave, TCOON) == 0; }
-
-    // What was written to the terminal so far.
-    QByteArray output() const
-    {
-        QByteArray text;
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = ::read(m_master, buffer, sizeof buffer)) > 0)
-            text.append(buffer, n);
-        return text;
-    }
-
-private:
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slaveName;
-};
-
 // The files process `pid` has open in `folder`, as the system names them: a file made without a
 // name shows as "<folder>/#<number> (deleted)".
 QStringList openFilesIn(qint64 pid, const QString &folder)
@@ -170,6 +125,24 @@ protected:
         return QDir(m_dir.path())
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
             .filter(QRegularExpression(QStringLiteral("^\\.")));
+    }
+
+    // Starts tessik-cli on a noise picture over the old page, its standard error on `terminal`
+    // with the output held, and returns once the page file has been begun: the run then waits
+    // at its first row until the output is let go. Skips the test where there is no pseudo
+    // terminal. Scaled to 639 x 639 cells: enough for the rows to be encoded ahead by worker
+    // threads, which must be stopped too.
+    void startHeldPageRun(Terminal &terminal, QProcess &process)
+    {
+        writeNoisePicture(path("picture.bmp"), 64, 64, 2);
+        writeFileContents(path("page.htm"), OldPage);
+        if (!terminal.open())
+            GTEST_SKIP() << "no pseudo terminal here";
+        ASSERT_TRUE(terminal.holdOutput());
+        process.setStandardErrorFile(terminal.slaveName());
+        process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
+        ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
+            << "the page was never begun";
     }
 
     QTemporaryDir m_dir;
@@ -312,19 +285,11 @@ TEST_P(CliStop, WhileThePictureIsReadTheProgramEndsAndWritesNothing)
 // there, until the signals have been handled.
 TEST_P(CliStopWritingFile, TheOldPageStaysAndNoTemporaryFileIsLeft)
 {
-    // Scaled to 639 x 639 cells: enough for the rows to be encoded ahead by worker threads,
-    // which must be stopped too.
-    writeNoisePicture(path("picture.bmp"), 64, 64, 2);
-    writeFileContents(path("page.htm"), OldPage);
     Terminal terminal;
-    if (!terminal.open())
-        GTEST_SKIP() << "no pseudo terminal here";
-    ASSERT_TRUE(terminal.holdOutput());
     QProcess process;
-    process.setStandardErrorFile(terminal.slaveName());
-    process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
-    ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
-        << "the page was never begun";
+    startHeldPageRun(terminal, process);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     sendSignals(process, GetParam().sent);
     ASSERT_TRUE(terminal.releaseOutput());
     ASSERT_TRUE(process.waitForFinished(30000));
@@ -449,17 +414,11 @@ class CliKilled : public CliFaults, public ::testing::WithParamInterface<KillCas
 // nothing of it is left, and the old page is whole.
 TEST_P(CliKilled, MidRunLeavesNothingBehind)
 {
-    writeNoisePicture(path("picture.bmp"), 64, 64, 2);
-    writeFileContents(path("page.htm"), OldPage);
     Terminal terminal;
-    if (!terminal.open())
-        GTEST_SKIP() << "no pseudo terminal here";
-    ASSERT_TRUE(terminal.holdOutput());
     QProcess process;
-    process.setStandardErrorFile(terminal.slaveName());
-    process.start(cliProgram(), { "-s", "999", "-o", path("page.htm"), path("picture.bmp") });
-    ASSERT_TRUE(waitUntil([&] { return writingPageIn(process.processId(), m_dir.path()); }))
-        << "the page was never begun";
+    startHeldPageRun(terminal, process);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), GetParam().signal), 0);
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_TRUE(terminal.releaseOutput());
@@ -557,32 +516,20 @@ TEST_P(CliRefusedTarget, ExitsOneNamingItAndLeavesItAsItWas)
               (QStringList { "node", "picture.bmp" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CliRefusedTarget,
-    ::testing::Values(
-        // Numbers of the range kept for local use, which no disk of this machine has.
-        RefusedTargetCase { "BlockDevice",
-                            [](const QString &p) {
-                                return ::mknod(QFile::encodeName(p).constData(), S_IFBLK | 0600, makedev(240, 123))
-                                    == 0;
-                            },
-                            "it is a disk (a block device), which a page is never written onto" },
-        RefusedTargetCase { "Socket",
-                            [](const QString &p) {
-                                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                                sockaddr_un address {};
-                                address.sun_family = AF_UNIX;
-                                const QByteArray name = QFile::encodeName(p);
-                                if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
-                                    return false;
-                                std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-                                const bool bound
-                                    = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-                                ::close(fd);
-                                return bound;
-                            },
-                            "it is a socket, not a file" }),
-    [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliRefusedTarget,
+                         ::testing::Values(
+                             // Numbers of the range kept for local use, which no disk of this machine has.
+                             RefusedTargetCase { "BlockDevice",
+                                                 [](const QString &p) {
+                                                     return ::mknod(QFile::encodeName(p).constData(), S_IFBLK | 0600,
+                                                                    makedev(240, 123))
+                                                         == 0;
+                                                 },
+                                                 "it is a disk (a block device), which a page is never written onto" },
+                             RefusedTargetCase { "Socket",
+                                                 [](const QString &p) { return tessik::test::bindSocketAt(p); },
+                                                 "it is a socket, not a file" }),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // A typo that names the picture as the page: refused, the picture kept.
 TEST_F(CliFaults, PageNamingThePictureIsRefusedAndThePictureStays)

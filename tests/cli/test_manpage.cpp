@@ -15,6 +15,8 @@
 
 using namespace tessik::cli;
 
+using tessik::test::optionsIn;
+
 namespace {
 
 QString manPage()
@@ -36,16 +38,6 @@ QString manText()
     text.remove(QRegularExpression(QStringLiteral(R"(\\f[BIRP])")));
     text.replace(QLatin1String("\\-"), QLatin1String("-"));
     return text;
-}
-
-// Every option named in `text`: --long-name and -x, but not parts of words like run-length.
-std::set<std::string> optionsIn(const QString &text)
-{
-    std::set<std::string> options;
-    static const QRegularExpression option(QStringLiteral(R"((?<![\w-])(--[a-z][a-z-]*[a-z]|-[a-zA-Z])(?![\w]))"));
-    for (const QRegularExpressionMatch &match : option.globalMatch(text))
-        options.insert(match.captured(1).toStdString());
-    return options;
 }
 
 // The section of the manual page under `heading`, up to the next section.

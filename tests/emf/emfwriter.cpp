@@ -2,6 +2,7 @@
 #include "emfwriter.h"
 
 #include "testsupport.h"
+#include "wmfwriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,6 +22,18 @@ void putRect(QByteArray &out, const QRect &r)
 {
     for (const int v : { r.left(), r.top(), r.right(), r.bottom() })
         put32(out, quint32(v));
+}
+
+// A point as the 16-bit records hold it (two 16-bit words) or as the others do (two 32-bit ones).
+void putPoint(QByteArray &out, const QPoint &pt, bool small)
+{
+    if (small) {
+        put16(out, quint32(pt.x()) & 0xFFFF);
+        put16(out, quint32(pt.y()) & 0xFFFF);
+    } else {
+        put32(out, quint32(pt.x()));
+        put32(out, quint32(pt.y()));
+    }
 }
 
 void pad4(QByteArray &out)
@@ -177,14 +190,7 @@ EmfWriter &EmfWriter::createPalette(int index, const QList<QRgb> &colors)
 {
     QByteArray p;
     put32(p, quint32(index));
-    put16(p, 0x0300);
-    put16(p, quint32(colors.size()));
-    for (const QRgb c : colors) {
-        p.append(char(qRed(c)));
-        p.append(char(qGreen(c)));
-        p.append(char(qBlue(c)));
-        p.append('\0');
-    }
+    putLogPalette(p, colors);
     return recordBytes(49, p);
 }
 
@@ -197,15 +203,8 @@ EmfWriter &EmfWriter::poly(quint32 type, const QList<QPoint> &points)
     QByteArray p;
     putRect(p, bound);
     put32(p, quint32(points.size()));
-    for (const QPoint &pt : points) {
-        if (small) {
-            put16(p, quint32(pt.x()) & 0xFFFF);
-            put16(p, quint32(pt.y()) & 0xFFFF);
-        } else {
-            put32(p, quint32(pt.x()));
-            put32(p, quint32(pt.y()));
-        }
-    }
+    for (const QPoint &pt : points)
+        putPoint(p, pt, small);
     return recordBytes(type, p);
 }
 
@@ -222,15 +221,8 @@ EmfWriter &EmfWriter::polyPoly(quint32 type, const QList<QList<QPoint>> &shapes)
     for (const auto &s : shapes)
         put32(p, quint32(s.size()));
     for (const auto &s : shapes) {
-        for (const QPoint &pt : s) {
-            if (small) {
-                put16(p, quint32(pt.x()) & 0xFFFF);
-                put16(p, quint32(pt.y()) & 0xFFFF);
-            } else {
-                put32(p, quint32(pt.x()));
-                put32(p, quint32(pt.y()));
-            }
-        }
+        for (const QPoint &pt : s)
+            putPoint(p, pt, small);
     }
     return recordBytes(type, p);
 }

@@ -4,6 +4,7 @@
 
 #include "emf/emfplayer.h"
 #include "emfwriter.h"
+#include "testcolours.h"
 #include "testsupport.h"
 
 #include <QPainter>
@@ -16,11 +17,6 @@ using namespace tessik::test;
 
 namespace {
 
-constexpr QRgb red = qRgb(255, 0, 0);
-constexpr QRgb green = qRgb(0, 255, 0);
-constexpr QRgb blue = qRgb(0, 0, 255);
-constexpr QRgb white = qRgb(255, 255, 255);
-constexpr QRgb black = qRgb(0, 0, 0);
 constexpr quint32 stock = 0x80000000u;
 constexpr int nullPen = 8, blackBrush = 4;
 

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+using tessik::test::optionsIn;
+
 namespace {
 
 struct WindowRun
@@ -88,16 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase { "UnknownShortOptionAfterAPicture", { "a.bmp", "-x" }, 2, "", "unknown option \"-x\"" },
         StartCase { "OneOfTheCommandLineTools", { "-o", "page.htm", "a.bmp" }, 2, "", "unknown option \"-o\"" }),
     [](const auto &row) { return std::string(row.param.name); });
-
-// Every option named in `text`: --long-name and -x, but not parts of words like run-length.
-std::set<std::string> optionsIn(const QString &text)
-{
-    std::set<std::string> options;
-    static const QRegularExpression option(QStringLiteral(R"((?<![\w-])(--[a-z][a-z-]*[a-z]|-[a-zA-Z])(?![\w]))"));
-    for (const QRegularExpressionMatch &match : option.globalMatch(text))
-        options.insert(match.captured(1).toStdString());
-    return options;
-}
 
 QString manPage()
 {

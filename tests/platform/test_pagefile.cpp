@@ -441,20 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                               return ::mknod(encodeFileName(path).constData(), S_IFBLK | 0600, makedev(240, 123)) == 0;
                           },
                           "it is a disk (a block device)" },
-        RefusedNodeCase { "Socket",
-                          [](const QString &path) {
-                              const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                              sockaddr_un address {};
-                              address.sun_family = AF_UNIX;
-                              const QByteArray name = encodeFileName(path);
-                              if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
-                                  return false;
-                              std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
-                              const bool bound
-                                  = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-                              ::close(fd);
-                              return bound;
-                          },
+        RefusedNodeCase { "Socket", [](const QString &path) { return tessik::test::bindSocketAt(path); },
                           "it is a socket" },
         // Not waiting for ever for a reader that is not there.
         RefusedNodeCase { "PipeWithoutAReader",

@@ -3,10 +3,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace tessik::test {
 
@@ -81,6 +87,30 @@ void put32(QByteArray &out, quint32 value)
 {
     put16(out, value & 0xFFFF);
     put16(out, value >> 16);
+}
+
+// Every option named in `text`: --long-name and -x, but not parts of words like run-length.
+std::set<std::string> optionsIn(const QString &text)
+{
+    std::set<std::string> options;
+    static const QRegularExpression option(QStringLiteral(R"((?<![\w-])(--[a-z][a-z-]*[a-z]|-[a-zA-Z])(?![\w]))"));
+    for (const QRegularExpressionMatch &match : option.globalMatch(text))
+        options.insert(match.captured(1).toStdString());
+    return options;
+}
+
+bool bindSocketAt(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || static_cast<size_t>(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ void writeFileContents(const QString &path, const QByteArray &bytes);
 // Appends `value` in little-endian byte order, as 2 or 4 bytes: for building binary files.
 void put16(QByteArray &out, quint32 value);
 void put32(QByteArray &out, quint32 value);
+
+// Every option named in `text`: --long-name and -x, but not parts of words like run-length.
+std::set<std::string> optionsIn(const QString &text);
+
+// Makes a Unix domain socket at `path`, as a target that is not a file; false when it cannot.
+bool bindSocketAt(const QString &path);
 
 // Compares two pages line by line (lines split after each line feed or lone carriage return)
 // and, on a difference, reports the first line that differs with both versions shown

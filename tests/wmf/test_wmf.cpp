@@ -2,6 +2,7 @@
 // The metafile player, shown one behaviour at a time with files of a few records.
 
 #include "hostilemetafiles.h"
+#include "testcolours.h"
 #include "testsupport.h"
 #include "wmf/objects.h"
 #include "wmf/textencoding.h"
@@ -20,12 +21,6 @@ using namespace tessik::platform;
 using namespace tessik::test;
 
 namespace {
-
-constexpr QRgb red = qRgb(255, 0, 0);
-constexpr QRgb green = qRgb(0, 255, 0);
-constexpr QRgb blue = qRgb(0, 0, 255);
-constexpr QRgb white = qRgb(255, 255, 255);
-constexpr QRgb black = qRgb(0, 0, 0);
 
 // Reads `bytes` and plays them at `size` (the natural size when empty) onto white.
 QImage render(const QByteArray &bytes, QSize size = QSize())

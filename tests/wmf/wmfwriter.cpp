@@ -10,6 +10,18 @@ QList<int> colorWords(QRgb color)
     return { qRed(color) | qGreen(color) << 8, qBlue(color) };
 }
 
+void putLogPalette(QByteArray &out, const QList<QRgb> &colors)
+{
+    put16(out, 0x0300);
+    put16(out, quint32(colors.size()));
+    for (const QRgb c : colors) {
+        out.append(char(qRed(c)));
+        out.append(char(qGreen(c)));
+        out.append(char(qBlue(c)));
+        out.append('\0');
+    }
+}
+
 WmfWriter &WmfWriter::recordBytes(quint16 function, const QByteArray &parameters)
 {
     QByteArray p = parameters;
@@ -61,14 +73,7 @@ WmfWriter &WmfWriter::createFont(int height, const QByteArray &face, int weight,
 WmfWriter &WmfWriter::createPalette(const QList<QRgb> &colors)
 {
     QByteArray p;
-    put16(p, 0x0300);
-    put16(p, quint32(colors.size()));
-    for (const QRgb c : colors) {
-        p.append(char(qRed(c)));
-        p.append(char(qGreen(c)));
-        p.append(char(qBlue(c)));
-        p.append('\0');
-    }
+    putLogPalette(p, colors);
     return recordBytes(0x00F7, p);
 }
 

@@ -13,6 +13,10 @@
 
 namespace tessik::test {
 
+// Appends a logical palette as both kinds of metafile hold it: the version (0x300), the number
+// of entries, and each entry as red, green, blue and no flags.
+void putLogPalette(QByteArray &out, const QList<QRgb> &colors);
+
 class WmfWriter
 {
 public:
