@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -268,15 +269,27 @@ INSTANTIATE_TEST_SUITE_P(Table, CliCells,
                                            CellCase { "BothExactly", { "--width", "7", "--height", "50" }, 7, 50 }),
                          [](const auto &row) { return std::string(row.param.name); });
 
-TEST_F(Cli, MetafileIsDrawnAtTheWidthAsAtTheSameScale)
+TEST_F(Cli, MetafileIsDrawnAtTheCellSizeAsAtTheSameScale)
 {
-    // 312 x 434 pixels: --width 156 is the size -s 50 gives, drawn from the records both times.
+    // The page of -s 50, drawn from the records, and the page of --width and --height at the
+    // size it has, also drawn from the records, are the same page. (A text metafile's own size
+    // is measured with the installed fonts, so the size is read off the first page.)
     const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
     const CliResult scaled = runCli({ "-q", "-s", "50", "-o", "-", metafile });
     ASSERT_EQ(scaled.exitCode, 0) << scaled.err.toStdString();
-    const CliResult sized = runCli({ "-q", "--width", "156", "-o", "-", metafile });
+    // Every row ends with a line break, and so does the page's head.
+    const int height = int(scaled.out.count("\r\n")) - 1;
+    const QList<QByteArray> rows = scaled.out.split('\n');
+    ASSERT_GT(height, 100);
+    // A middle row holds only colour runs: two fill characters a cell once the tags are gone.
+    QString row = QString::fromLatin1(rows[rows.size() / 2]);
+    row.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).remove(QLatin1Char('\r'));
+    ASSERT_EQ(row.size() % 2, 0) << row.toStdString();
+    const int width = int(row.size() / 2);
+    ASSERT_GT(width, 100);
+    const CliResult sized
+        = runCli({ "-q", "--width", QString::number(width), "--height", QString::number(height), "-o", "-", metafile });
     ASSERT_EQ(sized.exitCode, 0) << sized.err.toStdString();
-    EXPECT_EQ(sized.out.count("\r\n"), 218);
     EXPECT_PAGE_EQ(scaled.out.toStdString(), sized.out.toStdString());
 }
 
