@@ -29,13 +29,9 @@
 
 using namespace tessik;
 using test::control;
+using test::smallPicture;
 
 namespace {
-
-QString smallPicture()
-{
-    return test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
-}
 
 class KeyboardTest : public ::testing::Test
 {

@@ -32,14 +32,9 @@
 
 using namespace tessik;
 using test::control;
+using test::smallPicture;
 
 namespace {
-
-// A 127 x 64 bitmap.
-QString smallPicture()
-{
-    return test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
-}
 
 // 23 x 17 pixels of many colours, with runs of one colour along the rows.
 QImage madePicture()

@@ -29,14 +29,9 @@
 
 using namespace tessik;
 using test::control;
+using test::smallPicture;
 
 namespace {
-
-// A 127 x 64 bitmap.
-QString smallPicture()
-{
-    return test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
-}
 
 class WindowTest : public ::testing::Test
 {

@@ -27,13 +27,9 @@
 
 using namespace tessik;
 using test::control;
+using test::smallPicture;
 
 namespace {
-
-QString smallPicture()
-{
-    return test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
-}
 
 // 435 x 353 pixels: 353 rows, after each of which a watching test sees the window.
 QString largePicture()

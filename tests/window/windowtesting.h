@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "documentopener.h"
 #include "frmMain.h"
+#include "testsupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,12 @@ template<typename T> T *control(const QWidget &window, const QString &name)
     if (!found)
         throw std::runtime_error("no control " + name.toStdString());
     return found;
+}
+
+// A 127 x 64 bitmap, the picture the window tests load.
+inline QString smallPicture()
+{
+    return fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
 }
 
 // The panel ("pnlPanel(n)") that is really in front: the last of the panels among the
