@@ -50,18 +50,13 @@ void printError(const QString &message)
     std::fprintf(stderr, "tessik-cli: %s\n", message.toLocal8Bit().constData());
 }
 
-QString fromArg(const std::string &utf8)
-{
-    return cli::argumentPath(utf8);
-}
-
 // The ascii picture text into `ascii` when the options use one; false, reported, when it
 // cannot be read.
 bool readAscii(const cli::Arguments &args, std::string &ascii)
 {
     if (!args.page.asciiInUse())
         return true;
-    inputs::AsciiText text = inputs::readAsciiText(fromArg(args.asciiFile));
+    inputs::AsciiText text = inputs::readAsciiText(cli::argumentPath(args.asciiFile));
     if (!text.ok()) {
         printError(text.error);
         return false;
@@ -73,7 +68,7 @@ bool readAscii(const cli::Arguments &args, std::string &ascii)
 int run(const cli::Arguments &args)
 {
     const bool toStdout = args.page.htmlFile == "-";
-    const QString outputPath = fromArg(args.page.htmlFile);
+    const QString outputPath = cli::argumentPath(args.page.htmlFile);
     const QString notWritten = QStringLiteral("stopped; no page was written to %1")
                                    .arg(toStdout ? QStringLiteral("standard output")
                                                  : QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(outputPath)));
@@ -83,7 +78,7 @@ int run(const cli::Arguments &args)
 
     // Standard input names no file that the page could replace.
     const QString picturePath
-        = cli::isStandardInput(args.page.pictureFile) ? QString() : fromArg(args.page.pictureFile);
+        = cli::isStandardInput(args.page.pictureFile) ? QString() : cli::argumentPath(args.page.pictureFile);
     const inputs::CanvasResult canvas = cli::pictureCanvas(args.page.pictureFile, args);
     if (!canvas.ok()) {
         printError(canvas.error);
@@ -122,8 +117,9 @@ int run(const cli::Arguments &args)
         // A signal that came while the picture was prepared ended the program already; from
         // here on the run is stopped after a row and cleans up.
         cli::stopAfterRows();
-        const platform::PageWriteResult written = platform::writePageFile(
-            canvas.canvas.view(), args.page, ascii, outputPath, progress, { picturePath, fromArg(args.asciiFile) });
+        const platform::PageWriteResult written
+            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress,
+                                      { picturePath, cli::argumentPath(args.asciiFile) });
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
             printError(notWritten);
@@ -161,7 +157,7 @@ bool needsFonts(const std::string &name)
 {
     if (cli::isStandardInput(name))
         return true;
-    const QString path = fromArg(name);
+    const QString path = cli::argumentPath(name);
     const QFileInfo picture(path);
     const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
     return readOnce || platform::needsGuiApplication(path);
