@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -55,10 +56,13 @@ inline void writeNoisePicture(const QString &path, int width, int height, quint3
     ASSERT_TRUE(image.save(path, "BMP")) << path.toStdString();
 }
 
-// The hidden temporary pages (".name.tessik-XXXX") in `folder`.
+// What a run may have left in `folder`: every hidden entry, the temporary pages among them
+// (a temporary page is named "." plus the page's name and a random end).
 inline QStringList temporaryPages(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tessik-"));
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
 }
 
 } // namespace tessik::test

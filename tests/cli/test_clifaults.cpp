@@ -120,12 +120,7 @@ protected:
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // Hidden files in the test's folder: a temporary page would be one.
-    QStringList temporaries() const
-    {
-        return QDir(m_dir.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-            .filter(QRegularExpression(QStringLiteral("^\\.")));
-    }
+    QStringList temporaries() const { return tessik::test::temporaryPages(m_dir.path()); }
 
     // Starts tessik-cli on a noise picture over the old page, its standard error on `terminal`
     // with the output held, and returns once the page file has been begun: the run then waits
