@@ -236,7 +236,7 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
         view.fill(Qt::white);
         {
             QPainter painter(&view);
-            report = picture.draw(painter, size);
+            report = picture.draw(painter, size, watch ? &watch->stop : nullptr);
         }
         for (size_t y = 0; y < canvas.height(); ++y) {
             uint32_t *row = canvas.row(y);

@@ -82,7 +82,7 @@ struct CanvasResult
 };
 
 // Watches a canvas being built on another thread: the rows finished so far, and a stop that
-// ends the building at the next row (a metafile is checked once it has been played).
+// ends the building at the next row (a vector picture's drawing looks at it too).
 struct CanvasWatch
 {
     std::atomic<bool> stop { false };

@@ -7,7 +7,14 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 namespace tessik::platform {
+
+// A stop another thread may ask for while a picture is drawn (the window closing, a signal to
+// the command-line tool). Drawing looks at it between records, elements or bands and ends soon
+// after it is set; the caller then discards the drawing.
+using DrawStop = std::atomic<bool>;
 
 struct DrawReport
 {

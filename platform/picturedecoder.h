@@ -27,8 +27,8 @@ public:
     // Draws the picture stretched over the rectangle (0, 0, size) of the painter's device, on
     // whatever is there already (the caller fills the background). The device should be a
     // QImage. Cannot fail; a hostile picture stops drawing early rather than running on, and
-    // the report says what was left out.
-    virtual DrawReport draw(QPainter &painter, QSize size) const = 0;
+    // the report says what was left out. With `stop`, drawing ends soon after it is set.
+    virtual DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const = 0;
 };
 
 // A picture file decoded at its natural size, or the reason it could not be.

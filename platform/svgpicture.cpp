@@ -309,8 +309,9 @@ bool looksLikeSvg(QByteArrayView bytes)
     return false;
 }
 
-DrawReport SvgPicture::draw(QPainter &painter, QSize size) const
+DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop) const
 {
+    Q_UNUSED(stop)
     QSvgRenderer renderer(m_document);
     AliasedPaintDevice device(painter, size);
     QPainter aliased(&device);

@@ -55,7 +55,7 @@ public:
 
     QSize naturalSize() const override { return m_natural; }
     // Draws the document stretched over (0, 0, size) with antialiasing off.
-    DrawReport draw(QPainter &painter, QSize size) const override;
+    DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const override;
 
 private:
     QByteArray m_document;

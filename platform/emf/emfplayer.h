@@ -69,10 +69,13 @@ public:
     // device, a QImage already filled with the background; the painter's transform is ignored
     // and its state restored after. Drawing stops when its work budget is spent (as for
     // Windows metafiles), so a hostile file cannot make it run on.
-    DrawReport draw(QPainter &painter, QSize size) const override { return draw(painter, size, 0); }
+    DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const override
+    {
+        return draw(painter, size, 0.0, stop);
+    }
     // The same with a budget of `budget` pixels written (0: the engine's own), for the fuzz
     // target, whose instrumented code runs tens of times slower.
-    DrawReport draw(QPainter &painter, QSize size, double budget) const;
+    DrawReport draw(QPainter &painter, QSize size, double budget, const DrawStop *stop = nullptr) const;
 
     struct Record
     {

@@ -14,8 +14,9 @@ namespace tessik::platform {
 
 using namespace emf;
 
-DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget) const
+DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const DrawStop *stop) const
 {
+    Q_UNUSED(stop)
     wmf::Frame frame;
     frame.left = m_deviceFrame.left();
     frame.top = m_deviceFrame.top();

@@ -179,13 +179,14 @@ void WmfPicture::play(wmf::Engine &engine) const
     }
 }
 
-DrawReport WmfPicture::draw(QPainter &painter, QSize size) const
+DrawReport WmfPicture::draw(QPainter &painter, QSize size, const DrawStop *stop) const
 {
-    return draw(painter, size, 0);
+    return draw(painter, size, 0.0, stop);
 }
 
-DrawReport WmfPicture::draw(QPainter &painter, QSize size, double budget) const
+DrawReport WmfPicture::draw(QPainter &painter, QSize size, double budget, const DrawStop *stop) const
 {
+    Q_UNUSED(stop)
     return wmf::drawMetafile(painter, size, m_frame, m_objectSlots, engineLimits, budget,
                              [this](wmf::Engine &engine) { play(engine); });
 }

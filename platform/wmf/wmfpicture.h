@@ -70,10 +70,10 @@ public:
     // with the background; the painter's transform is ignored and its state restored after.
     // Drawing stops when its work budget (about 2^28 pixels touched, or 16 times the target's
     // pixels if that is more) is spent, so a hostile file cannot make it run on.
-    DrawReport draw(QPainter &painter, QSize size) const override;
+    DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const override;
     // The same with a budget of `budget` pixels written instead, for the fuzz target (whose
     // instrumented code runs tens of times slower).
-    DrawReport draw(QPainter &painter, QSize size, double budget) const;
+    DrawReport draw(QPainter &painter, QSize size, double budget, const DrawStop *stop = nullptr) const;
 
     // The number of records the reading pass skipped as unsupported or unusable.
     qint64 skippedRecords() const { return m_skipped; }
