@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cliargs.h"
 
+#include "utf8text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <getopt.h>
@@ -112,7 +114,7 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
         page.fixTagOpen = pair->open;
         page.fixTagClose = pair->close;
     } else if (name == "fill") {
-        const size_t length = characterCount(value);
+        const size_t length = characterCount(textAsUtf8(value));
         if (length < 1 || length > 2)
             return "the fill must be one or two characters, not \"" + value + "\"";
         page.fill = value;

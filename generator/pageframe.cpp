@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pageframe.h"
 
+#include "utf8text.h"
+
 namespace tessik {
 
 namespace {
@@ -26,7 +28,7 @@ void appendFaceAndSize(std::string &out, const PageOptions &options)
 {
     if (options.fontFace != BrowserDefaultFace) {
         out += " face=\"";
-        appendAttributeValue(out, options.fontFace);
+        appendAttributeValue(out, textAsUtf8(options.fontFace));
         out += '"';
     }
     out += " size=\"";
@@ -51,10 +53,12 @@ void appendAttributeValue(std::string &out, std::string_view value)
 std::string HtmlTop(const PageOptions &options)
 {
     std::string head;
-    head += "<html><head><title>";
-    head += options.title;
+    // The page is written in UTF-8 and says so first, before any text that is not ASCII;
+    // without it a browser guesses, and over the web mostly guesses Windows-1252.
+    head += "<html><head><meta charset=\"utf-8\"><title>";
+    head += textAsUtf8(options.title);
     head += "</title>";
-    head += options.headTags;
+    head += textAsUtf8(options.headTags);
     head += "</head>";
 
     head += "<body bgcolor=\"#";
@@ -62,7 +66,7 @@ std::string HtmlTop(const PageOptions &options)
     head += '"';
     if (options.useBackgroundImage) {
         head += " background=\"";
-        appendAttributeValue(head, options.backgroundImage);
+        appendAttributeValue(head, addressAsUtf8(options.backgroundImage));
         head += '"';
     }
     head += '>';
@@ -71,7 +75,7 @@ std::string HtmlTop(const PageOptions &options)
         head += "<center>";
     if (options.addLink) {
         head += "<a href=\"";
-        appendAttributeValue(head, options.linkAddress);
+        appendAttributeValue(head, addressAsUtf8(options.linkAddress));
         head += "\">";
     }
 
@@ -81,7 +85,7 @@ std::string HtmlTop(const PageOptions &options)
     appendFaceAndSize(head, options);
     head += '>';
 
-    head += options.beforePicture;
+    head += textAsUtf8(options.beforePicture);
     head += "<pre>";
     head += options.fixTagOpen;
     head += "<font";
@@ -109,7 +113,7 @@ std::string HtmlBottom(const PageOptions &options)
         tail += "</a>";
     if (options.center)
         tail += "</center>";
-    tail += options.afterPicture;
+    tail += textAsUtf8(options.afterPicture);
     tail += "</body></html>";
     return tail;
 }

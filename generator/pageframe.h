@@ -9,9 +9,10 @@
 namespace tessik {
 
 // The page head: everything written before the first pixel, ending with the opening fixed
-// text tag, the font tag that carries the face and size, and the opening style tags. Option
-// texts are inserted verbatim, except that a `"` in an attribute value (the link, the font
-// face, the background image) is written as `&quot;`, so it cannot end the attribute.
+// text tag, the font tag that carries the face and size, and the opening style tags. The head
+// declares the page UTF-8. Option texts are inserted verbatim (as UTF-8: see
+// utf8text.h), except that a `"` in an attribute value (the link, the font face, the
+// background image) is written as `&quot;`, so it cannot end the attribute.
 std::string HtmlTop(const PageOptions &options);
 
 // The page tail: everything written after the last row, beginning with the closing style

@@ -21,8 +21,9 @@ std::optional<FixedTagPair> fixedTagPair(int index);
 std::optional<FixedTagPair> fixedTagPairNamed(std::string_view name);
 
 // Every value that decides what the page looks like and where it goes, as the window's
-// controls hold it at the moment of a run. Texts are UTF-8 and reach the page verbatim
-// unless the page builders say otherwise. The member initialisers are the start values.
+// controls hold it at the moment of a run. Texts are UTF-8 (one that is not is taken to be
+// Windows-1252, see utf8text.h) and reach the page verbatim unless the page builders say
+// otherwise. The member initialisers are the start values.
 struct PageOptions
 {
     std::string pictureFile;

@@ -2,6 +2,7 @@
 #include "pixelencoder.h"
 
 #include "modColor.h"
+#include "utf8text.h"
 
 #include <algorithm>
 #include <array>
@@ -55,16 +56,16 @@ char *put(char *cursor, std::string_view text)
     return cursor + text.size();
 }
 
-// What a background pixel gets with the fixed fill: one blank for a one-character fill, two
-// otherwise.
-std::string_view blankFill(const PageOptions &options)
+// What a background pixel gets with the fixed fill `fill` (UTF-8): one blank for a
+// one-character fill, two otherwise.
+std::string_view blankFill(std::string_view fill)
 {
-    return characterCount(options.fill) == 1 ? " " : "  ";
+    return characterCount(fill) == 1 ? " " : "  ";
 }
 
-int fillRepeat(const PageOptions &options)
+int fillRepeat(std::string_view fill)
 {
-    const size_t length = characterCount(options.fill);
+    const size_t length = characterCount(fill);
     return length == 1 || length == 2 ? static_cast<int>(length) : 0;
 }
 
@@ -86,9 +87,10 @@ std::string escapeText(std::string_view text)
 
 std::string ColorFill(const PageOptions &options, std::string_view code)
 {
+    const std::string fill = textAsUtf8(options.fill);
     if (options.backgroundColor != code)
-        return escapeText(options.fill);
-    return std::string(blankFill(options));
+        return escapeText(fill);
+    return std::string(blankFill(fill));
 }
 
 std::string AsciiFill(const PageOptions &options, std::string_view asciiText, uint64_t n)
@@ -98,7 +100,7 @@ std::string AsciiFill(const PageOptions &options, std::string_view asciiText, ui
         rest.remove_prefix(characterLength(rest));
     const std::string character = escapeText(rest.substr(0, characterLength(rest)));
     std::string fill;
-    for (int i = 0; i < fillRepeat(options); ++i)
+    for (int i = 0; i < fillRepeat(textAsUtf8(options.fill)); ++i)
         fill += character;
     return fill;
 }
@@ -106,11 +108,12 @@ std::string AsciiFill(const PageOptions &options, std::string_view asciiText, ui
 PixelEncoder::PixelEncoder(const PageOptions &options, std::string_view asciiText)
     : m_ascii(asciiText)
     , m_asciiMode(options.asciiInUse())
-    , m_asciiRepeat(fillRepeat(options))
     , m_background(modColor::colorOfCode(options.backgroundColor))
-    , m_fill(escapeText(options.fill))
-    , m_blank(blankFill(options))
 {
+    const std::string fill = textAsUtf8(options.fill);
+    m_asciiRepeat = fillRepeat(fill);
+    m_fill = escapeText(fill);
+    m_blank = blankFill(fill);
     // The fast paths write whole fixed-size blocks and then advance by the bytes that count,
     // so a pixel may touch up to TagBlock + FillBlock bytes.
     m_shortFills = m_fill.size() <= FillBlock && m_blank.size() <= FillBlock;

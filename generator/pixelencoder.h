@@ -13,9 +13,9 @@ namespace tessik {
 // Writes characters as page text: "&", "<" and ">" become "&amp;", "&lt;" and "&gt;".
 std::string escapeText(std::string_view text);
 
-// The fill of a pixel whose colour code is `code`, as written to the page: the fill text, or
-// blanks (one for a one-character fill, two otherwise) when the code equals the background
-// colour text exactly.
+// The fill of a pixel whose colour code is `code`, as written to the page: the fill text (as
+// UTF-8, see utf8text.h), or blanks (one for a one-character fill, two otherwise) when the
+// code equals the background colour text exactly.
 std::string ColorFill(const PageOptions &options, std::string_view code);
 
 // The fill of the n-th pixel of a run (n counts from 1) taken from the ascii picture text:
@@ -25,7 +25,8 @@ std::string AsciiFill(const PageOptions &options, std::string_view asciiText, ui
 
 // The body of the page, pixel by pixel: a colour tag wherever the colour changes (also across
 // row ends), then the pixel's fill. One encoder serves one run; it keeps the previous colour
-// and the pixel count between rows. The options and the ascii text must outlive it.
+// and the pixel count between rows. The options and the ascii text (UTF-8, as the ascii
+// picture reader gives it) must outlive it.
 class PixelEncoder
 {
 public:
@@ -58,9 +59,9 @@ private:
 
     std::string_view m_ascii; // what is left of the ascii text, in ascii mode
     bool m_asciiMode;
-    int m_asciiRepeat; // 0, 1 or 2 copies of each ascii character
+    int m_asciiRepeat = 0; // 0, 1 or 2 copies of each ascii character
     int64_t m_background; // colour value of the background code, -1 when it is none
-    std::string m_fill; // escaped fill text
+    std::string m_fill; // escaped fill text, UTF-8
     std::string m_blank; // the blanks for background pixels
     bool m_shortFills = false; // both fit in FillBlock
     char m_fillBlock[FillBlock] = {};

@@ -125,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase { "MultiByteFillWritten", "\xC3\xA9\xC3\xA9", "000000", Red, "\xC3\xA9\xC3\xA9" },
                       FillCase { "LowercaseBackgroundNeverMatches", "XX", "ff0000", Red, "XX" },
                       FillCase { "MarkupInFillIsEscaped", "<&", "000000", Red, "&lt;&amp;" },
-                      FillCase { "GreaterThanEscaped", ">", "000000", Red, "&gt;" }),
+                      FillCase { "GreaterThanEscaped", ">", "000000", Red, "&gt;" },
+                      // A fill that is not UTF-8 (typed in a Latin-1 terminal) is Windows-1252.
+                      FillCase { "Windows1252FillWrittenAsUtf8", "\xF6\x80", "000000", Red, "\xC3\xB6\xE2\x82\xAC" },
+                      FillCase { "Windows1252ByteIsOneCharacter", "\xF6", "000000", Black, " " },
+                      FillCase { "CutSequenceIsOneWindows1252Character", "\xC3", "000000", Red, "\xC3\x83" }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(PixelEncoder, AsciiTextIsOneStreamAndRunsOut)
@@ -158,6 +162,18 @@ TEST(PixelEncoder, AsciiCharactersAreEscapedAndMultiByteSafe)
                    "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\r\n");
 }
 
+// The number of copies of each ascii character follows the fill's characters, also when the
+// fill is Windows-1252: one byte, one character.
+TEST(PixelEncoder, AsciiRepeatCountsAWindows1252FillByItsCharacters)
+{
+    PageOptions o = withAscii();
+    o.fill = "\xF6\xFC";
+    EXPECT_EQ(AsciiFill(o, "AB", 2), "BB");
+    EXPECT_PAGE_EQ(encode({ { Red, Red } }, o, "AB"), "<font color=\"#FF0000\">AABB\r\n");
+    o.fill = "\xF6";
+    EXPECT_PAGE_EQ(encode({ { Red, Red } }, o, "AB"), "<font color=\"#FF0000\">AB\r\n");
+}
+
 TEST(PixelEncoder, AsciiFillIgnoresFillsOfOtherLengths)
 {
     PageOptions o = withAscii();
@@ -175,7 +191,7 @@ TEST(PixelEncoder, MatchesTheSlowDefinitionOnRandomCanvases)
     // 0xAB808080 carries a high byte that is not part of the colour.
     const uint32_t palette[] = { Black, Red, Blue, 0x808080, 0xFFFFFF, 0xAB808080 };
     // "&&&" escapes to more bytes than the encoder's short-fill block holds.
-    const char *fills[] = { "XX", "X", "", "<>", "\xC3\xA9", "&&&" };
+    const char *fills[] = { "XX", "X", "", "<>", "\xC3\xA9", "&&&", "\xE9<" };
     const char *backgrounds[] = { "000000", "FF0000", "808080", "ffffff", "nonsense" };
     const std::string ascii = "Hello, <world> & \xE6\x97\xA5\xE6\x9C\xAC!";
     for (int trial = 0; trial < 200; ++trial) {

@@ -30,7 +30,9 @@ TEST(GenerationRun, SmallPageByteForByte)
     const Picture picture { 2, { 255, 255, 16711680, 255 } };
     StringSink sink;
     ASSERT_EQ(generatePage(picture.canvas(), o, {}, sink), RunResult::Written);
-    EXPECT_PAGE_EQ("<html><head><title>Logo</title></head><body bgcolor=\"#000000\"><basefont size=\"1\">"
+    EXPECT_PAGE_EQ("<html><head><meta charset=\"utf-8\"><title>Logo</title>"
+                   "</head>"
+                   "<body bgcolor=\"#000000\"><basefont size=\"1\">"
                    "<pre><tt><font size=\"1\"><b><font color=\"#FF0000\">XXXX\r\n"
                    "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n"
                    "</b></font></font></tt></pre></body></html>\r\n",

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "pageframe.h"
+#include "utf8text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,9 @@ using tessik::PageOptions;
 
 namespace {
 
-const std::string DefaultHead = "<html><head><title>Untitled</title></head><body bgcolor=\"#000000\">"
-                                "<basefont size=\"1\"><pre><tt><font size=\"1\">";
+const std::string DefaultHead = "<html><head><meta charset=\"utf-8\"><title>Untitled</title>"
+                                "</head>"
+                                "<body bgcolor=\"#000000\"><basefont size=\"1\"><pre><tt><font size=\"1\">";
 const std::string DefaultTail = "</font></font></tt></pre></body></html>";
 
 PageOptions everythingOn()
@@ -55,7 +57,8 @@ TEST(PageFrame, EveryOptionOn)
 {
     const PageOptions o = everythingOn();
     EXPECT_EQ(HtmlTop(o),
-              "<html><head><title>My Page</title><meta name=\"x\"></head>"
+              "<html><head><meta charset=\"utf-8\"><title>My Page</title>"
+              "<meta name=\"x\"></head>"
               "<body bgcolor=\"#FF8000\" background=\"C:\\bg.gif\"><center><a href=\"http://\">"
               "<basefont face=\"Courier New\" size=\"2\"><p>before</p><pre><code>"
               "<font face=\"Courier New\" size=\"2\"><small><big><sub><sup><b><i><u><strike>");
@@ -229,5 +232,62 @@ TEST(PageFrame, BackgroundColourKeptWithImage)
     o.useBackgroundImage = false;
     EXPECT_EQ(HtmlTop(o).find("background="), std::string::npos) << "the path stays out while unused";
 }
+} // namespace
+
+namespace {
+
+// Every text of the options reaches the page as UTF-8, also one that came in as Windows-1252
+// bytes (a command line typed in a Latin-1 terminal); the addresses write such bytes as %XX.
+struct EncodingCase
+{
+    const char *name;
+    std::string PageOptions::*option;
+    const char *value;
+    const char *expected;
+};
+
+class TextEncoding : public ::testing::TestWithParam<EncodingCase>
+{
+};
+
+TEST_P(TextEncoding, ReachesThePageAsUtf8)
+{
+    PageOptions o;
+    o.useBackgroundImage = true;
+    o.addLink = true;
+    o.*GetParam().option = GetParam().value;
+    const std::string page = HtmlTop(o) + HtmlBottom(o);
+    EXPECT_NE(page.find(GetParam().expected), std::string::npos) << page;
+    EXPECT_TRUE(tessik::isValidUtf8(page)) << page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, TextEncoding,
+    ::testing::Values(
+        EncodingCase { "Title", &PageOptions::title,
+                       "Gr\xF6\xDF"
+                       "e \x96 \x80",
+                       "<title>Gr\xC3\xB6\xC3\x9F"
+                       "e \xE2\x80\x93 \xE2\x82\xAC</title>" },
+        EncodingCase { "Utf8TitleUnchanged", &PageOptions::title,
+                       "Gr\xC3\xB6\xC3\x9F"
+                       "e",
+                       "<title>Gr\xC3\xB6\xC3\x9F"
+                       "e</title>" },
+        EncodingCase { "HeadTags", &PageOptions::headTags, "<meta name=\"a\" content=\"\xE9t\xE9\">",
+                       "</title><meta name=\"a\" content=\"\xC3\xA9t\xC3\xA9\"></head>" },
+        EncodingCase { "BeforePicture", &PageOptions::beforePicture, "<p>\x93Hi\x94</p>",
+                       "<p>\xE2\x80\x9CHi\xE2\x80\x9D</p><pre>" },
+        EncodingCase { "AfterPicture", &PageOptions::afterPicture, "<p>\xA9 2026</p>",
+                       "</a><p>\xC2\xA9 2026</p></body>" },
+        EncodingCase { "FaceWithQuote", &PageOptions::fontFace, "M\xF6no\"", "<font face=\"M\xC3\xB6no&quot;\"" },
+        EncodingCase { "Link", &PageOptions::linkAddress,
+                       "http://example.org/gr\xF6\xDF"
+                       "e?q=\"x\"",
+                       "<a href=\"http://example.org/gr%F6%DFe?q=&quot;x&quot;\">" },
+        EncodingCase { "Utf8LinkUnchanged", &PageOptions::linkAddress, "http://example.org/\xC3\xB6",
+                       "<a href=\"http://example.org/\xC3\xB6\">" },
+        EncodingCase { "BackgroundImage", &PageOptions::backgroundImage, "b\xE4r.png", " background=\"b%E4r.png\">" }),
+    [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(RunTest, PageHasTheSameBytesAsTheCommandLineTool)
     ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
 
     const QByteArray fromWindow = test::fileContents(page("window.htm"));
-    EXPECT_TRUE(fromWindow.startsWith("<html><head><title>Our <logo>"));
+    EXPECT_TRUE(fromWindow.startsWith("<html><head><meta charset=\"utf-8\"><title>Our <logo>"));
     EXPECT_EQ(fromWindow.count("\r\n"), 32 + 1); // 32 rows at half of 64, then the tail
     EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
 }
