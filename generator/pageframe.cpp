@@ -58,6 +58,10 @@ std::string HtmlTop(const PageOptions &options)
     head += "<html><head><meta charset=\"utf-8\"><title>";
     head += textAsUtf8(options.title);
     head += "</title>";
+    // Each pixel is a cell of two fill characters; rows two characters tall make it square in
+    // any fixed-pitch face and size (a browser's normal line height depends on the face). It
+    // comes before the head tags, so that they can still set a line height of their own.
+    head += "<style>pre font{line-height:2ch}</style>";
     head += textAsUtf8(options.headTags);
     head += "</head>";
 

@@ -10,7 +10,8 @@ namespace tessik {
 
 // The page head: everything written before the first pixel, ending with the opening fixed
 // text tag, the font tag that carries the face and size, and the opening style tags. The head
-// declares the page UTF-8. Option texts are inserted verbatim (as UTF-8: see
+// declares the page UTF-8 and sets the picture's rows two characters tall, so that a cell of
+// two fill characters is square. Option texts are inserted verbatim (as UTF-8: see
 // utf8text.h), except that a `"` in an attribute value (the link, the font face, the
 // background image) is written as `&quot;`, so it cannot end the attribute.
 std::string HtmlTop(const PageOptions &options);

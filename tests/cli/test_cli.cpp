@@ -54,7 +54,7 @@ protected:
 };
 
 const QByteArray SmallPage = "<html><head><meta charset=\"utf-8\"><title>Untitled</title>"
-                             "</head>"
+                             "<style>pre font{line-height:2ch}</style></head>"
                              "<body bgcolor=\"#000000\">"
                              "<basefont size=\"1\"><pre><tt><font size=\"1\"><font color=\"#FF0000\">XXXX\r\n"
                              "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n"
@@ -103,7 +103,7 @@ TEST_F(Cli, OptionsShapeThePage)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 50% of 2 x 2 is one pixel: the bottom right one, red, which is the background.
     EXPECT_PAGE_EQ("<html><head><meta charset=\"utf-8\"><title>Our <logo></title>"
-                   "</head>"
+                   "<style>pre font{line-height:2ch}</style></head>"
                    "<body bgcolor=\"#FF0000\"><center>"
                    "<a href=\"http://example.org/\"><basefont size=\"1\"><pre><kbd><font size=\"1\"><b>"
                    "<font color=\"#FF0000\"> \r\n"

@@ -65,7 +65,7 @@ TEST(Readme, CommandLineExamplesRunAsWritten)
     // The logo at half its 64 x 64 pixels, titled, in bold on white.
     const QByteArray logo = fileContents(top.filePath(QStringLiteral("logo.htm")));
     EXPECT_TRUE(logo.startsWith("<html><head><meta charset=\"utf-8\"><title>Our logo</title>"
-                                "</head>"
+                                "<style>pre font{line-height:2ch}</style></head>"
                                 "<body bgcolor=\"#FFFFFF\">"))
         << logo.left(200).toStdString();
     EXPECT_TRUE(logo.contains("<b>"));

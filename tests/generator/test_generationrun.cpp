@@ -31,7 +31,7 @@ TEST(GenerationRun, SmallPageByteForByte)
     StringSink sink;
     ASSERT_EQ(generatePage(picture.canvas(), o, {}, sink), RunResult::Written);
     EXPECT_PAGE_EQ("<html><head><meta charset=\"utf-8\"><title>Logo</title>"
-                   "</head>"
+                   "<style>pre font{line-height:2ch}</style></head>"
                    "<body bgcolor=\"#000000\"><basefont size=\"1\">"
                    "<pre><tt><font size=\"1\"><b><font color=\"#FF0000\">XXXX\r\n"
                    "</font><font color=\"#0000FF\">XX</font><font color=\"#FF0000\">XX\r\n"

@@ -14,7 +14,7 @@ using tessik::PageOptions;
 namespace {
 
 const std::string DefaultHead = "<html><head><meta charset=\"utf-8\"><title>Untitled</title>"
-                                "</head>"
+                                "<style>pre font{line-height:2ch}</style></head>"
                                 "<body bgcolor=\"#000000\"><basefont size=\"1\"><pre><tt><font size=\"1\">";
 const std::string DefaultTail = "</font></font></tt></pre></body></html>";
 
@@ -58,7 +58,7 @@ TEST(PageFrame, EveryOptionOn)
     const PageOptions o = everythingOn();
     EXPECT_EQ(HtmlTop(o),
               "<html><head><meta charset=\"utf-8\"><title>My Page</title>"
-              "<meta name=\"x\"></head>"
+              "<style>pre font{line-height:2ch}</style><meta name=\"x\"></head>"
               "<body bgcolor=\"#FF8000\" background=\"C:\\bg.gif\"><center><a href=\"http://\">"
               "<basefont face=\"Courier New\" size=\"2\"><p>before</p><pre><code>"
               "<font face=\"Courier New\" size=\"2\"><small><big><sub><sup><b><i><u><strike>");
@@ -232,6 +232,7 @@ TEST(PageFrame, BackgroundColourKeptWithImage)
     o.useBackgroundImage = false;
     EXPECT_EQ(HtmlTop(o).find("background="), std::string::npos) << "the path stays out while unused";
 }
+
 } // namespace
 
 namespace {
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "<title>Gr\xC3\xB6\xC3\x9F"
                        "e</title>" },
         EncodingCase { "HeadTags", &PageOptions::headTags, "<meta name=\"a\" content=\"\xE9t\xE9\">",
-                       "</title><meta name=\"a\" content=\"\xC3\xA9t\xC3\xA9\"></head>" },
+                       "</style><meta name=\"a\" content=\"\xC3\xA9t\xC3\xA9\"></head>" },
         EncodingCase { "BeforePicture", &PageOptions::beforePicture, "<p>\x93Hi\x94</p>",
                        "<p>\xE2\x80\x9CHi\xE2\x80\x9D</p><pre>" },
         EncodingCase { "AfterPicture", &PageOptions::afterPicture, "<p>\xA9 2026</p>",
@@ -289,5 +290,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "<a href=\"http://example.org/\xC3\xB6\">" },
         EncodingCase { "BackgroundImage", &PageOptions::backgroundImage, "b\xE4r.png", " background=\"b%E4r.png\">" }),
     [](const auto &row) { return std::string(row.param.name); });
+
+// The charset comes first in the head, before any text that is not ASCII; the cell rule comes
+// right after the title and before the head tags of the user, who can set a line height of
+// their own after it.
+TEST(PageFrame, CharsetFirstAndTheCellRuleBeforeTheUsersHeadTags)
+{
+    PageOptions o;
+    o.title = "\xC3\xA9";
+    o.headTags = "<style>pre font{line-height:normal}</style>";
+    const std::string head = HtmlTop(o);
+    EXPECT_TRUE(head.starts_with("<html><head><meta charset=\"utf-8\"><title>"));
+    const size_t rule = head.find("<style>pre font{line-height:2ch}</style>");
+    ASSERT_NE(rule, std::string::npos);
+    EXPECT_EQ(rule, head.find("</title>") + 8);
+    EXPECT_LT(rule, head.find(o.headTags));
+    EXPECT_EQ(occurrences(head, "line-height:2ch"), 1u);
+}
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(WindowTest, StartsCentredWithTheStartValues)
     const PageOptions options = window.pageOptions();
     EXPECT_EQ(HtmlTop(options),
               "<html><head><meta charset=\"utf-8\"><title>Untitled</title>"
-              "</head>"
+              "<style>pre font{line-height:2ch}</style></head>"
               "<body bgcolor=\"#000000\"><basefont size=\"1\"><pre><tt><font size=\"1\">");
     EXPECT_EQ(HtmlBottom(options), "</font></font></tt></pre></body></html>");
 }
