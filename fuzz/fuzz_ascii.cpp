@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes as an ascii picture file: they are read as 8-bit text and their lines
-// joined as the reader does, then written as the characters of a small page. The fast encoder,
+// Feeds arbitrary bytes as an ascii picture file: they are decoded and their lines joined as
+// the reader does, then written as the characters of a small page. The fast encoder,
 // in one pass and in bands of one row on worker threads, must write exactly the page the
 // definition (one colour code and one fill call per pixel) gives.
 
@@ -10,6 +10,7 @@
 #include "pageframe.h"
 #include "pagesink.h"
 #include "pixelencoder.h"
+#include "textfile.h"
 
 #include <QString>
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static constexpr std::array<uint32_t, 4> colours { 0x000000, 0x0000FF, 0xFF0000, 0x123456 };
 
     const QByteArray file(reinterpret_cast<const char *>(data + 3), static_cast<qsizetype>(size - 3));
-    const std::string ascii = inputs::joinLines(QString::fromLocal8Bit(file));
+    const std::string ascii = inputs::joinLines(platform::decodeText(file));
 
     PageOptions options;
     options.useAscii = true;

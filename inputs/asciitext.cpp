@@ -23,7 +23,7 @@ AsciiText readAsciiText(const QString &path)
 {
     // A text of up to 64 MB is held three times on the way (bytes, characters, UTF-8).
     try {
-        const platform::TextFile file = platform::readLocal8BitFile(path);
+        const platform::TextFile file = platform::readTextFile(path);
         if (!file.ok())
             return AsciiText { {}, file.error };
         return AsciiText { joinLines(file.text), {} };

@@ -20,8 +20,9 @@ struct AsciiText
     bool ok() const { return error.isEmpty(); }
 };
 
-// Reads the ascii picture file in the system's 8-bit encoding and joins its lines. A newly
-// read file replaces the text read before; on failure the caller keeps its old text.
+// Reads the ascii picture file (UTF-8, or else Windows-1252: see platform::decodeText) and
+// joins its lines. A newly read file replaces the text read before; on failure the caller
+// keeps its old text.
 AsciiText readAsciiText(const QString &path);
 
 } // namespace tessik::inputs

@@ -2,17 +2,35 @@
 #include "textfile.h"
 
 #include "filereading.h"
+#include "utf8text.h"
+
+#include <string_view>
 
 namespace tessik::platform {
 
-TextFile readLocal8BitFile(const QString &path)
+QString decodeText(const QByteArray &bytes)
+{
+    std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (isValidUtf8(view)) {
+        if (view.starts_with("\xEF\xBB\xBF"))
+            view.remove_prefix(3);
+        return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size()));
+    }
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : view)
+        *out++ = QChar(static_cast<char16_t>(windows1252Character(static_cast<unsigned char>(byte))));
+    return text;
+}
+
+TextFile readTextFile(const QString &path)
 {
     const FileBytes file = readWholeFile(
         path, MaxTextFileBytes,
         QStringLiteral("the file is larger than the %1 MB a text file may have").arg(MaxTextFileBytes >> 20));
     if (!file.ok())
         return TextFile { QString(), fileError(QStringLiteral("read"), path, file.reason) };
-    return TextFile { QString::fromLocal8Bit(file.bytes), QString() };
+    return TextFile { decodeText(file.bytes), QString() };
 }
 
 } // namespace tessik::platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace tessik::platform {
@@ -16,8 +17,14 @@ struct TextFile
 // The largest text file read whole, in bytes.
 inline constexpr qint64 MaxTextFileBytes = qint64 { 64 } << 20;
 
-// Reads a whole text file in the system's 8-bit encoding (UTF-8 on Linux, the ANSI code page
-// on Windows). Files larger than MaxTextFileBytes are refused with an error.
-TextFile readLocal8BitFile(const QString &path);
+// The characters of a text file's bytes, whatever the locale the program runs in: UTF-8 when
+// the bytes are valid UTF-8 (a byte order mark at the start is dropped), otherwise
+// Windows-1252, the encoding of 8-bit text files on the system the ascii picture comes from.
+// ASCII is the same in both.
+QString decodeText(const QByteArray &bytes);
+
+// Reads a whole text file and decodes it as decodeText does. Files larger than
+// MaxTextFileBytes are refused with an error.
+TextFile readTextFile(const QString &path);
 
 } // namespace tessik::platform
