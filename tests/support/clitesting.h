@@ -39,6 +39,7 @@ struct CliRunOptions
     QString workingFolder; // the folder it runs in, when given
     qint64 memoryLimitKiB = 0; // its address space, set with the shell's ulimit; 0 for none
     int timeoutMs = 60000;
+    QStringList environment; // NAME=VALUE: variables it gets in place of the test's own
 
     CliRunOptions &standardOutput(const QString &file)
     {
@@ -65,6 +66,11 @@ struct CliRunOptions
         timeoutMs = milliseconds;
         return *this;
     }
+    CliRunOptions &withVariable(const QString &name, const QString &value)
+    {
+        environment << name + QLatin1Char('=') + value;
+        return *this;
+    }
 };
 
 // Runs tessik-cli to its end and fails the test unless it exits normally within the time given.
@@ -77,6 +83,12 @@ inline CliResult runCli(const QStringList &args, const CliRunOptions &how = CliR
         process.setStandardInputFile(how.stdinFile);
     if (!how.workingFolder.isEmpty())
         process.setWorkingDirectory(how.workingFolder);
+    if (!how.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &variable : how.environment)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(environment);
+    }
     if (how.memoryLimitKiB > 0)
         process.start(QStringLiteral("sh"),
                       QStringList { QStringLiteral("-c"),
