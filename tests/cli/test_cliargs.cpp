@@ -272,6 +272,9 @@ TEST(CliArguments, FillCountsCharactersNotBytes)
 {
     EXPECT_EQ(parse({ "--fill", "\xC3\xA9\xC3\xA9", "-o", "x", "a.bmp" }).action, Action::Run);
     EXPECT_EQ(parse({ "--fill", "\xE6\x97\xA5", "-o", "x", "a.bmp" }).action, Action::Run);
+    // A fill that is not UTF-8 is Windows-1252, one character a byte, as the page writes it.
+    EXPECT_EQ(parse({ "--fill", "\xF6\xFC", "-o", "x", "a.bmp" }).action, Action::Run);
+    EXPECT_EQ(parse({ "--fill", "\xF6\xC3\xA4", "-o", "x", "a.bmp" }).action, Action::UsageError);
 }
 
 } // namespace
