@@ -24,14 +24,37 @@ struct Flag
 };
 
 constexpr Flag Flags[] = {
-    { "output", true, 'o' }, { "output-dir", true, 0 }, { "scale", true, 's' },  { "width", true, 0 },
-    { "height", true, 0 },   { "title", true, 0 },      { "bg-color", true, 0 }, { "bg-image", true, 0 },
-    { "link", true, 0 },     { "center", false, 0 },    { "face", true, 0 },     { "size", true, 0 },
-    { "tag", true, 0 },      { "fill", true, 0 },       { "ascii", true, 0 },    { "bold", false, 0 },
-    { "italic", false, 0 },  { "underline", false, 0 }, { "strike", false, 0 },  { "small", false, 0 },
-    { "large", false, 0 },   { "sub", false, 0 },       { "sup", false, 0 },     { "head", true, 0 },
-    { "before", true, 0 },   { "after", true, 0 },      { "open", false, 0 },    { "quiet", false, 'q' },
-    { "help", false, 'h' },  { "version", false, 'V' },
+    { "output", true, 'o' },
+    { "output-dir", true, 0 },
+    { "scale", true, 's' },
+    { "width", true, 0 },
+    { "height", true, 0 },
+    { "title", true, 0 },
+    { "bg-color", true, 0 },
+    { "bg-image", true, 0 },
+    { "link", true, 0 },
+    { "center", false, 0 },
+    { "face", true, 0 },
+    { "size", true, 0 },
+    { "tag", true, 0 },
+    { "fill", true, 0 },
+    { "ascii", true, 0 },
+    { "bold", false, 0 },
+    { "italic", false, 0 },
+    { "underline", false, 0 },
+    { "strike", false, 0 },
+    { "small", false, 0 },
+    { "large", false, 0 },
+    { "sub", false, 0 },
+    { "sup", false, 0 },
+    { "head", true, 0 },
+    { "before", true, 0 },
+    { "after", true, 0 },
+    { "open", false, 0 },
+    { "quiet", false, 'q' },
+    { "no-auto-rotate", false, 0 },
+    { "help", false, 'h' },
+    { "version", false, 'V' },
 };
 
 constexpr int LongOnly = 256;
@@ -150,6 +173,8 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
         result.open = true;
     } else if (name == "quiet") {
         result.quiet = true;
+    } else if (name == "no-auto-rotate") {
+        result.autoRotate = false;
     } else if (name == "help") {
         result.action = Action::Help;
     } else if (name == "version") {

@@ -32,6 +32,7 @@ struct Arguments
     std::string asciiFile;
     bool open = false;
     bool quiet = false;
+    bool autoRotate = true; // --no-auto-rotate: photos keep their stored pixels
 
     bool batch() const { return !outputDir.empty(); }
 };

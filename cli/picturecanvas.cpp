@@ -13,17 +13,17 @@ namespace tessik::cli {
 
 namespace {
 
-QString loadPicture(inputs::WorkingPicture &working, const std::string &picture)
+QString loadPicture(inputs::WorkingPicture &working, const std::string &picture, const platform::DecodeOptions &options)
 {
     if (!isStandardInput(picture))
-        return working.load(argumentPath(picture));
+        return working.load(argumentPath(picture), options);
     const QString name = QStringLiteral("standard input");
     // Whatever standard input is (a pipe, a file, a terminal), it is read once to its end;
     // the picture's kind is then taken from its content, as for a file.
     const platform::FileBytes bytes = platform::readPictureFile(QStringLiteral("/dev/stdin"));
     if (!bytes.ok())
         return platform::fileError(QStringLiteral("read"), name, bytes.reason);
-    return working.loadBytes(bytes.bytes, name);
+    return working.loadBytes(bytes.bytes, name, options);
 }
 
 int clampedSide(int64_t side)
@@ -41,7 +41,9 @@ QString argumentPath(const std::string &argument)
 inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args)
 {
     inputs::WorkingPicture working;
-    if (const QString error = loadPicture(working, picture); !error.isEmpty())
+    platform::DecodeOptions decoding;
+    decoding.autoRotate = args.autoRotate;
+    if (const QString error = loadPicture(working, picture, decoding); !error.isEmpty())
         return inputs::CanvasResult::failure(error);
     working.setScaleText(QString::number(args.scale));
     if (args.width > 0 || args.height > 0) {

@@ -259,14 +259,14 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
     return result;
 }
 
-QString WorkingPicture::load(const QString &path)
+QString WorkingPicture::load(const QString &path, const platform::DecodeOptions &options)
 {
-    return take(platform::decodePicture(path), path);
+    return take(platform::decodePicture(path, options), path);
 }
 
-QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name)
+QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name, const platform::DecodeOptions &options)
 {
-    return take(platform::decodePictureBytes(bytes, name), name);
+    return take(platform::decodePictureBytes(bytes, name, options), name);
 }
 
 QString WorkingPicture::loadImage(const QImage &image, const QString &name)

@@ -109,11 +109,11 @@ class WorkingPicture
 {
 public:
     // Decodes the picture file; on failure returns the reason and keeps the picture it had.
-    QString load(const QString &path);
+    QString load(const QString &path, const platform::DecodeOptions &options = {});
 
     // The same for a picture's bytes read already (from standard input); `name` stands for the
     // file in messages.
-    QString loadBytes(const QByteArray &bytes, const QString &name);
+    QString loadBytes(const QByteArray &bytes, const QString &name, const platform::DecodeOptions &options = {});
 
     // The same for a picture decoded already (one the clipboard or a drop carries as pixels):
     // it is held to the limits of decoded files, with the same messages, `name` standing for

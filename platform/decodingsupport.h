@@ -42,10 +42,16 @@ struct DecodeOutcome
 {
     QImage image; // Format_ARGB32 (not premultiplied) on success, null on failure
     QString reason; // empty on success
+    // The way up the picture is meant to be shown (its Exif orientation, 1 to 8, see
+    // exiforientation.h), for the caller to apply: `image` holds the pixels as stored.
+    int orientation = 1;
 
     bool ok() const { return !image.isNull(); }
-    static DecodeOutcome failure(const QString &why) { return { QImage(), why }; }
-    static DecodeOutcome success(const QImage &picture) { return { picture, QString() }; }
+    static DecodeOutcome failure(const QString &why) { return { QImage(), why, 1 }; }
+    static DecodeOutcome success(const QImage &picture, int orientation = 1)
+    {
+        return { picture, QString(), orientation };
+    }
 };
 
 // Empty when a picture of width x height pixels is within the limits above; otherwise the

@@ -4,6 +4,7 @@
 #include "bitmapdecoder.h"
 #include "decodingsupport.h"
 #include "emf/emfplayer.h"
+#include "exiforientation.h"
 #include "filereading.h"
 #include "gifdecoder.h"
 #include "icondecoder.h"
@@ -39,16 +40,35 @@ template<typename ReadResult> DecodeOutcome takeVector(ReadResult read, std::sha
     return DecodeOutcome::success(QImage());
 }
 
-DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, std::shared_ptr<const VectorPicture> &vector)
+// A photo turned the way up its orientation says, unless the caller keeps the stored pixels.
+DecodeOutcome upright(DecodeOutcome outcome, const DecodeOptions &options)
+{
+    if (!outcome.ok() || !options.autoRotate || outcome.orientation == orientationAsStored)
+        return outcome;
+    const QSize stored = outcome.image.size();
+    if (!turnUpright(outcome.image, outcome.orientation)) {
+        return DecodeOutcome::failure(
+            QStringLiteral("there is not enough memory to turn the picture (%1 x %2 pixels) the right way up")
+                .arg(stored.width())
+                .arg(stored.height()));
+    }
+    outcome.orientation = orientationAsStored;
+    return outcome;
+}
+
+DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, const DecodeOptions &options,
+                            std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
         return decodeBitmapFile(bytes);
+    // Only the formats whose files carry an orientation are turned; a PNG or JPEG picture
+    // stored in a bitmap or an icon is taken as it is.
     if (startsWithPngSignature(bytes))
-        return decodePng(bytes);
+        return upright(decodePng(bytes), options);
     if (looksLikeGif(bytes))
         return decodeGifFirstFrame(bytes);
     if (const char *format = qtReaderFormatOf(bytes))
-        return decodeWithQtReader(bytes, format);
+        return upright(decodeWithQtReader(bytes, format), options);
     if (looksLikeWmf(bytes))
         return takeVector(readWmf(bytes), vector);
     if (looksLikeEmf(bytes))
@@ -86,15 +106,15 @@ FileBytes readPictureFile(const QString &path)
     }
 }
 
-DecodedPicture decodePicture(const QString &path)
+DecodedPicture decodePicture(const QString &path, const DecodeOptions &options)
 {
     const FileBytes file = readPictureFile(path);
     if (!file.ok())
         return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
-    return decodePictureBytes(file.bytes, path);
+    return decodePictureBytes(file.bytes, path, options);
 }
 
-DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
+DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, const DecodeOptions &options)
 {
     const auto fail = [&path](const QString &reason) {
         return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, reason), nullptr };
@@ -108,7 +128,7 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path)
     try {
         std::shared_ptr<const VectorPicture> vector;
         const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
-        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, vector);
+        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, options, vector);
         if (vector)
             return DecodedPicture { QImage(), QString(), std::move(vector) };
         if (!outcome.ok())

@@ -45,6 +45,15 @@ struct DecodedPicture
     QSize size() const { return vector ? vector->naturalSize() : image.size(); }
 };
 
+// How pictures are decoded, where a caller may choose.
+struct DecodeOptions
+{
+    // A photo tagged with an orientation (JPEG, TIFF, WebP, PNG: exiforientation.h) is turned
+    // the way up it is meant to be seen, and its size is the turned size; false keeps the
+    // pixels as stored.
+    bool autoRotate = true;
+};
+
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
 // .dib), icons and cursors, Windows metafiles, PNG, JPEG, GIF, WebP, TIFF and TGA (the first
 // frame or page), SVG and SVGZ. The kind is taken from the file's content, not its name. Never
@@ -60,12 +69,16 @@ struct DecodedPicture
 // are not Windows metafiles are refused as not Windows metafiles; anything else as not a
 // picture Tessik can read.
 //
+// A photo tagged with an orientation (JPEG, TIFF, WebP, PNG) is turned the way up it is meant
+// to be seen, so `image` and size() are the turned picture's, unless `options` keep the stored
+// pixels.
+//
 // Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
 // maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.
 //
 // On failure `error` reads `Cannot read "<path with native separators>": <reason>.`, e.g.
 // `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`
-DecodedPicture decodePicture(const QString &path);
+DecodedPicture decodePicture(const QString &path, const DecodeOptions &options = {});
 
 // Reads the whole picture file at `path` (a pipe or standard input too) for
 // decodePictureBytes: at most maxPictureFileBytes, and a file that does not fit in the memory
@@ -74,7 +87,7 @@ FileBytes readPictureFile(const QString &path);
 
 // Decodes a picture file's bytes already read: as decodePicture, with `path` used only for the
 // messages and for telling a file named .wmf that is not a metafile.
-DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path);
+DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, const DecodeOptions &options = {});
 
 // Whether decoding and drawing the file at `path` needs a QGuiApplication: Windows and
 // enhanced metafiles and SVG pictures, which draw text in the toolkit's fonts. False for a file

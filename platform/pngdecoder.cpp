@@ -2,6 +2,7 @@
 #include "pngdecoder.h"
 
 #include "bytereader.h"
+#include "exiforientation.h"
 
 #include <png.h>
 
@@ -27,6 +28,7 @@ struct PngOutline
     int colourType = 0;
     qint64 imageDataBytes = 0; // all IDAT chunks together
     bool complete = false; // IEND was found
+    int orientation = orientationAsStored; // from the first eXIf chunk
 };
 
 int channelsOf(int colourType)
@@ -69,6 +71,7 @@ PngOutline outline(const ByteReader &png)
     out.colourType = png.u8(ihdr + 17);
 
     qint64 pos = ihdr;
+    bool exifFound = false;
     while (png.has(pos, 8)) {
         const quint32 length = png.u32be(pos);
         const QByteArrayView type = png.view(pos + 4, 4);
@@ -82,6 +85,10 @@ PngOutline outline(const ByteReader &png)
         }
         if (type == "IDAT")
             out.imageDataBytes += length;
+        if (type == "eXIf" && !exifFound) {
+            exifFound = true;
+            out.orientation = exifOrientation(png.view(pos + 8, length));
+        }
         if (type == "IEND") {
             out.complete = true;
             break;
@@ -141,8 +148,9 @@ void release(png_structp, png_voidp p)
     std::free(p);
 }
 
-// The chunks nothing reads, skipped without being stored: text, ICC profile, suggested
-// palettes, Exif. A text chunk may be as long as the file.
+// The chunks libpng is not to read, skipped without being stored: text, ICC profile, suggested
+// palettes, Exif (whose orientation the chunk walk above takes). A text chunk may be as long as
+// the file.
 constexpr png_byte ignoredChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
 
 // The steps that may end in a longjmp, kept apart from anything with a destructor.
@@ -280,7 +288,7 @@ DecodeOutcome decodePng(QByteArrayView bytes)
         image.fill(0);
     if (!readRows(reader.png(), rows.data(), height, passes, state))
         return DecodeOutcome::failure(failure(state, height, passes > 1, true));
-    return DecodeOutcome::success(image);
+    return DecodeOutcome::success(image, shape.orientation);
 }
 
 } // namespace tessik::platform

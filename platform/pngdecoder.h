@@ -11,7 +11,8 @@
 // decodingsupport.h; and the compressed image data must be long enough to hold the pixels the
 // header claims (deflate packs at most 1032 bytes into one), so a few hundred bytes claiming
 // a huge picture allocate nothing. Text, ICC profile, palette-suggestion and Exif chunks are
-// skipped unread: nothing uses them.
+// skipped by libpng; of an eXIf chunk the orientation is taken (exiforientation.h) and given
+// in the outcome, for the caller to apply.
 //
 // Pixels: palettes, grey levels and transparency keys are expanded to ARGB32 (not
 // premultiplied); 16-bit channels are scaled to 8 bits, rounded (v * 255 / 65535); no gamma

@@ -2,6 +2,8 @@
 #include "qtimagereader.h"
 
 #include "bytereader.h"
+#include "exiforientation.h"
+#include "jpegstructure.h"
 #include "largebuffer.h"
 
 #include <QBuffer>
@@ -71,40 +73,6 @@ QString displayName(const char *format)
     return QString::fromLatin1(format).toUpper();
 }
 
-// A JPEG cut short still decodes, into a picture grey below the cut. Its markers are walked
-// from the start to the first scan; the end marker must follow somewhere after it (inside
-// the scans 0xFF is always followed by 0 or a restart marker, so the end marker cannot be
-// mistaken). Segments before the scan are skipped by their lengths: an Exif thumbnail there
-// has an end marker of its own.
-QString jpegTruncation(const QByteArray &bytes)
-{
-    const ByteReader jpeg(bytes);
-    qint64 pos = 2; // after the start marker
-    for (;;) {
-        if (!jpeg.has(pos, 4))
-            return QStringLiteral("the file is truncated (it ends inside the JPEG headers)");
-        if (jpeg.u8(pos) != 0xFF)
-            return {}; // damaged: left to the reader to refuse
-        const quint8 marker = jpeg.u8(pos + 1);
-        if (marker == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0xD9)
-            return QStringLiteral("the JPEG data ends before its first scan");
-        if (marker == 0xDA)
-            break;
-        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
-            pos += 2;
-            continue;
-        }
-        pos += 2 + jpeg.u16be(pos + 2);
-    }
-    if (bytes.indexOf("\xFF\xD9", pos) < 0)
-        return QStringLiteral("the file is truncated (the JPEG data ends before its end marker)");
-    return {};
-}
-
 // Bytes a pixel of `format`, for the memory a reader needs.
 qint64 bytesPerPixel(QImage::Format format)
 {
@@ -120,14 +88,20 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
                            "qt6-image-formats-plugins)")
                 .arg(formatName));
     }
-    const QString truncation = qstrcmp(format, "jpeg") == 0 ? jpegTruncation(bytes)
-        : qstrcmp(format, "tga") == 0                       ? tgaProblem(bytes)
-                                                            : QString();
+    const bool jpeg = qstrcmp(format, "jpeg") == 0;
+    const bool tiff = qstrcmp(format, "tiff") == 0;
+    const bool webp = qstrcmp(format, "webp") == 0;
+    const JpegOutline jpegOutline = jpeg ? outlineJpeg(bytes) : JpegOutline();
+    const QString truncation = jpeg ? jpegOutline.problem : qstrcmp(format, "tga") == 0 ? tgaProblem(bytes) : QString();
     if (!truncation.isEmpty())
         return DecodeOutcome::failure(truncation);
+    const int orientation = jpeg ? jpegOutline.orientation
+        : tiff                   ? tiffOrientation(bytes)
+        : webp                   ? webpOrientation(bytes)
+                                 : orientationAsStored;
     if (QImageReader::allocationLimit() < qtAllocationLimitMiB)
         QImageReader::setAllocationLimit(qtAllocationLimitMiB);
-    if (qstrcmp(format, "tiff") == 0)
+    if (tiff)
         silenceLibtiff();
 
     QBuffer buffer;
@@ -176,7 +150,7 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
         return DecodeOutcome::failure(
             QStringLiteral("there is not enough memory to convert the %1 picture to 32-bit colours").arg(formatName));
     }
-    return DecodeOutcome::success(picture);
+    return DecodeOutcome::success(picture, orientation);
 }
 
 } // namespace

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: MIT
+// Photos tagged with an Exif orientation are turned the way up the tag says, in every format
+// that carries the tag, and kept as stored when asked; the tag is read bounds-checked from
+// hand-made Exif blocks; and the real tessik-cli gives the turned page size, or the stored one
+// with --no-auto-rotate.
+
+#include "clitesting.h"
+#include "exiforientation.h"
+#include "orientedphotos.h"
+#include "picturedecoder.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+using namespace tessik::platform;
+using namespace tessik::test;
+
+namespace {
+
+constexpr int storedWidth = 64;
+constexpr int storedHeight = 32;
+
+// For each orientation, the stored corner shown at the top left, top right, bottom left and
+// bottom right once the picture is the right way up, from the tag's definition: the first row
+// and column of the stored picture belong at the named sides.
+struct Shown
+{
+    Corner topLeft, topRight, bottomLeft, bottomRight;
+};
+constexpr Shown shownCorners[9] = {
+    {},
+    { TopLeft, TopRight, BottomLeft, BottomRight }, // 1 as stored
+    { TopRight, TopLeft, BottomRight, BottomLeft }, // 2 mirrored
+    { BottomRight, BottomLeft, TopRight, TopLeft }, // 3 turned 180
+    { BottomLeft, BottomRight, TopLeft, TopRight }, // 4 flipped
+    { TopLeft, BottomLeft, TopRight, BottomRight }, // 5 transposed
+    { BottomLeft, TopLeft, BottomRight, TopRight }, // 6 turned 90 clockwise
+    { BottomRight, TopRight, BottomLeft, TopLeft }, // 7 transverse
+    { TopRight, BottomRight, TopLeft, BottomLeft }, // 8 turned 90 counter-clockwise
+};
+
+bool near(QRgb pixel, QColor colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24
+        && std::abs(qBlue(pixel) - colour.blue()) < 24;
+}
+
+// Checks the pixels a little inside each corner of `image` against the four shown corners.
+void expectCorners(const QImage &image, const Shown &shown)
+{
+    const int r = image.width() - 3;
+    const int b = image.height() - 3;
+    const struct
+    {
+        const char *where;
+        QPoint at;
+        Corner expected;
+    } corners[] = { { "top left", { 2, 2 }, shown.topLeft },
+                    { "top right", { r, 2 }, shown.topRight },
+                    { "bottom left", { 2, b }, shown.bottomLeft },
+                    { "bottom right", { r, b }, shown.bottomRight } };
+    for (const auto &c : corners) {
+        const QRgb pixel = image.pixel(c.at);
+        EXPECT_TRUE(near(pixel, cornerColour(c.expected)))
+            << c.where << ": " << QColor(pixel).name().toStdString() << ", expected "
+            << cornerColour(c.expected).name().toStdString();
+    }
+}
+
+// A TIFF of `picture` tagged by libtiff's own tiffset; empty (with the reason) without it.
+QByteArray tiffWithOrientation(const QImage &picture, int orientation, QString &why)
+{
+    const QString tiffset = QStandardPaths::findExecutable(QStringLiteral("tiffset"));
+    if (tiffset.isEmpty()) {
+        why = QStringLiteral("tiffset (libtiff-tools) is not installed");
+        return {};
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.tif"));
+    writeFileContents(path, encoded(picture, "TIFF"));
+    QProcess process;
+    process.start(tiffset, { QStringLiteral("-s"), QStringLiteral("274"), QString::number(orientation), path });
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        why = QStringLiteral("tiffset failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+        return {};
+    }
+    return fileContents(path);
+}
+
+struct PhotoCase
+{
+    const char *format;
+    int orientation;
+};
+
+void PrintTo(const PhotoCase &c, std::ostream *out)
+{
+    *out << c.format << " of orientation " << c.orientation;
+}
+
+class OrientedPhoto : public ::testing::TestWithParam<PhotoCase>
+{
+protected:
+    QByteArray photo()
+    {
+        const QImage picture = quarteredPicture(storedWidth, storedHeight);
+        const QByteArrayView format(GetParam().format);
+        const int orientation = GetParam().orientation;
+        if (format == "jpeg")
+            return jpegWithOrientation(picture, orientation);
+        if (format == "png")
+            return pngWithOrientation(picture, orientation);
+        if (format == "webp")
+            return webpWithOrientation(picture, orientation);
+        QString why;
+        const QByteArray tiff = tiffWithOrientation(picture, orientation, why);
+        if (tiff.isEmpty())
+            m_skip = why;
+        return tiff;
+    }
+    QString m_skip;
+};
+
+TEST_P(OrientedPhoto, IsTurnedTheWayItsTagSays)
+{
+    const QByteArray bytes = photo();
+    if (!m_skip.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    const int orientation = GetParam().orientation;
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    const bool sideways = orientation >= 5;
+    EXPECT_EQ(decoded.size(), sideways ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
+    expectCorners(decoded.image, shownCorners[orientation]);
+}
+
+TEST_P(OrientedPhoto, KeepsItsStoredPixelsWhenAsked)
+{
+    const QByteArray bytes = photo();
+    if (!m_skip.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    DecodeOptions options;
+    options.autoRotate = false;
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"), options);
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
+    expectCorners(decoded.image, shownCorners[1]);
+}
+
+std::vector<PhotoCase> photoCases()
+{
+    std::vector<PhotoCase> cases;
+    for (const char *format : { "jpeg", "png", "webp", "tiff" }) {
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            cases.push_back({ format, orientation });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormatAndOrientation, OrientedPhoto, ::testing::ValuesIn(photoCases()),
+                         [](const auto &row) {
+                             return std::string(row.param.format) + std::to_string(row.param.orientation);
+                         });
+
+// A picture stored inside a bitmap carries no orientation of its own: a PNG with an eXIf
+// chunk inside a bitmap's pixels is taken as stored.
+TEST(Orientation, APngInsideABitmapIsTakenAsStored)
+{
+    const QByteArray png = pngWithOrientation(quarteredPicture(storedWidth, storedHeight), 6);
+    // A bitmap of compression 5 (BI_PNG) whose pixels are the PNG file.
+    QByteArray bmp("BM", 2);
+    put32(bmp, quint32(14 + 40 + png.size()));
+    put32(bmp, 0);
+    put32(bmp, 14 + 40);
+    put32(bmp, 40);
+    put32(bmp, storedWidth);
+    put32(bmp, storedHeight);
+    put16(bmp, 1);
+    put16(bmp, 0);
+    put32(bmp, 5);
+    put32(bmp, quint32(png.size()));
+    for (int i = 0; i < 4; ++i)
+        put32(bmp, 0);
+    bmp.append(png);
+    const DecodedPicture decoded = decodePictureBytes(bmp, QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
+    expectCorners(decoded.image, shownCorners[1]);
+}
+
+// The Exif block is read with every offset and count checked: what is damaged reads as 1.
+struct ExifCase
+{
+    const char *name;
+    QByteArray block;
+    int orientation;
+};
+
+void PrintTo(const ExifCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+QByteArray patched(QByteArray block, int at, std::initializer_list<int> values)
+{
+    for (const int v : values)
+        block[at++] = char(v);
+    return block;
+}
+
+std::vector<ExifCase> exifCases()
+{
+    const QByteArray mm = exifOrientationBlock(6, false);
+    const QByteArray ii = exifOrientationBlock(8, true);
+    // As a LONG (type 4) in big-endian order: the value takes the entry's four bytes.
+    const QByteArray asLong = patched(mm, 12, { 0, 4, 0, 0, 0, 1, 0, 0, 0, 3 });
+    // Two SHORT values do not fit beside nothing else... they do (four bytes); three do not:
+    // the values then lie at the offset given, here the end of the block.
+    QByteArray atOffset = patched(mm, 14, { 0, 0, 0, 3, 0, 0, 0, 26 });
+    atOffset.append(QByteArray("\0\x05\0\x01\0\x01", 6));
+    return {
+        { "BigEndian", mm, 6 },
+        { "LittleEndian", ii, 8 },
+        { "AfterTheExifHeader", QByteArray("Exif\0\0", 6) + mm, 6 },
+        { "ALongValue", asLong, 3 },
+        { "ValuesAtAnOffset", atOffset, 5 },
+        { "ValuesAtAnOffsetPastTheEnd", patched(atOffset, 18, { 0, 0, 0x7F, 0xFF }), 1 },
+        { "ValueOfNine", exifOrientationBlock(9), 1 },
+        { "ValueOfZero", exifOrientationBlock(0), 1 },
+        { "ATextType", patched(mm, 12, { 0, 2 }), 1 },
+        { "AnotherTag", patched(mm, 10, { 0x01, 0x13 }), 1 },
+        { "DirectoryPastTheEnd", patched(mm, 4, { 0x7F, 0, 0, 0 }), 1 },
+        { "MoreEntriesThanTheBlockHolds", patched(mm, 8, { 0xFF, 0xFF }).left(16), 1 },
+        { "CutInsideTheEntry", mm.left(18), 1 },
+        { "NotTiff", QByteArray("XX\0*\0\0\0\x08", 8), 1 },
+        { "Empty", QByteArray(), 1 },
+    };
+}
+
+class ExifBlock : public ::testing::TestWithParam<ExifCase>
+{
+};
+
+TEST_P(ExifBlock, GivesTheOrientationOrOne)
+{
+    EXPECT_EQ(exifOrientation(GetParam().block), GetParam().orientation);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExifBlock, ::testing::ValuesIn(exifCases()),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The real tessik-cli: a photo tagged "turned 90 degrees" becomes a page of the turned size,
+// from a file and from standard input; --no-auto-rotate keeps the stored size.
+class OrientationCli : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        writeFileContents(photo(), jpegWithOrientation(quarteredPicture(storedWidth, storedHeight), 6));
+    }
+    QString photo() const { return m_dir.filePath(QStringLiteral("photo.jpg")); }
+    QString page() const { return m_dir.filePath(QStringLiteral("page.htm")); }
+
+    void expectCells(const QStringList &args, int width, int height, const CliRunOptions &how = CliRunOptions())
+    {
+        const CliResult run = runCli(QStringList { QStringLiteral("-o"), page() } + args, how);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(QStringLiteral("(%1 x %2 character cells)\n").arg(width).arg(height).toUtf8()))
+            << run.err.toStdString();
+        EXPECT_EQ(fileContents(page()).count("\r\n"), height + 1);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(OrientationCli, APhotoTurnedNinetyDegreesGivesATallPage)
+{
+    expectCells({ photo() }, storedHeight, storedWidth);
+    // The width asked for is the turned picture's; the height follows its shape.
+    expectCells({ QStringLiteral("--width"), QStringLiteral("16"), photo() }, 16, 32);
+    expectCells({ QStringLiteral("-") }, storedHeight, storedWidth, CliRunOptions().standardInput(photo()));
+}
+
+TEST_F(OrientationCli, NoAutoRotateKeepsTheStoredSize)
+{
+    expectCells({ QStringLiteral("--no-auto-rotate"), photo() }, storedWidth, storedHeight);
+    expectCells({ QStringLiteral("--no-auto-rotate"), QStringLiteral("--width"), QStringLiteral("16"), photo() }, 16,
+                8);
+    expectCells({ QStringLiteral("--no-auto-rotate"), QStringLiteral("-") }, storedWidth, storedHeight,
+                CliRunOptions().standardInput(photo()));
+}
+
+TEST_F(OrientationCli, NoAutoRotateTakesNoValue)
+{
+    const CliResult run = runCli({ QStringLiteral("--no-auto-rotate=yes"), QStringLiteral("-o"), page(), photo() });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("--no-auto-rotate takes no value")) << run.err.toStdString();
+}
+
+} // namespace
