@@ -102,11 +102,19 @@ JpegOutline outlineJpeg(QByteArrayView bytes)
         pos += 2 + length;
     }
 
-    const qint64 scanStart = pos;
+    const qint64 scanStart = pos + 2 + jpeg.u16be(pos + 2); // after the first scan's header
     const qint64 end = bytes.lastIndexOf(QByteArrayView("\xFF\xD9", 2));
     if (end < scanStart) {
         out.problem = QStringLiteral("the file is truncated (the JPEG data ends before its end marker)");
         return out;
+    }
+    if (frame.found && !frame.arithmetic && (end - scanStart) * 8 < frame.minimumScanBits) {
+        out.problem = QStringLiteral("the file is truncated (%1 bytes of JPEG scan data, too few for %2 x %3 pixels, "
+                                     "which need at least %4)")
+                          .arg(end - scanStart)
+                          .arg(frame.width)
+                          .arg(frame.height)
+                          .arg(ceilDiv(frame.minimumScanBits, 8));
     }
     return out;
 }

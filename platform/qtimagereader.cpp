@@ -14,6 +14,7 @@
 #include <new>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 namespace tessik::platform {
 
@@ -73,10 +74,55 @@ QString displayName(const char *format)
     return QString::fromLatin1(format).toUpper();
 }
 
-// Bytes a pixel of `format`, for the memory a reader needs.
+// Bytes a pixel of `format`, for the memory a reader needs: 4 when the reader does not say.
 qint64 bytesPerPixel(QImage::Format format)
 {
+    if (format == QImage::Format_Invalid)
+        return 4;
     return qMax(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+}
+
+// Whether `bytes` of memory could be had now: mapped and given back at once, never touched.
+bool addressSpaceFor(qint64 bytes)
+{
+    void *p = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    munmap(p, size_t(bytes));
+    return true;
+}
+
+bool isFloatFormat(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Qt's TIFF reader reads floating-point samples only as RGB or RGBA of 16 or 32 bits; it fails
+// on the others (grey levels, 64 bits) with no reason given.
+QString floatTiffProblem(const QByteArray &bytes, QImage::Format readerFormat)
+{
+    constexpr quint16 bitsPerSampleTag = 258;
+    constexpr quint16 samplesPerPixelTag = 277;
+    constexpr quint16 sampleFormatTag = 339;
+    constexpr quint32 floatingPoint = 3;
+    if (firstDirectoryValue(bytes, sampleFormatTag).value_or(1) != floatingPoint || isFloatFormat(readerFormat))
+        return {};
+    const quint32 bits = firstDirectoryValue(bytes, bitsPerSampleTag).value_or(1);
+    const quint32 samples = firstDirectoryValue(bytes, samplesPerPixelTag).value_or(1);
+    return QStringLiteral("it is a TIFF picture of %1-bit floating-point %2, and floating-point TIFF pictures are "
+                          "read only as RGB or RGBA of 16 or 32 bits")
+        .arg(bits)
+        .arg(samples <= 2 ? QStringLiteral("grey levels") : QStringLiteral("samples (%1 a pixel)").arg(samples));
 }
 
 DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
@@ -120,27 +166,39 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
     if (const QString problem = pictureSizeProblem(size.width(), size.height()); !problem.isEmpty())
         return DecodeOutcome::failure(problem);
 
+    const QImage::Format readerFormat = reader.imageFormat();
+    if (tiff) {
+        if (const QString problem = floatTiffProblem(bytes, readerFormat); !problem.isEmpty())
+            return DecodeOutcome::failure(problem);
+    }
+    const qint64 pictureBytes = qint64(size.width()) * size.height() * bytesPerPixel(readerFormat);
+    const QString noMemory
+        = QStringLiteral("there is not enough memory to decode the %1 picture (%2 x %3 pixels, %4 MB)")
+              .arg(formatName)
+              .arg(size.width())
+              .arg(size.height())
+              .arg(pictureBytes >> 20);
+
     // The memory is taken before decoding: the picture in the reader's format, and its copy in
     // ARGB32 when the format differs. Readers that take a picture of the right size and
     // format fill it instead of making their own, so a large one is advised before it is
-    // first written.
-    const QImage::Format readerFormat = reader.imageFormat();
+    // first written. The WebP reader always makes its own: one made here would only be
+    // memory held twice.
     QImage picture;
-    if (readerFormat != QImage::Format_Invalid) {
+    if (readerFormat != QImage::Format_Invalid && !webp) {
         picture = QImage(size, readerFormat);
-        if (picture.isNull()) {
-            return DecodeOutcome::failure(
-                QStringLiteral("there is not enough memory to decode the %1 picture (%2 x %3 pixels, %4 MB)")
-                    .arg(formatName)
-                    .arg(size.width())
-                    .arg(size.height())
-                    .arg(qint64(size.width()) * size.height() * bytesPerPixel(readerFormat) >> 20));
-        }
+        if (picture.isNull())
+            return DecodeOutcome::failure(noMemory);
         adviseLargeBuffer(picture.bits(), static_cast<size_t>(picture.sizeInBytes()));
     }
     if (!reader.read(&picture))
         picture = QImage();
     if (picture.isNull()) {
+        // Readers report memory they could not get as a failure like any other. Where what
+        // the reader needs (its own copy of the file, the picture and as much again for its
+        // work) cannot be had now, memory is what it lacked.
+        if (!addressSpaceFor(bytes.size() + 2 * pictureBytes))
+            return DecodeOutcome::failure(noMemory);
         return DecodeOutcome::failure(
             QStringLiteral("the %1 data cannot be decoded (%2)").arg(formatName, reader.errorString()));
     }

@@ -7,12 +7,16 @@
 // - the picture's size is read from its header and checked against the limits of
 //   decodingsupport.h before any pixel is decoded; a reader that cannot tell the size is not
 //   asked to decode (TIFF and TGA headers can claim any size);
-// - a JPEG's markers are first walked (jpegstructure.h) for its end marker, and a TGA is
-//   checked for the length its pixels need, so
-//   a file cut short is refused as truncated rather than decoded into a grey or black part
-//   (Qt's TGA reader takes only TGA 2.0 files, which end in a footer: others are refused);
+// - a JPEG's markers are first walked (jpegstructure.h) for its end marker and enough scan
+//   data for its size, and a TGA is checked for the length its pixels need, so a file cut
+//   short is refused as truncated rather than decoded into a grey or black part (Qt's TGA
+//   reader takes only TGA 2.0 files, which end in a footer: others are refused);
 // - the picture's memory is taken before decoding, so too little memory gives "there is not
-//   enough memory to decode ..." instead of a reader's vague failure or an abort;
+//   enough memory to decode ..." instead of a reader's vague failure or an abort; where a
+//   reader fails and what it needs cannot be had, that is the reason given too (the WebP
+//   reader makes its own picture, so none is taken for it);
+// - floating-point TIFF pictures Qt's reader cannot read (grey levels, 64 bits) are refused
+//   saying so, rather than with the reader's "Unable to read image data";
 // - of an animation or a multi-page file only the first picture is read;
 // - the picture is given as stored, with the Exif orientation of a JPEG, TIFF or WebP file in
 //   the outcome, for the caller to apply.

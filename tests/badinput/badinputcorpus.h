@@ -133,6 +133,9 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "page/jpeg-claims-16000-by-16000-and-ends-early.jpg", Outcome::Refused,
       "truncated (the JPEG data ends before its end marker)" },
     { "page/jpeg-cut-off-after-its-marker.jpg", Outcome::Refused, "truncated (it ends inside the JPEG headers)" },
+    // a grey page of 16384 x 16384 pixels and 2.6 GB of memory from 237 bytes, once
+    { "page/jpeg-progressive-16384-by-16384-without-scan-data.jpg", Outcome::Refused,
+      "truncated (0 bytes of JPEG scan data, too few for 16384 x 16384 pixels, which need at least 786432)" },
     { "page/png-cut-off-after-its-header.png", Outcome::Refused, "truncated (it ends after 0 bytes of PNG image data" },
     { "page/png-ends-after-its-first-image-data-chunk.png", Outcome::Refused,
       "truncated (the PNG image data ends after 7 of 16 rows)" },
@@ -155,6 +158,10 @@ inline constexpr BadInput BadInputCorpus[] = {
     // TIFF and WebP headers may claim any size: checked before decoding
     { "tiff/claims-100000-by-100000-pixels.tif", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
     { "tiff/claims-16384-by-16384-in-16-bytes.tif", Outcome::Refused, "TIFF data cannot be decoded" },
+    // Qt's TIFF reader said only "Unable to read image data"
+    { "tiff/grey-levels-of-32-bit-floating-point.tif", Outcome::Refused,
+      "it is a TIFF picture of 32-bit floating-point grey levels, and floating-point TIFF pictures are read only as "
+      "RGB or RGBA" },
     { "webp/lossless-claims-16384-by-16384-in-13-bytes.webp", Outcome::Refused, "WebP data cannot be decoded" },
     { "webp/riff-header-only.webp", Outcome::Refused, "WebP data cannot be decoded" },
     // Ascii picture files
