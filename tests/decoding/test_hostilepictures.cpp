@@ -6,6 +6,7 @@
 
 #include "clitesting.h"
 #include "jpegstructure.h"
+#include "orientedphotos.h"
 #include "picturedecoder.h"
 #include "testsupport.h"
 
@@ -420,6 +421,37 @@ TEST(FloatTiffCli, AGreyFloatingPointTiffIsRefusedSayingSo)
         << run.err.toStdString();
     EXPECT_FALSE(run.err.contains("Unable to read image data")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(page));
+}
+
+// Turning a photo a quarter needs a second picture's memory: under a limit that leaves room
+// for one, the run ends saying so, and --no-auto-rotate still writes the page. The photo is a
+// grey 16384 x 8192 JPEG of zero scan bits tagged "turned 90 degrees".
+TEST(TurningMemory, APhotoTooLargeToTurnIsRefusedSayingSoAndReadAsStoredWhenAsked)
+{
+    if (underAddressSanitizer())
+        GTEST_SKIP() << "ulimit -v cannot work under AddressSanitizer, which reserves terabytes of address space";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray stored = jpegOf(16384, 8192, 1, 0xC0, QByteArray(16384 / 8 * 8192 / 8 * 2 / 8, '\0'));
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientationBlock(6);
+    const QString picture = dir.filePath(QStringLiteral("sideways.jpg"));
+    writeFileContents(picture, stored.left(2) + segment(0xE1, exif) + stored.mid(2));
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    const QStringList args { QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), page, picture };
+
+    const CliResult turned = runCli(args, CliRunOptions().memoryLimit(1000000));
+    EXPECT_EQ(turned.exitCode, 1);
+    EXPECT_TRUE(turned.err.contains(QStringLiteral("Cannot read \"%1\": there is not enough memory to turn the picture "
+                                                   "(16384 x 8192 pixels) the right way up.")
+                                        .arg(QDir::toNativeSeparators(picture))
+                                        .toUtf8()))
+        << turned.err.toStdString();
+    EXPECT_FALSE(QFile::exists(page));
+
+    const CliResult asStored
+        = runCli(QStringList { QStringLiteral("--no-auto-rotate") } + args, CliRunOptions().memoryLimit(1000000));
+    EXPECT_EQ(asStored.exitCode, 0) << asStored.err.toStdString();
+    EXPECT_TRUE(asStored.err.endsWith("(163 x 81 character cells)\n")) << asStored.err.toStdString();
 }
 
 } // namespace

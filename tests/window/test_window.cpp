@@ -3,6 +3,7 @@
 // scale box, choosers, Reset, help and links, focus order.
 
 #include "frmMain.h"
+#include "orientedphotos.h"
 #include "pageframe.h"
 #include "pageoptions.h"
 #include "testsupport.h"
@@ -315,6 +316,29 @@ TEST_F(WindowTest, ScaleBoxTakesDigitsOnlyAndRescalesFromTheNaturalSize)
     loadPicture(test::fixture(QStringLiteral("bmp/pillow-hopper.bmp")));
     EXPECT_EQ(window.workingPicture().size(), QSize(128, 128));
     EXPECT_EQ(find<QLabel>("lblWt")->text(), QStringLiteral("128"));
+}
+
+// A photo tagged "turned 90 degrees" is shown the right way up: H and W, and the picture the
+// canvas is made from, are the turned picture's.
+TEST_F(WindowTest, APhotoTaggedSidewaysIsShownTheRightWayUp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString photo = dir.filePath(QStringLiteral("sideways.jpg"));
+    test::writeFileContents(photo, test::jpegWithOrientation(test::quarteredPicture(64, 32), 6));
+    loadPicture(photo);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(window.workingPicture().naturalSize(), QSize(32, 64));
+    EXPECT_EQ(find<QLabel>("lblHt")->text(), QStringLiteral("64"));
+    EXPECT_EQ(find<QLabel>("lblWt")->text(), QStringLiteral("32"));
+    const inputs::CanvasResult canvas = window.workingPicture().canvas();
+    ASSERT_TRUE(canvas.ok()) << canvas.error.toStdString();
+    // The stored picture's bottom left quarter is now at the top left (colour values are red
+    // in the low byte).
+    const QColor topLeft = test::cornerColour(test::BottomLeft);
+    const uint32_t pixel = canvas.canvas.pixel(2, 2);
+    EXPECT_LT(std::abs(int(pixel & 0xFF) - topLeft.red()), 24);
+    EXPECT_LT(std::abs(int(pixel >> 16 & 0xFF) - topLeft.blue()), 24);
 }
 
 TEST_F(WindowTest, UndecodablePictureIsReportedAndChangesNothing)
