@@ -28,16 +28,18 @@ TEST(CliArguments, DefaultsAreThePageStartValues)
     EXPECT_EQ(a.page.fontFace, "Browser Default");
     EXPECT_FALSE(a.open);
     EXPECT_FALSE(a.quiet);
+    EXPECT_TRUE(a.autoRotate);
 }
 
 TEST(CliArguments, EveryOptionReachesThePage)
 {
-    const Arguments a = parse(
-        { "--output=-",  "-s",       "50",        "--title",  "T & <t>", "--bg-color",  "ff80a0",   "--bg-image",
-          "bg.png",      "--link",   "http://x/", "--center", "--face",  "Courier New", "--size",   "2",
-          "--tag",       "code",     "--fill",    "#",        "--ascii", "a.txt",       "--bold",   "--italic",
-          "--underline", "--strike", "--small",   "--sup",    "--head",  "<meta>",      "--before", "<p>",
-          "--after",     "</p>",     "--open",    "-q",       "pic.png" });
+    const Arguments a = parse({ "--output=-",       "-s",          "50",      "--title", "T & <t>",   "--bg-color",
+                                "ff80a0",           "--bg-image",  "bg.png",  "--link",  "http://x/", "--center",
+                                "--face",           "Courier New", "--size",  "2",       "--tag",     "code",
+                                "--fill",           "#",           "--ascii", "a.txt",   "--bold",    "--italic",
+                                "--underline",      "--strike",    "--small", "--sup",   "--head",    "<meta>",
+                                "--before",         "<p>",         "--after", "</p>",    "--open",    "-q",
+                                "--no-auto-rotate", "pic.png" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
     EXPECT_EQ(a.page.htmlFile, "-");
     EXPECT_EQ(a.scale, 50);
@@ -63,6 +65,7 @@ TEST(CliArguments, EveryOptionReachesThePage)
     EXPECT_EQ(a.page.afterPicture, "</p>");
     EXPECT_TRUE(a.open);
     EXPECT_TRUE(a.quiet);
+    EXPECT_FALSE(a.autoRotate);
 }
 
 TEST(CliArguments, ShortOptionsTakeAttachedValuesAndDashDashEndsOptions)
