@@ -73,8 +73,12 @@ JpegOutline outlineJpeg(QByteArrayView bytes)
             out.problem = QStringLiteral("the file is truncated (it ends inside the JPEG headers)");
             return out;
         }
-        if (jpeg.u8(pos) != 0xFF)
-            return out; // damaged: left to the reader to refuse
+        if (jpeg.u8(pos) != 0xFF) {
+            // libjpeg skips bytes that are not a marker, as damage, and reads on from the
+            // next one: so does the walk.
+            ++pos;
+            continue;
+        }
         const quint8 marker = jpeg.u8(pos + 1);
         if (marker == 0xFF) { // fill byte
             ++pos;

@@ -136,6 +136,10 @@ inline constexpr BadInput BadInputCorpus[] = {
     // a grey page of 16384 x 16384 pixels and 2.6 GB of memory from 237 bytes, once
     { "page/jpeg-progressive-16384-by-16384-without-scan-data.jpg", Outcome::Refused,
       "truncated (0 bytes of JPEG scan data, too few for 16384 x 16384 pixels, which need at least 786432)" },
+    // found by fuzzing: the marker walk gave up at bytes that are not a marker, where libjpeg
+    // skips them and reads on
+    { "page/jpeg-progressive-16384-by-16384-with-bytes-before-a-marker.jpg", Outcome::Refused,
+      "truncated (0 bytes of JPEG scan data, too few for 16384 x 16384 pixels" },
     { "page/png-cut-off-after-its-header.png", Outcome::Refused, "truncated (it ends after 0 bytes of PNG image data" },
     { "page/png-ends-after-its-first-image-data-chunk.png", Outcome::Refused,
       "truncated (the PNG image data ends after 7 of 16 rows)" },

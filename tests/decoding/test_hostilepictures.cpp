@@ -107,6 +107,13 @@ std::vector<ScanCase> scanCases()
         { "GreyOneComponentEnough", jpegOf(1600, 1600, 1, 0xC0, QByteArray(5000, '\0')), false },
         { "ProgressiveAtTheLimitWithNoScanData", jpegOf(16384, 16384, 3, 0xC2, QByteArray()), true },
         { "ProgressiveWithAFewBytes", jpegOf(4000, 3000, 3, 0xC2, QByteArray(200, '\0')), true },
+        // libjpeg skips bytes that are not a marker and reads on: so must the check
+        { "JunkBeforeTheFrame",
+          [] {
+              const QByteArray jpeg = jpegOf(16384, 16384, 3, 0xC2, QByteArray());
+              return jpeg.left(2) + "junk" + jpeg.mid(2);
+          }(),
+          true },
     };
 }
 
