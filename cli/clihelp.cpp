@@ -33,8 +33,8 @@ Output:
       --height CELLS   the page's height in character cells; without --width the
                        width follows the picture's shape
       --open           open the finished page with the desktop's default program
-      --no-auto-rotate keep a photo's pixels as stored, without turning it the way
-                       its orientation tag (JPEG, TIFF, WebP, PNG) says
+      --no-auto-rotate keep a photo's pixels as stored, not turned the way its
+                       orientation tag (JPEG, TIFF, WebP, PNG) says
   -q, --quiet          no progress bar and no summary on standard error
 
 Web page:
