@@ -3,8 +3,10 @@
 
 #include "activatablelabel.h"
 #include "progressdisplay.h"
+#include "statusannouncer.h"
 #include "tabstrip.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QPointer>
 
@@ -196,8 +198,67 @@ private:
     const ProgressDisplay *display() const { return static_cast<const ProgressDisplay *>(widget()); }
 };
 
+class NamedListAccessible final : public QAccessibleWidget
+{
+public:
+    explicit NamedListAccessible(NamedComboBox *list)
+        : QAccessibleWidget(list, QAccessible::ComboBox)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return list()->accessibleName();
+        if (t == QAccessible::Value)
+            return list()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+
+    // The list of entries, as the toolkit's list shows it.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override { return { showMenuAction() }; }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() && list()->isEnabled())
+            list()->showPopup();
+    }
+
+private:
+    NamedComboBox *list() const { return static_cast<NamedComboBox *>(widget()); }
+};
+
+class AnnouncerAccessible final : public QAccessibleWidget
+{
+public:
+    explicit AnnouncerAccessible(StatusAnnouncer *announcer)
+        : QAccessibleWidget(announcer, QAccessible::AlertMessage)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const StatusAnnouncer *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *windowInterfaces(const QString &, QObject *object)
 {
+    if (auto *list = qobject_cast<NamedComboBox *>(object))
+        return new NamedListAccessible(list);
+    if (auto *announcer = qobject_cast<StatusAnnouncer *>(object))
+        return new AnnouncerAccessible(announcer);
     if (auto *strip = qobject_cast<TabStrip *>(object))
         return new TabStripAccessible(strip);
     if (auto *label = qobject_cast<ActivatableLabel *>(object))
@@ -207,7 +268,21 @@ QAccessibleInterface *windowInterfaces(const QString &, QObject *object)
     return nullptr;
 }
 
+QAccessible::UpdateHandler eventWatcher = nullptr;
+
 } // namespace
+
+void tellAssistiveTechnology(QAccessibleEvent &event)
+{
+    QAccessible::updateAccessibility(&event);
+    if (eventWatcher)
+        eventWatcher(&event);
+}
+
+void setAccessibleEventWatcher(QAccessible::UpdateHandler watcher)
+{
+    eventWatcher = watcher;
+}
 
 void installAccessibility()
 {

@@ -13,10 +13,23 @@ ActivatableLabel::ActivatableLabel(QAccessible::Role role, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void ActivatableLabel::mousePressEvent(QMouseEvent *event)
+{
+    PictureLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+}
+
 void ActivatableLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     PictureLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
+        return;
+    // Only a press and a release both on the control use it: a press dragged off and let go
+    // elsewhere is taken back.
+    const bool used = m_leftPressed && rect().contains(event->position().toPoint());
+    m_leftPressed = false;
+    if (used)
         activate();
 }
 

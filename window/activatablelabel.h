@@ -7,10 +7,10 @@
 
 namespace tessik::window {
 
-// A picture or text that acts when used: a left click, or Enter, Return or Space while it has
-// the focus, emits activated(). It takes the focus by Tab or a click and then shows a focus
-// frame. Assistive technology sees it in the role it is given (a link or a button) with a
-// "press" action; its name is its text unless an accessible name is set.
+// A picture or text that acts when used: a left click (pressed and released on it), or Enter, Return or Space while it
+// has the focus, emits activated(). It takes the focus by Tab or a click and then shows a focus frame. Assistive
+// technology sees it in the role it is given (a link or a button) with a "press" action; its name is its text unless an
+// accessible name is set.
 class ActivatableLabel : public PictureLabel
 {
     Q_OBJECT
@@ -27,12 +27,14 @@ signals:
     void activated();
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QAccessible::Role m_role;
+    bool m_leftPressed = false;
 };
 
 } // namespace tessik::window

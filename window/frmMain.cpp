@@ -15,6 +15,7 @@
 #include "picturelabel.h"
 #include "progressdisplay.h"
 #include "qtdialogs.h"
+#include "statusannouncer.h"
 #include "tabstrip.h"
 #include "tessikresources.h"
 #include "windowkeys.h"
@@ -24,6 +25,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -185,6 +187,8 @@ void frmMain::buildWindow()
     cmdGo->setGeometry(356, 168, 45, 25);
     cmdGo->setAutoDefault(false);
     cmdGo->setAccessibleName(QStringLiteral("GO"));
+
+    m_status = new StatusAnnouncer(Picture1);
 
     makeScaleBox(files->txtScale());
     // The panels come in front of the frame; Files starts in front.
@@ -368,6 +372,11 @@ void frmMain::selectTab(int tab)
     QWidget *focused = QApplication::focusWidget();
     const bool focusOnPanel = focused && pnlPanel[static_cast<size_t>(frontPanel())]->isAncestorOf(focused);
     imgcurtab->setCurrent(tab);
+    // A switch from inside a panel (Ctrl+Tab) puts the focus on the strip, on the new tab,
+    // before the old panel hides: hiding it with the focus inside would pass the focus on
+    // through its neighbours first.
+    if (focusOnPanel)
+        imgcurtab->setFocus(Qt::TabFocusReason);
     QWidget *front = pnlPanel[static_cast<size_t>(tab)];
     // Only the panel in front is shown: the others' controls take no focus and are reported
     // as hidden to assistive technology.
@@ -377,9 +386,6 @@ void frmMain::selectTab(int tab)
         if (panel != front)
             panel->hide();
     }
-    // A switch from inside a panel (Ctrl+Tab) leaves the focus on the strip, on the new tab.
-    if (focusOnPanel)
-        imgcurtab->setFocus(Qt::TabFocusReason);
 }
 
 void frmMain::cmdGo_Click()
@@ -396,10 +402,16 @@ void frmMain::cmdGo_Click()
         close();
         return;
     }
+    // The controls were inert during the run, so the focus goes back to GO, and the result is
+    // told to assistive technology as well as shown.
+    cmdGo->setFocus(Qt::OtherFocusReason);
     if (result.outcome == platform::PageWriteResult::Outcome::Failed) {
+        m_status->announce(result.error);
         m_services.messages->showWarning(inputs::ErrorTitle, result.error);
         return;
     }
+    if (result.written())
+        m_status->announce(QStringLiteral("Page written: %1").arg(QFileInfo(path).fileName()));
     // A metafile drawn only in part: the page is written, and the note says what is missing.
     if (result.written() && !m_run->note().isEmpty())
         m_services.messages->showWarning(QStringLiteral("Tessik - Warning"), m_run->note());

@@ -33,6 +33,7 @@ class FilesPanel;
 class FontFillPanel;
 class GoRun;
 class ProgressDisplay;
+class StatusAnnouncer;
 class TabStrip;
 class WebPagePanel;
 struct OptionControls;
@@ -154,6 +155,7 @@ private:
     ProgressDisplay *m_progress;
     QCheckBox *chkLbrowser;
     QPushButton *cmdGo;
+    StatusAnnouncer *m_status;
 
     std::unique_ptr<ChooserHost> m_host;
     std::unique_ptr<inputs::Choosers> m_choosers;

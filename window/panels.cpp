@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "panels.h"
 
+#include "accessibility.h"
 #include "activatablelabel.h"
 #include "tessikresources.h"
 
@@ -40,17 +41,29 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, QRect p
     return result;
 }
 
-// One of the field captions, the control array lblLabel. Its mnemonic (the letter after "&")
-// moves the focus to `buddy`, which a screen reader announces by `accessibleName`.
-QLabel *caption(QWidget *parent, int index, const QString &text, QRect place, QWidget *buddy = nullptr,
-                const QString &accessibleName = {})
+// One of the field captions, the control array lblLabel, over `field`, which a screen reader
+// announces by `accessibleName`. Its mnemonic (the letter after "&") moves the focus to the
+// field, or to `mnemonicTarget` where one is given: the chooser button beside a box that
+// only a chooser fills, from where Tab goes on through the panel.
+QLabel *caption(QWidget *parent, int index, const QString &text, QRect place, QWidget *field = nullptr,
+                const QString &accessibleName = {}, QWidget *mnemonicTarget = nullptr)
 {
     QLabel *result = label(parent, QStringLiteral("lblLabel(%1)").arg(index), text, place);
-    if (buddy) {
-        result->setBuddy(buddy);
-        buddy->setAccessibleName(accessibleName);
+    if (field) {
+        result->setBuddy(mnemonicTarget ? mnemonicTarget : field);
+        field->setAccessibleName(accessibleName);
     }
     return result;
+}
+
+// A box holding a path shows only the path's end when it is long: its tooltip and its
+// description for assistive technology give the whole path.
+void showWholePath(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
+        box->setToolTip(text);
+        box->setAccessibleDescription(text);
+    });
 }
 
 QLineEdit *box(QWidget *parent, const QString &name, QRect place)
@@ -98,9 +111,9 @@ FilesPanel::FilesPanel(QWidget *parent)
 {
     setUp(this, 0);
     m_txtPicfile = lockedBox(this, QStringLiteral("txtPicfile"), { 8, 26, 254, BoxHeight });
-    caption(this, 0, QStringLiteral("&Picture File:"), { 8, 8, 200, CaptionHeight }, m_txtPicfile,
-            QStringLiteral("Picture File"));
     m_cmdCd0 = dots(this, 0, { 265, 26 }, QStringLiteral("Choose picture file"));
+    caption(this, 0, QStringLiteral("&Picture File:"), { 8, 8, 200, CaptionHeight }, m_txtPicfile,
+            QStringLiteral("Picture File"), m_cmdCd0);
 
     m_txtScale = box(this, QStringLiteral("txtScale"), { 340, 26, 34, BoxHeight });
     m_txtScale->setAlignment(Qt::AlignCenter);
@@ -120,9 +133,11 @@ FilesPanel::FilesPanel(QWidget *parent)
         readOut->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_txtHtmlfile = lockedBox(this, QStringLiteral("txtHtmlfile"), { 8, 76, 254, BoxHeight });
-    caption(this, 5, QStringLiteral("&Html File:"), { 8, 58, 200, CaptionHeight }, m_txtHtmlfile,
-            QStringLiteral("Html File"));
     m_cmdCd1 = dots(this, 1, { 265, 76 }, QStringLiteral("Choose html file"));
+    caption(this, 5, QStringLiteral("&Html File:"), { 8, 58, 200, CaptionHeight }, m_txtHtmlfile,
+            QStringLiteral("Html File"), m_cmdCd1);
+    showWholePath(m_txtPicfile);
+    showWholePath(m_txtHtmlfile);
 
     m_cmdReset = new QPushButton(QStringLiteral("&Reset"), this);
     m_cmdReset->setObjectName(QStringLiteral("cmdReset"));
@@ -158,6 +173,7 @@ WebPagePanel::WebPagePanel(QWidget *parent)
     m_txtBgimage->setEnabled(false);
     m_cmdCd4 = dots(this, 4, { 245, 65 }, QStringLiteral("Choose background image"));
     m_cmdCd4->setEnabled(false);
+    showWholePath(m_txtBgimage);
 
     m_chkLink = check(this, QStringLiteral("chkLink"), QStringLiteral("Add Image &Link"), { 8, 91, 240, CheckHeight });
     m_txtLink = box(this, QStringLiteral("txtLink"), { 8, 109, 262, BoxHeight });
@@ -166,9 +182,9 @@ WebPagePanel::WebPagePanel(QWidget *parent)
     m_txtBgcolor = lockedBox(this, QStringLiteral("txtBgcolor"), { 290, 21, 72, BoxHeight });
     m_txtBgcolor->setMaxLength(6);
     m_txtBgcolor->setAlignment(Qt::AlignCenter);
-    caption(this, 7, QStringLiteral("Bg &Color:"), { 290, 4, 100, CaptionHeight }, m_txtBgcolor,
-            QStringLiteral("Background Colour"));
     m_cmdCd2 = dots(this, 2, { 365, 21 }, QStringLiteral("Choose background colour"));
+    caption(this, 7, QStringLiteral("Bg &Color:"), { 290, 4, 100, CaptionHeight }, m_txtBgcolor,
+            QStringLiteral("Background Colour"), m_cmdCd2);
 
     m_picBgcolor = new QLabel(this);
     m_picBgcolor->setObjectName(QStringLiteral("picBgcolor"));
@@ -195,11 +211,11 @@ FontFillPanel::FontFillPanel(QWidget *parent)
 {
     setUp(this, 2);
     m_txtFontface = lockedBox(this, QStringLiteral("txtFontface"), { 8, 21, 186, BoxHeight });
-    caption(this, 8, QStringLiteral("Font &Face:"), { 8, 4, 200, CaptionHeight }, m_txtFontface,
-            QStringLiteral("Font Face"));
     m_cmdCd3 = dots(this, 3, { 197, 21 }, QStringLiteral("Choose font face"));
+    caption(this, 8, QStringLiteral("Font &Face:"), { 8, 4, 200, CaptionHeight }, m_txtFontface,
+            QStringLiteral("Font Face"), m_cmdCd3);
 
-    m_cboFsize = new QComboBox(this);
+    m_cboFsize = new NamedComboBox(this);
     m_cboFsize->setObjectName(QStringLiteral("cboFsize"));
     m_cboFsize->setGeometry(234, 21, 50, BoxHeight);
     m_cboFsize->addItems({ QStringLiteral("1"), QStringLiteral("2") });
@@ -231,6 +247,7 @@ FontFillPanel::FontFillPanel(QWidget *parent)
     m_txtAscii->setEnabled(false);
     m_cmdCd5 = dots(this, 5, { 269, 108 }, QStringLiteral("Choose ascii picture file"));
     m_cmdCd5->setEnabled(false);
+    showWholePath(m_txtAscii);
 
     const std::array<std::pair<QCheckBox **, const char *>, 8> styles = { {
         { &m_chkBold, "B&old" },

@@ -4,6 +4,8 @@
 #include "picturelabel.h"
 #include "tessikresources.h"
 
+#include "accessibility.h"
+
 #include <QAccessible>
 #include <QLabel>
 
@@ -56,7 +58,7 @@ void ProgressDisplay::setPosition(int position)
     m_cover->move(position, 0);
     if (percent() != before) {
         QAccessibleValueChangeEvent event(this, percent());
-        QAccessible::updateAccessibility(&event);
+        tellAssistiveTechnology(event);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tabstrip.h"
 
+#include "accessibility.h"
+
 #include <QAccessible>
 #include <QKeyEvent>
 
@@ -18,15 +20,31 @@ void TabStrip::setCurrent(int tab)
 {
     if (tab < 0 || tab >= TabCount)
         return;
+    const int before = m_current;
     m_current = tab;
     setPixmap(resources::bitmap(tab + 1));
+    // The tab left behind is told to be no longer selected, the new one to be selected.
+    QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(this);
+    if (before != tab && strip) {
+        QAccessible::State selected;
+        selected.selected = true;
+        for (const int changed : { before, tab }) {
+            if (QAccessibleInterface *page = strip->child(changed)) {
+                QAccessibleStateChangeEvent change(page, selected);
+                tellAssistiveTechnology(change);
+            }
+        }
+        QAccessibleEvent removed(this, QAccessible::SelectionRemove);
+        removed.setChild(before);
+        tellAssistiveTechnology(removed);
+    }
     QAccessibleEvent selection(this, QAccessible::Selection);
     selection.setChild(tab);
-    QAccessible::updateAccessibility(&selection);
+    tellAssistiveTechnology(selection);
     if (hasFocus()) {
         QAccessibleEvent focus(this, QAccessible::Focus);
         focus.setChild(tab);
-        QAccessible::updateAccessibility(&focus);
+        tellAssistiveTechnology(focus);
     }
 }
 
@@ -74,7 +92,7 @@ void TabStrip::focusInEvent(QFocusEvent *event)
     PictureLabel::focusInEvent(event);
     QAccessibleEvent focus(this, QAccessible::Focus);
     focus.setChild(m_current);
-    QAccessible::updateAccessibility(&focus);
+    tellAssistiveTechnology(focus);
 }
 
 void TabStrip::paintEvent(QPaintEvent *event)

@@ -134,17 +134,21 @@ void makeScaleBox(QLineEdit *box)
 
 void addTabSwitchKeys(QWidget *window, const std::function<void(int step)> &step)
 {
-    const auto add = [window, &step](const QKeySequence &keys, int direction) {
-        QObject::connect(new QShortcut(keys, window), &QShortcut::activated, window,
-                         [step, direction] { step(direction); });
+    // One shortcut for each direction, with every spelling of its keys. The platform's key
+    // mapper may offer one key press under several of them (X11 gives Ctrl+Shift+Tab as
+    // Ctrl+Shift+Backtab and as Ctrl+Backtab), and two shortcuts that both match would leave
+    // the press to neither; within one shortcut an ambiguous match still means this one.
+    const auto add = [window, &step](const QList<QKeySequence> &keys, int direction) {
+        auto *shortcut = new QShortcut(window);
+        shortcut->setKeys(keys);
+        const auto stepOnce = [step, direction] { step(direction); };
+        QObject::connect(shortcut, &QShortcut::activated, window, stepOnce);
+        QObject::connect(shortcut, &QShortcut::activatedAmbiguously, window, stepOnce);
     };
-    add(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
-    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
-    // Ctrl+Shift+Tab arrives as Backtab with Ctrl, with or without Shift.
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
-    add(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
-    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
+    add({ QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) }, 1);
+    add({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        -1);
 }
 
 void chainTabOrder(const std::vector<QWidget *> &order)
