@@ -22,7 +22,8 @@ class ScriptedAnswers final : public platform::FileChooser,
 {
 public:
     std::optional<QString> openFile(const QString &, const QList<platform::FileFilter> &) override { return picture; }
-    std::optional<QString> saveFile(const QString &, const QList<platform::FileFilter> &, const QString &) override
+    std::optional<QString> saveFile(const QString &, const QList<platform::FileFilter> &, const QString &,
+                                    const QString &) override
     {
         return page;
     }

@@ -104,12 +104,14 @@ std::optional<QString> QtDialogs::openFile(const QString &title, const QList<Fil
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString &title, const QList<FileFilter> &filters,
-                                           const QString &defaultSuffix)
+                                           const QString &defaultSuffix, const QString &suggested)
 {
     QFileDialog dialog(m_parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (!suggested.isEmpty())
+        dialog.selectFile(suggested);
     const std::optional<QString> path = runFileDialog(dialog, filters);
     // Native dialogs may ignore the default suffix; add it here as well.
     if (!path)

@@ -41,7 +41,7 @@ public:
 
     std::optional<QString> openFile(const QString &title, const QList<FileFilter> &filters) override;
     std::optional<QString> saveFile(const QString &title, const QList<FileFilter> &filters,
-                                    const QString &defaultSuffix) override;
+                                    const QString &defaultSuffix, const QString &suggested) override;
     std::optional<uint32_t> chooseColor(uint32_t initial) override;
     std::optional<QString> chooseFace() override;
     void showWarning(const QString &title, const QString &text) override;

@@ -4,21 +4,69 @@
 #include "asciitext.h"
 #include "modColor.h"
 
+#include <QFileInfo>
+
 namespace tessik::inputs {
+
+namespace {
+
+// The picture chooser's types: every kind first, so a folder of any pictures shows them all,
+// then the bitmaps, metafiles, icons and cursors together, then each other kind alone.
+QList<platform::FileFilter> pictureFilters()
+{
+    struct Kind
+    {
+        const char *description;
+        const char *patterns;
+    };
+    static constexpr Kind kinds[] = {
+        { "Picture Files", "*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur" },
+        { "Bitmaps", "*.bmp;*.dib;*.rle" },
+        { "Windows and Enhanced Metafiles", "*.wmf;*.emf" },
+        { "Icons and Cursors", "*.ico;*.cur" },
+        { "PNG Pictures", "*.png" },
+        { "JPEG Pictures", "*.jpg;*.jpeg;*.jpe" },
+        { "GIF Pictures", "*.gif" },
+        { "WebP Pictures", "*.webp" },
+        { "TIFF Pictures", "*.tif;*.tiff" },
+        { "TGA Pictures", "*.tga" },
+        { "SVG Pictures", "*.svg;*.svgz" },
+    };
+    QStringList every;
+    QList<platform::FileFilter> filters;
+    for (const Kind &kind : kinds) {
+        const QString patterns = QString::fromLatin1(kind.patterns);
+        filters.append(
+            { QString::fromLatin1(kind.description) + QStringLiteral(" (") + patterns + QLatin1Char(')'), patterns });
+        for (const QString &pattern : patterns.split(QLatin1Char(';'))) {
+            if (!every.contains(pattern))
+                every << pattern;
+        }
+    }
+    const QString all = every.join(QLatin1Char(';'));
+    filters.prepend({ QStringLiteral("All Pictures (") + all + QLatin1Char(')'), all });
+    return filters;
+}
+
+} // namespace
+
+QString suggestedPageName(const QString &pagePath, const QString &picturePath)
+{
+    if (!pagePath.trimmed().isEmpty())
+        return pagePath;
+    // Only a picture from a file has a name; a pasted or dropped one shows a description.
+    const QFileInfo picture(picturePath);
+    if (picturePath.isEmpty() || !picture.isAbsolute())
+        return {};
+    return picture.completeBaseName() + QStringLiteral(".htm");
+}
 
 ChooserDescription chooserDescription(int index)
 {
     using platform::FileFilter;
     switch (index) {
     case 0:
-        return { ChooserKind::OpenFile,
-                 QStringLiteral("Tessik - Open Picture"),
-                 { FileFilter { QStringLiteral("Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur)"),
-                                QStringLiteral("*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur") },
-                   FileFilter { QStringLiteral("PNG, JPEG, GIF, WebP, TIFF, TGA and SVG Pictures "
-                                               "(*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz)"),
-                                QStringLiteral("*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz") } },
-                 {} };
+        return { ChooserKind::OpenFile, QStringLiteral("Tessik - Open Picture"), pictureFilters(), {} };
     case 1:
         return { ChooserKind::SaveFile,
                  QStringLiteral("Tessik - Save Html"),
@@ -58,7 +106,9 @@ void Choosers::open(int index)
     case ChooserKind::OpenFile:
     case ChooserKind::SaveFile: {
         const std::optional<QString> path = chooser.kind == ChooserKind::SaveFile
-            ? m_dialogs.files.saveFile(chooser.title, chooser.filters, chooser.defaultSuffix)
+            ? m_dialogs.files.saveFile(
+                chooser.title, chooser.filters, chooser.defaultSuffix,
+                suggestedPageName(m_host.fieldText(Field::HtmlFile), m_host.fieldText(Field::PictureFile)))
             : m_dialogs.files.openFile(chooser.title, chooser.filters);
         if (!path || path->trimmed().isEmpty())
             return;

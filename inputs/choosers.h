@@ -64,6 +64,11 @@ ChooserDescription chooserDescription(int index);
 
 inline constexpr int ChooserCount = 6;
 
+// The name the html chooser starts with: the page chosen before, or else the picture's name
+// with ".htm" ("logo.htm" for "/pictures/logo.png"); nothing for a picture that came without
+// a file (pasted or dropped from a browser).
+QString suggestedPageName(const QString &pagePath, const QString &picturePath);
+
 // The title of every message box of the inputs.
 inline const QString ErrorTitle = QStringLiteral("Tessik - Error");
 

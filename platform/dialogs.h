@@ -30,10 +30,11 @@ public:
     // Lets the user pick an existing file. The chosen path, or none when the user cancelled.
     virtual std::optional<QString> openFile(const QString &title, const QList<FileFilter> &filters) = 0;
 
-    // Lets the user pick a file to write. `defaultSuffix` (without the dot) is added to a
-    // name typed without an extension. The chosen path, or none when the user cancelled.
+    // Lets the user pick a file to write, starting with `suggested` (a name or a path; none
+    // when empty). `defaultSuffix` (without the dot) is added to a name typed without an
+    // extension. The chosen path, or none when the user cancelled.
     virtual std::optional<QString> saveFile(const QString &title, const QList<FileFilter> &filters,
-                                            const QString &defaultSuffix)
+                                            const QString &defaultSuffix, const QString &suggested)
         = 0;
 };
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QRegularExpression>
+
 #include <QTemporaryDir>
 
 #include <deque>
@@ -76,7 +79,7 @@ public:
         return next();
     }
     std::optional<QString> saveFile(const QString &title, const QList<platform::FileFilter> &filters,
-                                    const QString &suffix) override
+                                    const QString &suffix, const QString &) override
     {
         requests.push_back({ true, title, filters, suffix });
         return next();
@@ -116,6 +119,67 @@ protected:
     Reports reports { host, choosers, script };
 };
 
+// The picture chooser opens on every kind Tessik reads, so a folder of PNG or JPEG pictures
+// does not look empty; each kind then has a type of its own, and the bitmaps, metafiles,
+// icons and cursors keep theirs.
+TEST(ChooserDescriptions, PictureChooserStartsWithAllPictures)
+{
+    const ChooserDescription chooser = chooserDescription(0);
+    EXPECT_EQ(chooser.kind, ChooserKind::OpenFile);
+    EXPECT_EQ(chooser.title, QStringLiteral("Tessik - Open Picture"));
+    ASSERT_GE(chooser.filters.size(), 2);
+    const platform::FileFilter &all = chooser.filters.front();
+    EXPECT_TRUE(all.description.startsWith(QStringLiteral("All Pictures ("))) << all.description.toStdString();
+    const QStringList allPatterns = all.patterns.split(QLatin1Char(';'));
+    const auto offered = [&](const char *suffix) {
+        return QDir::match(allPatterns, QStringLiteral("picture.") + QString::fromLatin1(suffix));
+    };
+    for (const char *suffix : { "bmp", "dib", "rle", "wmf", "emf", "ico", "cur", "png", "jpg", "jpeg", "gif", "webp",
+                                "tif", "tiff", "tga", "svg", "svgz" })
+        EXPECT_TRUE(offered(suffix)) << suffix;
+    EXPECT_FALSE(offered("txt"));
+    EXPECT_FALSE(offered("htm"));
+
+    QStringList descriptions;
+    for (const platform::FileFilter &filter : chooser.filters.mid(1)) {
+        descriptions << filter.description;
+        EXPECT_TRUE(filter.description.endsWith(QLatin1Char('(') + filter.patterns + QLatin1Char(')')))
+            << filter.description.toStdString();
+        for (const QString &pattern : filter.patterns.split(QLatin1Char(';')))
+            EXPECT_TRUE(allPatterns.contains(pattern)) << pattern.toStdString() << " is not in All Pictures";
+    }
+    EXPECT_TRUE(descriptions.contains(QStringLiteral("Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur)")));
+    for (const char *kind : { "PNG", "JPEG", "GIF", "WebP", "TIFF", "TGA", "SVG" }) {
+        EXPECT_EQ(
+            descriptions.filter(QRegularExpression(QStringLiteral("^%1 Pictures \\(").arg(QString::fromLatin1(kind))))
+                .size(),
+            1)
+            << kind;
+    }
+}
+
+TEST(ChooserDescriptions, PageNameFollowsThePicture)
+{
+    struct Row
+    {
+        const char *page;
+        const char *picture;
+        const char *suggested;
+    };
+    const Row rows[] = {
+        { "", "/pictures/logo.png", "logo.htm" },
+        { "", "/pictures/holiday.photo.JPG", "holiday.photo.htm" },
+        { "/pages/chosen.html", "/pictures/logo.png", "/pages/chosen.html" },
+        { "", "Clipboard picture", "" },
+        { "", "", "" },
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(suggestedPageName(QString::fromUtf8(row.page), QString::fromUtf8(row.picture)),
+                  QString::fromUtf8(row.suggested))
+            << row.picture;
+    }
+}
+
 TEST(ChooserDescriptions, TitlesFiltersAndSuffix)
 {
     struct Row
@@ -128,14 +192,6 @@ TEST(ChooserDescriptions, TitlesFiltersAndSuffix)
         const char *suffix;
     };
     const Row rows[] = {
-        { 0,
-          ChooserKind::OpenFile,
-          "Tessik - Open Picture",
-          { "Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur)",
-            "PNG, JPEG, GIF, WebP, TIFF, TGA and SVG Pictures "
-            "(*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz)" },
-          { "*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur", "*.png;*.jpg;*.jpeg;*.gif;*.webp;*.tif;*.tiff;*.tga;*.svg;*.svgz" },
-          "" },
         { 1, ChooserKind::SaveFile, "Tessik - Save Html", { "Html Files (*.htm;*.html)" }, { "*.htm;*.html" }, "htm" },
         { 2, ChooserKind::Color, "", {}, {}, "" },
         { 3, ChooserKind::Font, "", {}, {}, "" },

@@ -436,6 +436,19 @@ TEST_F(WindowTest, ChoosersFillTheirBoxes)
     EXPECT_TRUE(desktop.fileRequests[0].save);
     EXPECT_EQ(desktop.fileRequests[0].title, QStringLiteral("Tessik - Save Html"));
     EXPECT_EQ(desktop.fileRequests[0].defaultSuffix, QStringLiteral("htm"));
+    // The chooser starts with the page chosen before.
+    EXPECT_EQ(desktop.fileRequests[1].suggested, QStringLiteral("/tmp/out/page.htm"));
+}
+
+TEST_F(WindowTest, HtmlChooserSuggestsThePicturesName)
+{
+    window.cmdCd_Click(1);
+    desktop.fileAnswers.push_back(test::smallPicture());
+    window.cmdCd_Click(0);
+    window.cmdCd_Click(1);
+    ASSERT_EQ(desktop.fileRequests.size(), 3u);
+    EXPECT_TRUE(desktop.fileRequests[0].suggested.isEmpty()) << "no picture, no name";
+    EXPECT_EQ(desktop.fileRequests[2].suggested, QStringLiteral("bmpsuite-g-rgb24.htm"));
 }
 
 TEST_F(WindowTest, UnreadableAsciiFileIsReportedAndTheOldTextStays)

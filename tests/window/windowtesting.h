@@ -24,6 +24,7 @@ struct FileRequest
     QString title;
     QList<platform::FileFilter> filters;
     QString defaultSuffix;
+    QString suggested;
 };
 
 struct Message
@@ -52,13 +53,13 @@ public:
 
     std::optional<QString> openFile(const QString &title, const QList<platform::FileFilter> &filters) override
     {
-        fileRequests.push_back({ false, title, filters, {} });
+        fileRequests.push_back({ false, title, filters, {}, {} });
         return next(fileAnswers);
     }
     std::optional<QString> saveFile(const QString &title, const QList<platform::FileFilter> &filters,
-                                    const QString &defaultSuffix) override
+                                    const QString &defaultSuffix, const QString &suggested) override
     {
-        fileRequests.push_back({ true, title, filters, defaultSuffix });
+        fileRequests.push_back({ true, title, filters, defaultSuffix, suggested });
         return next(fileAnswers);
     }
     std::optional<uint32_t> chooseColor(uint32_t initial) override
