@@ -4,6 +4,7 @@
 #include "accessibility.h"
 #include "activatablelabel.h"
 #include "chooserhost.h"
+#include "chrome.h"
 #include "dialogs.h"
 #include "documentopener.h"
 #include "gorun.h"
@@ -142,24 +143,17 @@ void frmMain::buildWindow()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(0, 0, 421, 209);
 
-    auto *frameSides = new PictureLabel(Picture1);
-    frameSides->setObjectName(QStringLiteral("Image2"));
-    frameSides->setGeometry(4, 24, 409, 178);
-    frameSides->setScaledContents(true);
-    frameSides->setPixmap(resources::windowPicture(resources::WindowPicture::FrameSides));
-    auto *frameBottom = new PictureLabel(Picture1);
-    frameBottom->setObjectName(QStringLiteral("Image3"));
-    frameBottom->setGeometry(4, 200, 409, 3);
-    frameBottom->setPixmap(resources::windowPicture(resources::WindowPicture::FrameBottom));
+    auto *frame = new PageFrame(Picture1);
+    frame->setObjectName(QStringLiteral("Image2"));
+    frame->setGeometry(4, 24, 409, 179);
 
     imgcurtab = new TabStrip(Picture1);
     imgcurtab->setObjectName(QStringLiteral("imgcurtab"));
     imgcurtab->setGeometry(4, 4, 389, 23);
 
-    imgHelp = new ActivatableLabel(QAccessible::Button, Picture1);
+    imgHelp = new HelpButton(Picture1);
     imgHelp->setObjectName(QStringLiteral("imgHelp"));
     imgHelp->setGeometry(393, 4, 20, 23);
-    imgHelp->setPixmap(resources::bitmap(100));
     imgHelp->setToolTip(QStringLiteral("Help (F1)"));
     imgHelp->setAccessibleName(QStringLiteral("Help"));
 
@@ -217,11 +211,11 @@ void frmMain::connectControls()
         if (button != Qt::LeftButton)
             return;
         m_helpPicture = 101;
-        imgHelp->setPixmap(resources::bitmap(101));
+        imgHelp->setDown(true);
     });
     connect(imgHelp, &PictureLabel::released, this, [this] {
         m_helpPicture = 100;
-        imgHelp->setPixmap(resources::bitmap(100));
+        imgHelp->setDown(false);
     });
     connect(imgHelp, &ActivatableLabel::activated, this, &frmMain::openHelp);
     connect(about->Label8(), &ActivatableLabel::activated, this, [this] { m_services.opener->open(webPageAddress()); });

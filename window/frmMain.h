@@ -32,6 +32,7 @@ class ExtraHtmlPanel;
 class FilesPanel;
 class FontFillPanel;
 class GoRun;
+class HelpButton;
 class ProgressDisplay;
 class StatusAnnouncer;
 class TabStrip;
@@ -144,7 +145,7 @@ private:
     // The controls, by the names the rest of the program knows them by.
     QWidget *Picture1;
     TabStrip *imgcurtab;
-    ActivatableLabel *imgHelp;
+    HelpButton *imgHelp;
     std::array<QWidget *, 5> pnlPanel;
     FilesPanel *files;
     WebPagePanel *webPage;

@@ -3,10 +3,12 @@
 
 #include "accessibility.h"
 #include "activatablelabel.h"
+#include "chrome.h"
 #include "tessikresources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -281,9 +283,6 @@ ExtraHtmlPanel::ExtraHtmlPanel(QWidget *parent)
         rowCaption->setGeometry(8, top, 54, RowHeight);
         rowCaption->setWordWrap(true);
         rowCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        QPalette palette = rowCaption->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        rowCaption->setPalette(palette);
 
         m_txtAdd[i] = new QPlainTextEdit(this);
         m_txtAdd[i]->setObjectName(QStringLiteral("txtAdd(%1)").arg(i));
@@ -330,18 +329,34 @@ AboutPanel::AboutPanel(QWidget *parent)
         result->setText(text);
         result->setGeometry(290, top, 105, CaptionHeight);
         sized(result, 8.25, false, true);
-        QPalette palette = result->palette();
-        palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-        result->setPalette(palette);
         result->setCursor(Qt::PointingHandCursor);
         return result;
     };
     m_Label8 = link(QStringLiteral("Label8"), QStringLiteral("Tessik Website"), 32);
     m_Label9 = link(QStringLiteral("Label9"), QStringLiteral("E-mail Author"), 50);
+    showLinkColour();
 
     QLabel *motto = label(this, QStringLiteral("Label12"), QStringLiteral("- PAINT THE WEB IN THE COLOR OF ASCII -"),
                           { 0, 106, 401, CaptionHeight });
     motto->setAlignment(Qt::AlignCenter);
+}
+
+void AboutPanel::showLinkColour()
+{
+    for (QLabel *link : { static_cast<QLabel *>(m_Label8), static_cast<QLabel *>(m_Label9) }) {
+        QPalette colours = link->palette();
+        colours.setColor(QPalette::WindowText,
+                         readableOn(palette().color(QPalette::Link), palette().color(QPalette::Window)));
+        link->setPalette(colours);
+    }
+}
+
+void AboutPanel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A new colour scheme: the links take its link colour.
+    if (event->type() == QEvent::PaletteChange)
+        showLinkColour();
 }
 
 } // namespace tessik::window

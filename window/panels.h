@@ -142,7 +142,13 @@ public:
     ActivatableLabel *Label8() const { return m_Label8; } // "Tessik Website"
     ActivatableLabel *Label9() const { return m_Label9; } // "E-mail Author"
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The links in the palette's link colour, made readable on the panel where it is not.
+    void showLinkColour();
+
     ActivatableLabel *m_Label8;
     ActivatableLabel *m_Label9;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "progressdisplay.h"
 
+#include "chrome.h"
 #include "picturelabel.h"
 #include "tessikresources.h"
 
@@ -43,7 +44,8 @@ ProgressDisplay::ProgressDisplay(QWidget *parent)
     m_inner->setGeometry(2, 2, 245, 21);
     QLabel *well = pictureLabel(m_inner, WindowPicture::ProgressWell, QSize(200, 21), QColor(0, 255, 255));
     well->setObjectName(QStringLiteral("picWell"));
-    m_cover = pictureLabel(m_inner, WindowPicture::ProgressCover, QSize(245, 21), QColor(192, 192, 192));
+    m_cover = new ProgressCover(m_inner);
+    m_cover->setGeometry(0, 0, 245, 21);
     m_cover->setObjectName(QStringLiteral("imgStat"));
 }
 

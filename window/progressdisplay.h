@@ -8,9 +8,9 @@ class QLabel;
 namespace tessik::window {
 
 // The progress well: a sunken frame whose inner 245 x 21 pixels show the cyan globe strip,
-// covered by the grey brush picture. The run moves the cover right from 0 to 200 pixels,
-// uncovering the globes from the left. Assistive technology sees a progress bar whose value
-// is the share uncovered, in percent.
+// covered by a face in the window colour with the brush at its left end. The run moves the cover right from 0 to 200
+// pixels, uncovering the globes from the left. Assistive technology sees a progress bar whose value is the share
+// uncovered, in percent.
 class ProgressDisplay : public QFrame
 {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     static constexpr int Travel = 200; // the width of the globe strip
 
 private:
-    QLabel *m_cover;
+    QWidget *m_cover;
     QWidget *m_inner;
 };
 

@@ -2,9 +2,11 @@
 #include "tabstrip.h"
 
 #include "accessibility.h"
+#include "chrome.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace tessik::window {
 
@@ -13,7 +15,6 @@ TabStrip::TabStrip(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(QStringLiteral("Option tabs"));
-    setPixmap(resources::bitmap(1));
 }
 
 void TabStrip::setCurrent(int tab)
@@ -22,7 +23,7 @@ void TabStrip::setCurrent(int tab)
         return;
     const int before = m_current;
     m_current = tab;
-    setPixmap(resources::bitmap(tab + 1));
+    update();
     // The tab left behind is told to be no longer selected, the new one to be selected.
     QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(this);
     if (before != tab && strip) {
@@ -95,13 +96,47 @@ void TabStrip::focusInEvent(QFocusEvent *event)
     tellAssistiveTechnology(focus);
 }
 
-void TabStrip::paintEvent(QPaintEvent *event)
+QRect TabStrip::drawnTabRect(int tab) const
 {
-    PictureLabel::paintEvent(event);
-    // Inside the drawn tab (the last one runs to the strip's end), above the page.
-    const int left = m_current * resources::tabPixels;
-    const int right = m_current + 1 < TabCount ? left + resources::tabPixels - 1 : width() - 1;
-    drawFocusFrame(QRect(QPoint(left + 4, 4), QPoint(right - 4, 17)));
+    const int left = tab * resources::tabPixels;
+    const int right = tab + 1 < TabCount ? left + resources::tabPixels - 1 : width() - 1;
+    // The current tab stands two pixels taller and runs into the page below it.
+    const int top = tab == m_current ? 0 : 2;
+    return QRect(QPoint(left, top), QPoint(right, baseLine() - (tab == m_current ? 0 : 1)));
+}
+
+QRect TabStrip::captionRect(int tab) const
+{
+    return drawnTabRect(tab).adjusted(3, 2, -3, -1);
+}
+
+QFont TabStrip::captionFont(int tab) const
+{
+    QFont caption = font();
+    caption.setBold(tab == m_current);
+    return caption;
+}
+
+void TabStrip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const QRect current = drawnTabRect(m_current);
+    // The page's top edge, open under the current tab.
+    painter.setPen(QPen(palette().color(QPalette::Light), 0));
+    if (current.left() > 0)
+        painter.drawLine(0, baseLine(), current.left(), baseLine());
+    if (current.right() < width() - 1)
+        painter.drawLine(current.right(), baseLine(), width() - 1, baseLine());
+    for (int tab = 0; tab < TabCount; ++tab) {
+        const QRect band = drawnTabRect(tab);
+        drawRaisedEdge(painter, palette(), band, Qt::BottomEdge);
+        painter.setFont(captionFont(tab));
+        painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
+        painter.drawText(captionRect(tab), Qt::AlignCenter, tabName(tab));
+    }
+    // Inside the drawn tab, above the page.
+    drawFocusFrame(current.adjusted(4, 4, -4, -5));
 }
 
 } // namespace tessik::window

@@ -34,7 +34,7 @@ inline int tabForTwips(int x)
     return x <= 0 ? -1 : std::min((x - 1) / TabBandTwips, TabCount - 1);
 }
 
-// The tab strip: one picture of all five tabs with the current one drawn in front. A click
+// The tab strip: five tabs drawn from the palette, the current one in front. A click
 // reports its position (released(), see tabForTwips); with the focus, the arrow keys, Home
 // and End choose a tab (tabChosen()). A focus frame marks the current tab while it has the
 // focus. Assistive technology sees a page-tab list of five page tabs (accessibility.h).
@@ -54,6 +54,10 @@ public:
     static QString tabName(int tab);
     // The band of tab `tab` in the strip's own coordinates.
     QRect tabRect(int tab) const;
+    // Where tab `tab` is drawn (its edges included), and where and in which font its name is.
+    QRect drawnTabRect(int tab) const;
+    QRect captionRect(int tab) const;
+    QFont captionFont(int tab) const;
 
 signals:
     void tabChosen(int tab);
@@ -64,6 +68,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // The row of the page's top edge, the strip's last.
+    int baseLine() const { return height() - 1; }
+
     int m_current = 0;
 };
 
