@@ -7,6 +7,7 @@
 #include "chrome.h"
 #include "dialogs.h"
 #include "documentopener.h"
+#include "fontgrowth.h"
 #include "gorun.h"
 #include "helplocation.h"
 #include "optionsform.h"
@@ -35,6 +36,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+
+#include <cmath>
 
 #ifndef TESSIK_WEB_PAGE
 #define TESSIK_WEB_PAGE "http://www.example.org/software/tessik/index.html"
@@ -99,6 +102,7 @@ frmMain::frmMain(Services services, QWidget *parent)
     connectKeys();
     setTabOrder();
     showOptions(optionControls(), PageOptions {});
+    growForTheFont();
 
     // Centred on the screen (again when first shown, once the frame's size is known).
     centreOnScreen();
@@ -187,6 +191,22 @@ void frmMain::buildWindow()
     makeScaleBox(files->txtScale());
     // The panels come in front of the frame; Files starts in front.
     selectTab(0);
+}
+
+void frmMain::growForTheFont()
+{
+    const QSizeF growth = captionGrowth(*Picture1);
+    if (growth == QSizeF(1, 1))
+        return;
+    QList<QWidget *> containers { Picture1 };
+    for (QWidget *panel : pnlPanel)
+        containers << panel;
+    // The progress well's globes and the About icon are pictures of their own size.
+    growPlaces(containers, growth, { m_progress, about->findChild<QWidget *>(QStringLiteral("Image1")) });
+    imgcurtab->setTabWidth(static_cast<int>(std::lround(resources::tabPixels * growth.width())));
+    const QSize grown = grownRect(QRect(QPoint(0, 0), ClientSize), growth).size();
+    Picture1->setGeometry(grownRect(Picture1->geometry(), growth));
+    setFixedSize(grown);
 }
 
 void frmMain::connectControls()
@@ -348,7 +368,7 @@ void frmMain::cmdCd_Click(int index)
 
 void frmMain::imgcurtab_MouseUp(int x)
 {
-    const int tab = tabForTwips(x);
+    const int tab = imgcurtab->tabAt(x);
     if (tab >= 0)
         selectTab(tab);
 }

@@ -117,6 +117,8 @@ protected:
 private:
     OptionControls optionControls() const;
     void buildWindow();
+    // Grows every place as the font needs (fontgrowth.h); nothing changes in the designed font.
+    void growForTheFont();
     void centreOnScreen();
     void connectControls();
     void connectKeys();

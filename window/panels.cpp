@@ -4,6 +4,7 @@
 #include "accessibility.h"
 #include "activatablelabel.h"
 #include "chrome.h"
+#include "fontgrowth.h"
 #include "tessikresources.h"
 
 #include <QCheckBox>
@@ -307,7 +308,7 @@ AboutPanel::AboutPanel(QWidget *parent)
 
     const auto sized = [](QLabel *target, double points, bool bold, bool underline) {
         QFont font = target->font();
-        font.setPointSizeF(points);
+        font.setPointSizeF(scaledPointSize(points));
         font.setBold(bold);
         font.setUnderline(underline);
         target->setFont(font);

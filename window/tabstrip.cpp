@@ -54,11 +54,26 @@ QString TabStrip::tabName(int tab)
     return tab >= 0 && tab < TabCount ? QString::fromLatin1(resources::tabNames[static_cast<size_t>(tab)]) : QString();
 }
 
+void TabStrip::setTabWidth(int pixels)
+{
+    m_tabWidth = std::max(1, pixels);
+    update();
+}
+
+int TabStrip::tabAt(int x) const
+{
+    if (m_tabWidth == resources::tabPixels)
+        return tabForTwips(x);
+    const int band = TabBandTwips * m_tabWidth / resources::tabPixels;
+    return x <= 0 ? -1 : std::min((x - 1) / band, TabCount - 1);
+}
+
 QRect TabStrip::tabRect(int tab) const
 {
-    // The bands of tabForTwips, in whole pixels.
-    const int left = tab * TabBandTwips / TwipsPerPixel;
-    const int right = tab + 1 < TabCount ? (tab + 1) * TabBandTwips / TwipsPerPixel : width();
+    // The bands of tabAt, in whole pixels.
+    const int band = TabBandTwips * m_tabWidth / resources::tabPixels;
+    const int left = tab * band / TwipsPerPixel;
+    const int right = tab + 1 < TabCount ? (tab + 1) * band / TwipsPerPixel : width();
     return QRect(left, 0, right - left, height());
 }
 
@@ -98,8 +113,8 @@ void TabStrip::focusInEvent(QFocusEvent *event)
 
 QRect TabStrip::drawnTabRect(int tab) const
 {
-    const int left = tab * resources::tabPixels;
-    const int right = tab + 1 < TabCount ? left + resources::tabPixels - 1 : width() - 1;
+    const int left = tab * m_tabWidth;
+    const int right = tab + 1 < TabCount ? left + m_tabWidth - 1 : width() - 1;
     // The current tab stands two pixels taller and runs into the page below it.
     const int top = tab == m_current ? 0 : 2;
     return QRect(QPoint(left, top), QPoint(right, baseLine() - (tab == m_current ? 0 : 1)));

@@ -50,6 +50,12 @@ public:
     // Shows `tab` in front; picture tab + 1 of the resources.
     void setCurrent(int tab);
 
+    // The width each tab is drawn (81 pixels in the designed font; it grows with the font).
+    void setTabWidth(int pixels);
+    // The tab under a release at `x` twips from the strip's left edge, as tabForTwips, with
+    // the bands grown as the tabs are; -1 for none.
+    int tabAt(int x) const;
+
     // The name on tab `tab` ("Files", "Web Page", ...).
     static QString tabName(int tab);
     // The band of tab `tab` in the strip's own coordinates.
@@ -72,6 +78,7 @@ private:
     int baseLine() const { return height() - 1; }
 
     int m_current = 0;
+    int m_tabWidth = resources::tabPixels;
 };
 
 } // namespace tessik::window
