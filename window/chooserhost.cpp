@@ -2,6 +2,7 @@
 #include "chooserhost.h"
 
 #include "panels.h"
+#include "pictureloading.h"
 #include "workingpicture.h"
 
 #include <QDir>
@@ -63,17 +64,27 @@ void ChooserHost::setSwatchColor(uint32_t color)
 
 QString ChooserHost::loadPicture(const QString &path)
 {
-    return shownIfLoaded(m_picture.load(path), path);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.load(path); }), path);
 }
 
 QString ChooserHost::loadPictureBytes(const QByteArray &bytes, const QString &name)
 {
-    return shownIfLoaded(m_picture.loadBytes(bytes, name), name);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.loadBytes(bytes, name); }), name);
 }
 
 QString ChooserHost::loadPictureImage(const QImage &image, const QString &name)
 {
-    return shownIfLoaded(m_picture.loadImage(image, name), name);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.loadImage(image, name); }), name);
+}
+
+QString ChooserHost::offTheWindow(const std::function<QString()> &load)
+{
+    // Without a window (or from inside a load) the picture is loaded here and now.
+    if (!m_window || loadingPicture())
+        return load();
+    QString error;
+    loadOffTheWindow(*m_window, [&] { error = load(); });
+    return error;
 }
 
 QString ChooserHost::shownIfLoaded(const QString &error, const QString &name)

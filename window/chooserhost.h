@@ -4,11 +4,13 @@
 #include "choosers.h"
 #include "optionsform.h"
 
+#include <functional>
 #include <string>
 
 class QByteArray;
 class QImage;
 class QLineEdit;
+class QWidget;
 
 namespace tessik::inputs {
 class WorkingPicture;
@@ -23,6 +25,10 @@ class ChooserHost final : public inputs::InputHost
 {
 public:
     ChooserHost(const OptionControls &controls, inputs::WorkingPicture &picture, std::string &asciiText);
+
+    // The window whose input is held while a picture is decoded on a worker thread
+    // (pictureloading.h); without one, pictures are decoded on the calling thread.
+    void setLoadingWindow(QWidget *window) { m_window = window; }
 
     QString fieldText(inputs::Field field) const override;
     void setFieldText(inputs::Field field, const QString &text) override;
@@ -41,6 +47,8 @@ public:
 
 private:
     QLineEdit *fieldBox(inputs::Field field) const;
+    // Runs `load` off the window (see setLoadingWindow); its error.
+    QString offTheWindow(const std::function<QString()> &load);
     // The picture box, the scale box and the read-outs show a new working picture, `name`.
     void showNewPicture(const QString &name);
     // Shows the new picture `name` when the load that gave `error` succeeded; `error`.
@@ -49,6 +57,7 @@ private:
     OptionControls m_controls;
     inputs::WorkingPicture &m_picture;
     std::string &m_asciiText;
+    QWidget *m_window = nullptr;
 };
 
 } // namespace tessik::window

@@ -92,6 +92,7 @@ frmMain::frmMain(Services services, QWidget *parent)
 
     buildWindow();
     m_host = std::make_unique<ChooserHost>(optionControls(), m_picture, AsciiText);
+    m_host->setLoadingWindow(this);
     m_choosers = std::make_unique<inputs::Choosers>(
         *m_host,
         inputs::Choosers::Dialogs { *m_services.files, *m_services.colors, *m_services.fonts, *m_services.messages });
