@@ -119,6 +119,22 @@ TEST_F(AssistiveTest, EachTabSwitchKeyIsOneShortcut)
     qInstallMessageHandler(before);
     QLoggingCategory::setFilterRules(QString());
     EXPECT_TRUE(ambiguous.isEmpty()) << ambiguous.join(QLatin1Char('\n')).toStdString();
+
+    // Under X11 the press matches two spellings of the one shortcut, and the toolkit sends it
+    // as an ambiguous shortcut event (as its shortcut map's log shows there): it still steps.
+    QShortcut *back = nullptr;
+    for (QShortcut *shortcut : window.findChildren<QShortcut *>()) {
+        if (shortcut->keys().contains(QKeySequence(Qt::CTRL | Qt::Key_Backtab)))
+            back = shortcut;
+    }
+    ASSERT_NE(back, nullptr);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QShortcutEvent sent(QKeySequence(Qt::CTRL | Qt::Key_Backtab), back->id(), true);
+    QT_WARNING_POP
+    const int shownBefore = window.frontPanel();
+    QApplication::sendEvent(back, &sent);
+    EXPECT_EQ(window.frontPanel(), (shownBefore + 4) % 5);
 }
 
 // After GO the focus is back on GO, and the result is told to assistive technology.
