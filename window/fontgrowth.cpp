@@ -31,12 +31,16 @@ QStringList shownLines(const QString &text)
     return shown.split(QLatin1Char('\n'));
 }
 
+// Across the widest line, down to the ink of the last one (a line without descenders needs
+// no room for them).
 QSizeF linesSize(const QStringList &lines, const QFontMetricsF &metrics)
 {
     double width = 0;
     for (const QString &line : lines)
         width = std::max(width, metrics.horizontalAdvance(line));
-    return { std::ceil(width), static_cast<double>(lines.size() - 1) * metrics.lineSpacing() + metrics.height() };
+    const double down = static_cast<double>(lines.size() - 1) * metrics.lineSpacing() + metrics.ascent()
+        + std::max(0.0, metrics.tightBoundingRect(lines.back()).bottom());
+    return { std::ceil(width), down };
 }
 
 double applicationPoints()
@@ -202,6 +206,7 @@ void growPlaces(const QList<QWidget *> &containers, QSizeF growth, const QList<Q
             if (keepSize.contains(widget)) {
                 QRect kept(QPoint(0, 0), widget->size());
                 kept.moveCenter(grown.center());
+                kept.moveLeft(grown.left());
                 widget->setGeometry(kept);
             } else {
                 widget->setGeometry(grown);

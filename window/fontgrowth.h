@@ -41,8 +41,8 @@ CaptionNeed captionNeed(const QWidget &control, const QFontMetricsF &metrics);
 QSizeF captionGrowth(const QWidget &root);
 
 // Scales the place of every child of each of `containers` by `growth`; the children in
-// `keepSize` (pictures, and the progress well of fixed travel) keep their size, centred where
-// the scaled place is.
+// `keepSize` (pictures, and the progress well of fixed travel) keep their size, at the scaled
+// place's left edge and centred down it.
 void growPlaces(const QList<QWidget *> &containers, QSizeF growth, const QList<QWidget *> &keepSize);
 
 // `rect` scaled by `growth`, its edges rounded so neighbours stay neighbours.
