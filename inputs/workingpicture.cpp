@@ -228,11 +228,12 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
         return CanvasResult::failure(problem);
     platform::DrawReport report;
     CanvasResult result = paintedCanvas(size, pictureName, [&picture, &report, size, watch](CanvasImage &canvas) {
-        // The canvas's colour values (0x00BBGGRR) are, byte by byte on a little-endian machine,
-        // Qt's RGBX8888 pixels: red, green, blue, padding. Qt draws straight into them.
-        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the canvas is drawn as RGBX8888 bytes");
+        // Qt draws straight into the canvas's memory as 32-bit RGB (0xffRRGGBB), the format its
+        // raster engine draws fastest (a thin line is written pixel by pixel rather than through
+        // its general span functions, ten times as fast); red and blue then trade places to give
+        // the canvas's colour values (0x00BBGGRR).
         QImage view(reinterpret_cast<uchar *>(canvas.row(0)), size.width(), size.height(),
-                    qsizetype { size.width() } * 4, QImage::Format_RGBX8888);
+                    qsizetype { size.width() } * 4, QImage::Format_RGB32);
         view.fill(Qt::white);
         {
             QPainter painter(&view);
@@ -240,8 +241,10 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
         }
         for (size_t y = 0; y < canvas.height(); ++y) {
             uint32_t *row = canvas.row(y);
-            for (size_t x = 0; x < canvas.width(); ++x)
-                row[x] &= 0x00FFFFFFu;
+            for (size_t x = 0; x < canvas.width(); ++x) {
+                const uint32_t v = row[x];
+                row[x] = (v >> 16 & 0xFFu) | (v & 0xFF00u) | (v & 0xFFu) << 16;
+            }
             if (!rowFinished(watch, y + 1))
                 return false;
         }
