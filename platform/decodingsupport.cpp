@@ -59,4 +59,9 @@ QString allocatePicture(qint64 width, qint64 height, QImage &image)
     return {};
 }
 
+bool isMemoryShortage(const QString &reason)
+{
+    return reason.startsWith(QLatin1String("there is not enough memory to "));
+}
+
 } // namespace tessik::platform

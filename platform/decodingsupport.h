@@ -68,4 +68,7 @@ bool toArgb32(QImage &image);
 // pixels are not initialised.
 QString allocatePicture(qint64 width, qint64 height, QImage &image);
 
+// Whether a decoder's reason is a want of memory ("there is not enough memory to ...").
+bool isMemoryShortage(const QString &reason);
+
 } // namespace tessik::platform

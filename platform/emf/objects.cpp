@@ -7,6 +7,8 @@
 #include "records.h"
 #include "wmf/bitmaps.h"
 
+#include <new>
+
 namespace tessik::platform::emf {
 
 namespace {
@@ -145,12 +147,19 @@ bool Playback::createBrushFromDib(const Record &r, bool mono)
 {
     wmf::BrushObject b;
     b.style = wmf::brush::dibPatternPt;
+    if (m_engine.measuring()) {
+        // Measuring needs the object's slot, not its pixels.
+        store(r.u32le(8), std::move(b));
+        return true;
+    }
     const quint32 usage = r.u32le(12);
     wmf::Dib dib = dibAt(r, 16, usage);
     // Counted before the work is paid for: when the budget runs out the drawing ends anyway.
     if (!dib.image.isNull() && m_engine.holdPattern(dib.image)
         && m_engine.spend(double(dib.image.width()) * dib.image.height())) {
         b.pattern = dib.image.convertToFormat(QImage::Format_RGB32);
+        if (b.pattern.isNull())
+            throw std::bad_alloc();
         // A monochrome brush takes the text colour for its 0 bits, the background for its 1s.
         b.monoPattern = mono;
     } else {

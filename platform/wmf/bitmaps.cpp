@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <new>
+
 namespace tessik::platform::wmf {
 
 QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one)
@@ -43,7 +45,7 @@ QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one)
     }
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
-        return {};
+        throw std::bad_alloc(); // within the size limits: the memory is not there
     for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const uchar *>(bits.data()) + qsizetype(y) * stride;
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -103,6 +105,8 @@ Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QR
     DecodeOutcome decoded = decodeDib(dib, DibLayout::Standalone);
     if (decoded.ok())
         result.image = std::move(decoded.image);
+    else if (isMemoryShortage(decoded.reason))
+        throw std::bad_alloc(); // a bitmap too large for the memory left is not damage
     return result;
 }
 
