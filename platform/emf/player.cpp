@@ -16,7 +16,6 @@ using namespace emf;
 
 DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const DrawStop *stop) const
 {
-    Q_UNUSED(stop)
     wmf::Frame frame;
     frame.left = m_deviceFrame.left();
     frame.top = m_deviceFrame.top();
@@ -24,7 +23,7 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
     frame.height = m_deviceFrame.height();
     // The fixed mapping modes count in units of the reference device's millimetres.
     frame.unitsPerInch = m_header.device.width() / m_header.millimeters.width() * 25.4;
-    return wmf::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget,
+    return wmf::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget, stop,
                              [this](wmf::Engine &engine) {
                                  Playback playback(engine);
                                  const ByteReader file(m_bytes);
@@ -72,7 +71,7 @@ Playback::Playback(wmf::Engine &engine)
 
 bool Playback::play(quint32 type, const Record &r)
 {
-    if (m_engine.stopped())
+    if (m_engine.stopped() || m_engine.stopAsked())
         return false;
     m_engine.countRecord();
     bool go = true;

@@ -46,6 +46,7 @@ Engine::Engine(const Frame &frame, QPainter *painter, QSize out, int objectSlots
     , m_out(out)
     , m_limits(limits)
     , m_objects(objectSlots, limits.objects)
+    , m_cost(out)
 {
     if (frame.placeable || frame.windowAsFrame) {
         m_dc.mapMode = mmAnisotropic;
@@ -59,7 +60,7 @@ Engine::Engine(const Frame &frame, QPainter *painter, QSize out, int objectSlots
     m_outScaleX = double(out.width()) / frame.width;
     m_outScaleY = double(out.height()) / frame.height;
     const double pixels = double(out.width()) * out.height();
-    m_budget = std::max(double(1 << 28), 16.0 * pixels);
+    m_budget = std::max(defaultBudget, 16.0 * pixels);
     updateMapping();
     if (m_painter) {
         m_painter->setRenderHint(QPainter::Antialiasing, false);
@@ -67,6 +68,9 @@ Engine::Engine(const Frame &frame, QPainter *painter, QSize out, int objectSlots
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         m_painter->setTransform(QTransform());
         m_painter->setClipping(false);
+        const QImage *image = dynamic_cast<const QImage *>(m_painter->device());
+        m_directPixels = image
+            && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied);
     }
 }
 
@@ -366,10 +370,21 @@ PaletteObject *Engine::selectedPaletteObject()
 // ---------------------------------------------------------------------------------------------
 // Budget and bounds
 
+bool Engine::stopAsked()
+{
+    if (!m_stop || !m_stop->load(std::memory_order_relaxed))
+        return false;
+    if (m_problem.reason.isEmpty())
+        m_problem = { QStringLiteral("drawing was stopped"), false };
+    return true;
+}
+
 bool Engine::spend(double work)
 {
     if (measuring())
         return true;
+    if (stopAsked())
+        return false;
     m_work += work;
     if (m_work > m_budget) {
         m_problem = { QStringLiteral("drawing stopped because it asks for more work than Tessik spends on one "
@@ -433,7 +448,7 @@ bool Engine::holdPattern(const QImage &pattern)
 }
 
 DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int objectSlots, const EngineLimits &limits,
-                        double budget, const std::function<void(Engine &)> &play)
+                        double budget, const DrawStop *stop, const std::function<void(Engine &)> &play)
 {
     DrawReport report;
     if (size.width() <= 0 || size.height() <= 0)
@@ -448,6 +463,7 @@ DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int o
         Engine engine(frame, &painter, size, objectSlots, limits);
         if (budget > 0)
             engine.setBudget(budget);
+        engine.setStop(stop);
         play(engine);
         report.played = engine.played();
         report.skipped = engine.skipped();

@@ -20,6 +20,7 @@
 // doubles; the painter itself always draws with the identity transform, so hatches, pattern
 // brushes and cosmetic pens stay in device pixels and text stays upright under flipped axes.
 
+#include "drawingcost.h"
 #include "drawreport.h"
 #include "objects.h"
 
@@ -149,15 +150,24 @@ public:
     // playing may hold 64 MiB); if so, it is counted.
     bool holdPattern(const QImage &pattern);
 
-    // --- The drawing budget. Every call that draws counts its true cost in units of about one
-    // pixel written: the pixels it covers, the rows each edge of a shape crosses (what the
-    // rasteriser pays for), the pixels of bitmaps and pattern brushes it decodes or converts,
-    // the area a flood fill reaches, and a little for every record. When the budget (about a
-    // second of drawing, or 16 times the output's pixels if that is more) is spent, drawing
-    // stops and problem() says so; measuring costs nothing.
+    // --- The drawing budget. Every call that draws counts its true cost before it draws, in
+    // units of about one pixel written (about 4 ns of one core): the pixels it covers, the rows
+    // each edge of a shape crosses and the segments and pixels of its outline (what the
+    // rasteriser and the stroker pay for, drawingcost.h), the pixels of bitmaps and pattern
+    // brushes it decodes or converts, the area a flood fill reaches, and a little for every
+    // record. A call that would pass the budget (2^29 units, about two seconds of drawing, or
+    // 16 times the output's pixels if that is more) is not drawn: drawing stops there and
+    // problem() says so. Measuring costs nothing.
     bool spend(double work);
     void setBudget(double budget) { m_budget = budget; }
     double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
+    static constexpr double defaultBudget = double(1 << 29);
+
+    // A stop another thread may ask for: looked at by every spend() and stopAsked(), so drawing
+    // ends within a record of it.
+    void setStop(const DrawStop *stop) { m_stop = stop; }
+    // Whether a stop was asked for (problem() then says so).
+    bool stopAsked();
 
     // --- Shapes (shapes.cpp); coordinates in logical units
     void moveTo(int x, int y) { m_dc.cp = QPoint(x, y); }
@@ -271,6 +281,9 @@ private:
     qint64 m_glyphs = 0;
     double m_work = 0;
     double m_budget = 0;
+    const DrawStop *m_stop = nullptr;
+    DrawingCost m_cost;
+    bool m_directPixels = false; // the device is one whose pixels a cosmetic pen writes itself
     Problem m_problem;
     qint64 m_skipped = 0;
     qint64 m_played = 0;
@@ -283,9 +296,10 @@ private:
 };
 
 // Draws a metafile onto `painter` at `size`: `play` plays its records into an engine made of
-// `frame`, `objectSlots` and `limits`, held to `budget` when it is above 0. The drawing threads
-// are made first, the painter's state is kept, and a drawing short of memory ends as such.
+// `frame`, `objectSlots` and `limits`, held to `budget` when it is above 0 and ended soon after
+// `stop` is set. The drawing threads are made first, the painter's state is kept, and a drawing
+// short of memory (std::bad_alloc from any call) ends as such.
 DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int objectSlots, const EngineLimits &limits,
-                        double budget, const std::function<void(Engine &)> &play);
+                        double budget, const DrawStop *stop, const std::function<void(Engine &)> &play);
 
 } // namespace tessik::platform::wmf

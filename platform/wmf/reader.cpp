@@ -186,8 +186,7 @@ DrawReport WmfPicture::draw(QPainter &painter, QSize size, const DrawStop *stop)
 
 DrawReport WmfPicture::draw(QPainter &painter, QSize size, double budget, const DrawStop *stop) const
 {
-    Q_UNUSED(stop)
-    return wmf::drawMetafile(painter, size, m_frame, m_objectSlots, engineLimits, budget,
+    return wmf::drawMetafile(painter, size, m_frame, m_objectSlots, engineLimits, budget, stop,
                              [this](wmf::Engine &engine) { play(engine); });
 }
 

@@ -7,15 +7,9 @@
 
 #include <QPolygonF>
 
+#include <new>
+
 namespace tessik::platform::wmf {
-
-namespace {
-
-// Budget units (pixels written) per row an edge crosses: Qt's rasteriser takes a few hundred
-// nanoseconds for each, against about four for a pixel.
-constexpr double edgeRowCost = 80;
-
-} // namespace
 
 // Sets the composition for pen and brush output (R2_NOP never gets here: it draws nothing).
 void Engine::applyRop2()
@@ -111,6 +105,8 @@ QBrush Engine::qbrush(const BrushObject &b)
                     || cached.background != m_dc.bkColor) {
                     spend(double(b.pattern.width()) * b.pattern.height());
                     QImage tile = b.pattern.copy();
+                    if (tile.isNull())
+                        throw std::bad_alloc();
                     for (int y = 0; y < tile.height(); ++y) {
                         auto *row = reinterpret_cast<QRgb *>(tile.scanLine(y));
                         for (int x = 0; x < tile.width(); ++x)
@@ -154,23 +150,16 @@ void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape, bool g
     }
     const QPainterPath &shape = shrunk.isEmpty() ? path : shrunk;
     const QBrush brush = fill ? qbrush(m_dc.brush) : QBrush(Qt::NoBrush);
-    const double visible = QRectF(QPointF(0, 0), QSizeF(m_out))
-                               .intersected(box.adjusted(-pen.widthF(), -pen.widthF(), pen.widthF(), pen.widthF()))
-                               .width();
-    const double area = visible * std::min(box.height() + 2 * pen.widthF(), double(m_out.height()));
-    // Points cost more than pixels: each is a rasteriser edge, paid for on every row it
-    // crosses (a zigzag of a few dozen points over the whole height costs far more than its
-    // area).
-    double edgeRows = 0;
-    const double rows = m_out.height();
-    for (int i = 1; i < path.elementCount(); ++i) {
-        const QPainterPath::Element &e = path.elementAt(i);
-        if (e.isMoveTo())
-            continue;
-        const double a = std::clamp(path.elementAt(i - 1).y, 0.0, rows), b = std::clamp(e.y, 0.0, rows);
-        edgeRows += std::abs(b - a);
+    // Paid for before it is drawn, as the painter sees it (under a world transform's turn).
+    const QPainterPath seen = m_deviceTransform.isIdentity() ? shape : m_deviceTransform.map(shape);
+    double work = brush.style() != Qt::NoBrush ? m_cost.fill(seen) : 0;
+    if (pen.style() != Qt::NoPen) {
+        const bool direct = m_directPixels && m_dc.rop2 == rop2::copyPen && !m_dc.clipped;
+        const double outline = m_cost.stroke(seen, pen, direct);
+        // In the opaque background mode the gaps are drawn first, under the dashes.
+        work += pen.style() == Qt::CustomDashLine && m_dc.bkMode == bkOpaque ? 2 * outline : outline;
     }
-    if (!spend(std::max(area, 0.0) + 64.0 * double(path.elementCount()) + edgeRowCost * edgeRows))
+    if (!spend(work + 1))
         return;
     applyClip();
     applyRop2();

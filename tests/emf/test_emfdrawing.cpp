@@ -453,7 +453,8 @@ TEST(EmfDrawing, StopsWhenItsBudgetIsSpent)
 {
     EmfWriter w(1024, 1024);
     w.createBrush(1, 0, red).selectObject(1);
-    for (int i = 0; i < 400; ++i)
+    // 1,000 boxes of a million pixels: twice the budget of 2^29 pixels written.
+    for (int i = 0; i < 1000; ++i)
         w.rectangle(0, 0, 1024, 1024);
     w.createBrush(2, 0, blue).selectObject(2).rectangle(0, 0, 1024, 1024);
     const DrawnPicture d = render(w.file());

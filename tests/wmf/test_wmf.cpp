@@ -744,7 +744,7 @@ TEST(Damaged, ShortAndUnknownRecordsAreSkippedAndCounted)
 
 TEST(Damaged, ExpensiveDrawingStopsAtTheBudget)
 {
-    // 20,000 full-picture rectangles at 1024 x 1024: far more than the budget of 2^28 pixels.
+    // 20,000 full-picture rectangles at 1024 x 1024: far more than the budget of 2^29 pixels.
     WmfWriter w = withNullPen();
     w.createBrush(0, red).selectObject(1);
     for (int i = 0; i < 20000; ++i)
