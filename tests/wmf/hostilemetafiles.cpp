@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hostilemetafiles.h"
 
+#include "emfwriter.h"
 #include "testsupport.h"
 #include "wmfwriter.h"
 
@@ -45,6 +46,43 @@ QByteArray polyPolygonEdges(int count, int points, int height)
     for (int i = 0; i < count; ++i)
         w.recordBytes(0x0538, p);
     return w.placeable(0, 0, 1000, 1000, 96);
+}
+
+namespace {
+
+QList<QPoint> zigzag(int points, bool across, int side)
+{
+    QList<QPoint> zig;
+    for (int k = 0; k < points; ++k) {
+        const int along = int(qint64(k) * (side - 1) / points);
+        const int edge = k % 2 ? side - 1 : 0;
+        zig << (across ? QPoint(edge, along) : QPoint(along, edge));
+    }
+    return zig;
+}
+
+} // namespace
+
+QByteArray zigzagPolygons(int records, int points, bool across, int side)
+{
+    WmfWriter w;
+    const QList<QPoint> zig = zigzag(points, across, side);
+    for (int i = 0; i < records; ++i)
+        w.polygon(zig);
+    return w.placeable(0, 0, side, side, 96);
+}
+
+QByteArray emfZigzags(quint32 type, int records, int points, bool across, int side)
+{
+    EmfWriter w(side, side);
+    const QList<QPoint> zig = zigzag(points, across, side);
+    for (int i = 0; i < records; ++i) {
+        if (type == emrPolyPolygon16)
+            w.polyPoly(type, { zig });
+        else
+            w.poly(type, zig);
+    }
+    return w.file();
 }
 
 QByteArray floodFillRepeats(int count)

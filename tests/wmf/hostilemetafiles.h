@@ -3,9 +3,10 @@
 
 // Metafiles that cost far more to draw than their size suggests, one per kind of cost, for the
 // tests that show the drawing budget counts that cost, the benchmarks that time it, and the
-// bad-input corpus (tests/data/bad-input/wmf/ holds them as written by these functions).
+// bad-input corpus (tests/data/bad-input/wmf/ and emf/ hold them as written by these functions).
 
 #include <QByteArray>
+#include <QtGlobal>
 
 namespace tessik::test::hostile {
 
@@ -17,6 +18,18 @@ QByteArray patternBrushTiles(int side = 2048, int rectangles = 1000, bool change
 // `count` poly-polygons of `points` points each, zigzags from the top of the 1000 x 1000 picture
 // down `height` rows (every edge spans them all, which is what the rasteriser pays for).
 QByteArray polyPolygonEdges(int count = 3000, int points = 50, int height = 999);
+
+// Zigzags drawn with the default pen over a side x side picture, `records` shapes of `points`
+// points each: `across`, every segment runs from the left edge to the right one, a third of a
+// row lower each time (what a one-pixel pen pays for, pixel by pixel); otherwise every segment
+// runs from the top to the bottom (what filling and wide pens pay for, row by row).
+// A Windows metafile of POLYGON records...
+QByteArray zigzagPolygons(int records, int points = 3000, bool across = true, int side = 1000);
+// ...and an enhanced metafile of EMR_POLYPOLYGON16 (91, one polygon each) or EMR_POLYLINE16 (87)
+// records: 166 of them make 2 MB.
+QByteArray emfZigzags(quint32 type, int records, int points = 3000, bool across = true, int side = 1000);
+inline constexpr quint32 emrPolyPolygon16 = 91;
+inline constexpr quint32 emrPolyline16 = 87;
 
 // A framed box filled by flood fills `count` times, alternating two brushes.
 QByteArray floodFillRepeats(int count = 10000);

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// How long hostile metafiles take: files of zigzags whose strokes would keep Qt's stroker busy
+// for minutes end within the drawing budget through the real tessik-cli, saying they were
+// drawn only in part, and a drawing on another thread ends soon after its stop is asked for.
+
+#include "clitesting.h"
+#include "emf/emfplayer.h"
+#include "hostilemetafiles.h"
+#include "picturedecoder.h"
+#include "testsupport.h"
+#include "wmf/wmfpicture.h"
+#include "workingpicture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <thread>
+
+using namespace tessik;
+using namespace tessik::test;
+
+namespace {
+
+struct SlowFile
+{
+    const char *name;
+    const char *extension;
+    QByteArray (*build)();
+    bool partial; // the budget ends it
+};
+
+QByteArray emfPolyPolygonsAcross()
+{
+    return hostile::emfZigzags(hostile::emrPolyPolygon16, 166);
+}
+QByteArray emfPolylinesAcross()
+{
+    return hostile::emfZigzags(hostile::emrPolyline16, 166);
+}
+QByteArray emfPolyPolygonsDown()
+{
+    return hostile::emfZigzags(hostile::emrPolyPolygon16, 166, 3000, false);
+}
+QByteArray wmfPolygonsAcross()
+{
+    return hostile::zigzagPolygons(8);
+}
+QByteArray wmfPolygonsDown()
+{
+    return hostile::zigzagPolygons(8, 3000, false);
+}
+
+// Unbounded, each took from 10 seconds (the Windows metafile) to three minutes (the 2 MB
+// enhanced ones, a second a record).
+const SlowFile slowFiles[] = {
+    { "EmfPolyPolygonsAcross", ".emf", emfPolyPolygonsAcross, true },
+    { "EmfPolylinesAcross", ".emf", emfPolylinesAcross, true },
+    { "EmfPolyPolygonsDown", ".emf", emfPolyPolygonsDown, true },
+    // Eight polygons fit in the budget at these sizes: drawn whole, and quickly.
+    { "WmfPolygonsAcross", ".wmf", wmfPolygonsAcross, false },
+    { "WmfPolygonsDown", ".wmf", wmfPolygonsDown, true },
+};
+
+QString pictureIn(const QTemporaryDir &dir, const SlowFile &file)
+{
+    const QString path = dir.filePath(QLatin1String(file.name) + QLatin1String(file.extension));
+    writeFileContents(path, file.build());
+    return path;
+}
+
+} // namespace
+
+class SlowMetafile : public ::testing::TestWithParam<std::tuple<SlowFile, int>>
+{
+};
+
+TEST_P(SlowMetafile, EndsWithinTheBudgetThroughTheCommandLine)
+{
+    const auto &[file, percent] = GetParam();
+    QTemporaryDir dir;
+    const QString picture = pictureIn(dir, file);
+    const QString page = dir.filePath(QStringLiteral("page.htm"));
+    QElapsedTimer clock;
+    clock.start();
+    const CliResult run = runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QString::number(percent), QStringLiteral("-o"), page, picture },
+        CliRunOptions().timeout(30000));
+    // About two seconds of drawing at most; a loaded machine gets some room.
+    EXPECT_LT(clock.elapsed(), 8000) << file.name << " at " << percent << "%";
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(page));
+    const QString err = QString::fromLocal8Bit(run.err);
+    if (file.partial) {
+        const QString note = QStringLiteral("tessik-cli: warning: The picture \"%1\" was drawn only in part: drawing "
+                                            "stopped because it asks for more work than Tessik spends on one metafile")
+                                 .arg(QDir::toNativeSeparators(picture));
+        EXPECT_TRUE(err.startsWith(note)) << err.toStdString();
+    } else {
+        EXPECT_EQ(err, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zigzags, SlowMetafile,
+                         ::testing::Combine(::testing::ValuesIn(slowFiles), ::testing::Values(100, 300)),
+                         [](const auto &row) {
+                             return std::string(std::get<0>(row.param).name) + "At"
+                                 + std::to_string(std::get<1>(row.param));
+                         });
+
+// A drawing asked to stop ends within a record, even where each record takes a second and the
+// budget would let it run for minutes.
+TEST(DrawingStop, EndsADrawingOnAnotherThreadSoonAfterItIsSet)
+{
+    for (const QByteArray &bytes : { emfPolylinesAcross(), hostile::zigzagPolygons(200) }) {
+        const platform::DecodedPicture picture = platform::decodePictureBytes(bytes, QStringLiteral("zigzags"));
+        ASSERT_TRUE(picture.vector) << picture.error.toStdString();
+        const QSize size = picture.vector->naturalSize();
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        platform::DrawStop stop { false };
+        platform::DrawReport report;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread drawing([&] {
+            QPainter painter(&image);
+            // Through the metafile players' own interface, with a budget of minutes.
+            if (const auto *emf = dynamic_cast<const platform::EmfPicture *>(picture.vector.get()))
+                report = emf->draw(painter, size, 1e12, &stop);
+            else if (const auto *wmf = dynamic_cast<const platform::WmfPicture *>(picture.vector.get()))
+                report = wmf->draw(painter, size, 1e12, &stop);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+        const qint64 stoppedAt = clock.elapsed();
+        drawing.join();
+        EXPECT_LT(clock.elapsed() - stoppedAt, 1000);
+        EXPECT_EQ(report.stopped, QStringLiteral("drawing was stopped"));
+        EXPECT_LT(report.played, 100);
+    }
+}
+
+TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
+{
+    const platform::DecodedPicture picture
+        = platform::decodePictureBytes(emfPolylinesAcross(), QStringLiteral("zigzags.emf"));
+    ASSERT_TRUE(picture.vector) << picture.error.toStdString();
+    inputs::CanvasWatch watch;
+    inputs::CanvasResult result;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread building([&] {
+        result = inputs::playOntoCanvas(*picture.vector, picture.vector->naturalSize() * 3,
+                                        QStringLiteral("zigzags.emf"), &watch);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    watch.stop = true;
+    const qint64 stoppedAt = clock.elapsed();
+    building.join();
+    EXPECT_LT(clock.elapsed() - stoppedAt, 1000);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.ok());
+}
