@@ -66,6 +66,8 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "wmf/polygon-count-past-the-record.wmf", Outcome::Drawn },
     { "wmf/polypolygon-counts-past-the-record.wmf", Outcome::Drawn },
     { "wmf/polypolygon-edges-across-every-row.wmf", Outcome::Drawn },
+    // each polygon's outline, 3,000 segments across the picture, took Qt's stroker a second
+    { "wmf/polygon-zigzags-across-the-picture.wmf", Outcome::Drawn },
     { "wmf/record-of-zero-words.wmf", Outcome::Refused, "record 1 at byte 18 of the Windows metafile is damaged" },
     { "wmf/record-past-the-end.wmf", Outcome::Refused, "runs past the end of the file" },
     { "wmf/region-scans-past-the-record.wmf", Outcome::Drawn },
@@ -101,6 +103,9 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "emf/path-filled-without-begin.emf", Outcome::Drawn },
     { "emf/polygon-count-past-the-record.emf", Outcome::Drawn },
     { "emf/polypolygon-counts-disagree-with-the-total.emf", Outcome::Drawn },
+    // a second of Qt's stroker a record, never paid for: 166 records of 2 MB took three minutes
+    { "emf/polyline16-zigzags-across-the-picture.emf", Outcome::Drawn },
+    { "emf/polypolygon16-zigzags-across-the-picture.emf", Outcome::Drawn },
     { "emf/record-of-four-bytes.emf", Outcome::Refused,
       "record 2 at byte 108 of the enhanced metafile (EMR_RECTANGLE) is damaged" },
     { "emf/record-past-the-end.emf", Outcome::Refused,

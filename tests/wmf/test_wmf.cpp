@@ -809,13 +809,16 @@ TEST(DrawingCost, ReproducersOfTheCorpusAreTheHostileFiles)
         const char *file;
         QByteArray bytes;
     } files[] = {
-        { "pattern-brush-converted-for-every-shape.wmf", hostile::patternBrushTiles(2048, 300) },
-        { "polypolygon-edges-across-every-row.wmf", hostile::polyPolygonEdges(1000, 50) },
-        { "flood-fill-repeated-thousands-of-times.wmf", hostile::floodFillRepeats(3000) },
-        { "object-table-full-churned.wmf", hostile::objectChurn(20000) },
+        { "wmf/pattern-brush-converted-for-every-shape.wmf", hostile::patternBrushTiles(2048, 300) },
+        { "wmf/polypolygon-edges-across-every-row.wmf", hostile::polyPolygonEdges(1000, 50) },
+        { "wmf/flood-fill-repeated-thousands-of-times.wmf", hostile::floodFillRepeats(3000) },
+        { "wmf/object-table-full-churned.wmf", hostile::objectChurn(20000) },
+        { "wmf/polygon-zigzags-across-the-picture.wmf", hostile::zigzagPolygons(3) },
+        { "emf/polyline16-zigzags-across-the-picture.emf", hostile::emfZigzags(hostile::emrPolyline16, 3) },
+        { "emf/polypolygon16-zigzags-across-the-picture.emf", hostile::emfZigzags(hostile::emrPolyPolygon16, 3) },
     };
     for (const auto &f : files)
-        EXPECT_EQ(fileContents(testData(QStringLiteral("bad-input/wmf/") + QLatin1String(f.file))), f.bytes) << f.file;
+        EXPECT_EQ(fileContents(testData(QStringLiteral("bad-input/") + QLatin1String(f.file))), f.bytes) << f.file;
 }
 
 TEST(DrawingCost, ChurningAFullObjectTableStillFindsTheLowestSlot)
