@@ -6,6 +6,7 @@
 // are real data, the rest compresses to almost nothing.
 
 #include "clitesting.h"
+#include "emfwriter.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -170,6 +171,38 @@ TEST_F(MemoryLimit, APictureLargerThanTheMemoryIsRefusedWithTheReason)
     EXPECT_TRUE(endedCleanly(run, picture, 600));
     EXPECT_TRUE(run.errors.contains(QLatin1String("not enough memory to decode a picture of 16384 x 16384 pixels")))
         << run.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(page()));
+}
+
+// A pattern brush of a run-length bitmap of 16384 x 16384 pixels (a few bytes in the file, 1 GiB
+// decoded) under a limit of less than that: drawing ends for want of memory and says so, rather
+// than skipping the brush as damaged.
+TEST_F(MemoryLimit, APatternBrushLargerThanTheMemoryIsReportedAsSuch)
+{
+    QByteArray dib;
+    for (const quint32 v : { 40u, 16384u, 16384u })
+        put32(dib, v);
+    put16(dib, 1);
+    put16(dib, 8);
+    for (const quint32 v : { 1u, 2u, 0u, 0u, 2u, 0u }) // BI_RLE8, 2 bytes of bits, 2 colours
+        put32(dib, v);
+    put32(dib, 0x000000FF);
+    put32(dib, 0x0000FF00);
+    dib.append("\x00\x01", 2); // the end of the bitmap at once: the rest stays the first colour
+    QByteArray record;
+    for (const quint32 v : { 1u, 0u, 32u, 48u, 32u + 48u, 2u }) // index, DIB_RGB_COLORS, offsets and sizes
+        put32(record, v);
+    record.append(dib);
+    const QString picture = path(QStringLiteral("pattern.emf"));
+    writeFileContents(picture,
+                      EmfWriter(64, 64).recordBytes(94, record).selectObject(1).rectangle(0, 0, 64, 64).file());
+    const CliRun run = runCliUnder({ QStringLiteral("-q"), QStringLiteral("-o"), page(), picture }, 976);
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.status, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(
+        QStringLiteral("Not enough memory to draw the picture \"%1\"").arg(QDir::toNativeSeparators(picture))))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QLatin1String("damaged"))) << run.errors.toStdString();
     EXPECT_FALSE(QFile::exists(page()));
 }
 
