@@ -72,9 +72,11 @@ QByteArray zigzagPolygons(int records, int points, bool across, int side)
     return w.placeable(0, 0, side, side, 96);
 }
 
-QByteArray emfZigzags(quint32 type, int records, int points, bool across, int side)
+QByteArray emfZigzags(quint32 type, int records, int points, bool across, int side, int penStyle, int penWidth)
 {
     EmfWriter w(side, side);
+    if (penStyle != 0 || penWidth != 0)
+        w.createPen(1, penStyle, penWidth, 0).selectObject(1).setBkMode(2);
     const QList<QPoint> zig = zigzag(points, across, side);
     for (int i = 0; i < records; ++i) {
         if (type == emrPolyPolygon16)

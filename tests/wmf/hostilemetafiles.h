@@ -26,8 +26,11 @@ QByteArray polyPolygonEdges(int count = 3000, int points = 50, int height = 999)
 // A Windows metafile of POLYGON records...
 QByteArray zigzagPolygons(int records, int points = 3000, bool across = true, int side = 1000);
 // ...and an enhanced metafile of EMR_POLYPOLYGON16 (91, one polygon each) or EMR_POLYLINE16 (87)
-// records: 166 of them make 2 MB.
-QByteArray emfZigzags(quint32 type, int records, int points = 3000, bool across = true, int side = 1000);
+// records: 166 of them make 2 MB. With a `penStyle` or `penWidth`, a pen of that style and width
+// (logical units, which are pixels at the natural size) is made and selected first, with the
+// opaque background mode (so dashes have their gaps drawn too).
+QByteArray emfZigzags(quint32 type, int records, int points = 3000, bool across = true, int side = 1000,
+                      int penStyle = 0, int penWidth = 0);
 inline constexpr quint32 emrPolyPolygon16 = 91;
 inline constexpr quint32 emrPolyline16 = 87;
 

@@ -45,6 +45,14 @@ QByteArray emfPolyPolygonsDown()
 {
     return hostile::emfZigzags(hostile::emrPolyPolygon16, 166, 3000, false);
 }
+QByteArray emfWidePolylinesDown()
+{
+    return hostile::emfZigzags(hostile::emrPolyline16, 166, 3000, false, 1000, 0, 3);
+}
+QByteArray emfDashedPolylinesAcross()
+{
+    return hostile::emfZigzags(hostile::emrPolyline16, 166, 3000, true, 1000, 1);
+}
 QByteArray wmfPolygonsAcross()
 {
     return hostile::zigzagPolygons(8);
@@ -60,6 +68,10 @@ const SlowFile slowFiles[] = {
     { "EmfPolyPolygonsAcross", ".emf", emfPolyPolygonsAcross, true },
     { "EmfPolylinesAcross", ".emf", emfPolylinesAcross, true },
     { "EmfPolyPolygonsDown", ".emf", emfPolyPolygonsDown, true },
+    // A pen three pixels wide: each outline, its sides over every row, took ten seconds to fill.
+    { "EmfWidePolylinesDown", ".emf", emfWidePolylinesDown, true },
+    // Dashes drawn over their gaps in the opaque background mode: twice the pixels.
+    { "EmfDashedPolylinesAcross", ".emf", emfDashedPolylinesAcross, true },
     // Eight polygons fit in the budget at these sizes: drawn whole, and quickly.
     { "WmfPolygonsAcross", ".wmf", wmfPolygonsAcross, false },
     { "WmfPolygonsDown", ".wmf", wmfPolygonsDown, true },
