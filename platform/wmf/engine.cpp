@@ -379,6 +379,11 @@ bool Engine::stopAsked()
     return true;
 }
 
+bool Engine::spendOnShape(double work)
+{
+    return spend(measuring() || work <= m_budget / 4 ? work : m_budget + 1);
+}
+
 bool Engine::spend(double work)
 {
     if (measuring())

@@ -159,6 +159,10 @@ public:
     // 16 times the output's pixels if that is more) is not drawn: drawing stops there and
     // problem() says so. Measuring costs nothing.
     bool spend(double work);
+    // The same for one shape's fill and outline, which Qt draws without a pause: one that would
+    // take more than a quarter of the budget (about half a second) is refused as well, so a stop
+    // never waits longer than that.
+    bool spendOnShape(double work);
     void setBudget(double budget) { m_budget = budget; }
     double remainingBudget() const { return measuring() ? 1e300 : std::max(0.0, m_budget - m_work); }
     static constexpr double defaultBudget = double(1 << 29);

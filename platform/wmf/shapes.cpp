@@ -159,7 +159,7 @@ void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape, bool g
         // In the opaque background mode the gaps are drawn first, under the dashes.
         work += pen.style() == Qt::CustomDashLine && m_dc.bkMode == bkOpaque ? 2 * outline : outline;
     }
-    if (!spend(work + 1))
+    if (!spendOnShape(work + 1))
         return;
     applyClip();
     applyRop2();

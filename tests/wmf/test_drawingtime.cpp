@@ -8,6 +8,7 @@
 #include "hostilemetafiles.h"
 #include "picturedecoder.h"
 #include "testsupport.h"
+#include "vectordrawing.h"
 #include "wmf/wmfpicture.h"
 #include "workingpicture.h"
 
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 using namespace tessik;
 using namespace tessik::test;
@@ -175,4 +177,18 @@ TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
     EXPECT_LT(clock.elapsed() - stoppedAt, 1000);
     EXPECT_TRUE(result.stopped);
     EXPECT_FALSE(result.ok());
+}
+
+// One shape is drawn by Qt without a pause for a stop: one that would take more than a quarter
+// of the budget is refused, though the budget as a whole would allow it.
+TEST(DrawingStop, OneShapeOfMoreThanAQuarterOfTheBudgetIsRefused)
+{
+    for (const auto &[points, refused] : { std::pair { 20000, false }, std::pair { 60000, true } }) {
+        const platform::DecodedPicture picture = platform::decodePictureBytes(
+            hostile::emfZigzags(hostile::emrPolyline16, 1, points), QStringLiteral("zigzag.emf"));
+        ASSERT_TRUE(picture.vector) << picture.error.toStdString();
+        const platform::DrawReport report = drawnOnWhite(*picture.vector, picture.vector->naturalSize()).report;
+        EXPECT_EQ(report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")), refused)
+            << points << " points: " << report.stopped.toStdString();
+    }
 }
