@@ -11,7 +11,8 @@
 // - A cosmetic pen (one device pixel): a fixed cost for each segment and one for each pixel
 //   along its longer axis, about 10 ns on a 32-bit RGB device with the plain copy, ten times
 //   that when the pixels go through Qt's general span functions (another format, a raster
-//   operation, a clip), which also hand every few hundred pixels to the thread pool.
+//   operation), which also hand every few hundred pixels to the thread pool. A clip, even a
+//   region of many rectangles, keeps the direct way.
 // - A wide pen: Qt's stroker makes an outline (each segment two sides, wider than the segment
 //   by the pen, and round joins of points that grow with the width) and fills it, so the rows
 //   its sides cross are paid for as a fill's edges are.
@@ -36,7 +37,7 @@ public:
     // Filling `path` (device pixels): its edges' rows and the pixels of its visible box.
     double fill(const QPainterPath &path);
     // Outlining `path` with `pen`; `fastPixels` when a cosmetic pen writes its pixels itself
-    // (a 32-bit RGB device, the plain copy, no clip).
+    // (a 32-bit RGB device and the plain copy).
     double stroke(const QPainterPath &path, const QPen &pen, bool fastPixels);
 
 private:

@@ -154,7 +154,7 @@ void Engine::drawPath(const QPainterPath &path, bool fill, bool boxShape, bool g
     const QPainterPath seen = m_deviceTransform.isIdentity() ? shape : m_deviceTransform.map(shape);
     double work = brush.style() != Qt::NoBrush ? m_cost.fill(seen) : 0;
     if (pen.style() != Qt::NoPen) {
-        const bool direct = m_directPixels && m_dc.rop2 == rop2::copyPen && !m_dc.clipped;
+        const bool direct = m_directPixels && m_dc.rop2 == rop2::copyPen;
         const double outline = m_cost.stroke(seen, pen, direct);
         // In the opaque background mode the gaps are drawn first, under the dashes.
         work += pen.style() == Qt::CustomDashLine && m_dc.bkMode == bkOpaque ? 2 * outline : outline;
