@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // How long playing the real metafiles takes, at their natural size and enlarged, and how long
-// the costly hostile ones take before the drawing budget stops them (about a second at their
+// the costly hostile ones take before the drawing budget stops them (about two seconds at their
 // natural size, proportional to the canvas when scaled).
 
 #include "hostilemetafiles.h"
+#include "picturedecoder.h"
 #include "testsupport.h"
-#include "wmf/wmfpicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,18 +21,18 @@ namespace {
 
 void play(benchmark::State &state, const QByteArray &bytes, int percent)
 {
-    const WmfReadResult read = readWmf(bytes);
-    if (!read.ok()) {
+    const DecodedPicture read = decodePictureBytes(bytes, QStringLiteral("bench"));
+    if (!read.vector) {
         state.SkipWithError("fixture refused");
         return;
     }
-    const QSize size = read.picture->naturalSize() * percent / 100;
-    QImage image(size, QImage::Format_RGBX8888);
+    const QSize size = read.vector->naturalSize() * percent / 100;
+    QImage image(size, QImage::Format_RGB32); // as the canvas is drawn
     DrawReport report;
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        report = read.picture->draw(painter, size);
+        report = read.vector->draw(painter, size);
     }
     state.SetLabel(QStringLiteral("%1 x %2%3")
                        .arg(size.width())
@@ -75,6 +75,10 @@ QByteArray objectChurn()
 {
     return tessik::test::hostile::objectChurn();
 }
+QByteArray emfPolylineZigzags()
+{
+    return tessik::test::hostile::emfZigzags(tessik::test::hostile::emrPolyline16, 166);
+}
 
 } // namespace
 
@@ -92,6 +96,8 @@ BENCHMARK_CAPTURE(playHostile, polyPolygonEdges, polyPolygonEdges, 100)->Unit(be
 BENCHMARK_CAPTURE(playHostile, polyPolygonEdgesAt400, polyPolygonEdges, 400)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(playHostile, floodFillRepeats, floodFillRepeats, 100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(playHostile, objectChurn, objectChurn, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playHostile, emfPolylineZigzags, emfPolylineZigzags, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(playHostile, emfPolylineZigzagsAt300, emfPolylineZigzags, 300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
