@@ -27,8 +27,8 @@ QSize boundedNaturalSize(double width, double height)
 {
     const double longer = std::max(width, height);
     if (longer > maxVectorNaturalSide) {
-        width = width * maxVectorNaturalSide / longer;
-        height = height * maxVectorNaturalSide / longer;
+        width = width / longer * maxVectorNaturalSide; // divided first: 1e308 * 4096 is infinite
+        height = height / longer * maxVectorNaturalSide;
     }
     return QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
 }

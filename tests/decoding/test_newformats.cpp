@@ -267,6 +267,8 @@ const NaturalSizeCase naturalSizeCases[] = {
     { "OnlyWidthKeepsTheViewBoxProportions", R"(width="200" viewBox="0 0 100 50")", { 200, 100 } },
     { "CappedAt4096OnTheLongerSide", R"(width="10000" height="5000")", { 4096, 2048 } },
     { "TinyIsOnePixel", R"(width="0.1" height="0.1")", { 1, 1 } },
+    { "HugeViewBoxIsCappedNotInfinite", R"(viewBox="0 0 1e308 1e308")", { 4096, 4096 } },
+    { "HugeWidthIsCappedNotInfinite", R"(width="1e308" height="5e307")", { 4096, 2048 } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, SvgNaturalSize, ::testing::ValuesIn(naturalSizeCases),
