@@ -18,6 +18,7 @@ QString partialDrawingNote(const QString &pictureName, const DrawReport &report)
     else if (report.skipped > 1)
         parts << QStringLiteral("%1 of its records were not drawn (kinds Tessik does not draw, or damaged)")
                      .arg(c.toString(report.skipped));
+    parts << report.leftOut;
     if (!report.stopped.isEmpty())
         parts << report.stopped;
     return QStringLiteral("The picture \"%1\" was drawn only in part: %2.")

@@ -5,6 +5,7 @@
 // only in part. The command-line tool and the window show the same note.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
@@ -25,9 +26,13 @@ struct DrawReport
     QString stopped;
     // Drawing could not start or go on for want of memory: the picture is not usable.
     bool outOfMemory = false;
+    // What reading the picture left out before drawing (an SVG picture's references to other
+    // files, say), each as a phrase such as "2 references to files outside it were left out".
+    QStringList leftOut;
 
-    // Whether the picture was drawn only in part (records skipped, or drawing stopped).
-    bool partial() const { return skipped > 0 || !stopped.isEmpty(); }
+    // Whether the picture was drawn only in part (records skipped or left out, or drawing
+    // stopped).
+    bool partial() const { return skipped > 0 || !stopped.isEmpty() || !leftOut.isEmpty(); }
 };
 
 // The note for a picture drawn only in part, naming the file (as given, with the system's

@@ -879,12 +879,12 @@ TEST_P(PartialDrawingNote, SaysWhatWasLeftOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Reports, PartialDrawingNote,
-    ::testing::Values(NoteCase { "Complete", DrawReport { 40, 0, {}, false }, "" },
-                      NoteCase { "OneSkipped", DrawReport { 40, 1, {}, false },
+    ::testing::Values(NoteCase { "Complete", DrawReport { 40, 0, {}, false, {} }, "" },
+                      NoteCase { "OneSkipped", DrawReport { 40, 1, {}, false, {} },
                                  "The picture \"pics/a.wmf\" was drawn only in part: 1 of its records was not drawn "
                                  "(a kind Tessik does not draw, or damaged)." },
                       NoteCase { "SkippedAndStopped",
-                                 DrawReport { 4000, 1200, QStringLiteral("drawing stopped because of x"), false },
+                                 DrawReport { 4000, 1200, QStringLiteral("drawing stopped because of x"), false, {} },
                                  "The picture \"pics/a.wmf\" was drawn only in part: 1,200 of its records were not "
                                  "drawn (kinds Tessik does not draw, or damaged); drawing stopped because of x." }),
     [](const auto &row) { return std::string(row.param.name); });
