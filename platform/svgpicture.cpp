@@ -2,12 +2,12 @@
 #include "svgpicture.h"
 
 #include "aliasedpainting.h"
+#include "paintbudget.h"
+#include "svgdocument.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <zlib.h>
 
@@ -24,7 +24,9 @@ bool isGzip(QByteArrayView bytes)
     return bytes.startsWith("\x1F\x8B");
 }
 
-// Unpacks an SVGZ file, refusing more than maxSvgDocumentBytes.
+// Unpacks an SVGZ file, every gzip member of it one after the other (as gzip does), refusing
+// more than maxSvgDocumentBytes in all. What follows the last member, when it is not another
+// member, is ignored, as gzip ignores it.
 QString gunzip(QByteArrayView packed, QByteArray &out)
 {
     z_stream stream {};
@@ -34,7 +36,7 @@ QString gunzip(QByteArrayView packed, QByteArray &out)
     stream.avail_in = uInt(packed.size());
     QString problem;
     int status = Z_OK;
-    while (status != Z_STREAM_END) {
+    for (;;) {
         const qsizetype done = out.size();
         const qsizetype room = qsizetype(1) << 20;
         out.resize(done + room);
@@ -55,6 +57,15 @@ QString gunzip(QByteArrayView packed, QByteArray &out)
             problem = QStringLiteral("the SVGZ data unpacks to more than %1 MB, more than Tessik reads")
                           .arg(maxSvgDocumentBytes >> 20);
             break;
+        }
+        if (status == Z_STREAM_END) {
+            const QByteArrayView rest(reinterpret_cast<const char *>(stream.next_in), qsizetype(stream.avail_in));
+            if (!isGzip(rest))
+                break;
+            if (inflateReset(&stream) != Z_OK) {
+                problem = QStringLiteral("there is not enough memory to unpack the SVGZ data");
+                break;
+            }
         }
     }
     inflateEnd(&stream);
@@ -156,145 +167,6 @@ QSize naturalSizeOf(const RootSize &root, QSize qtDefault)
     return boundedNaturalSize(w, h);
 }
 
-// One element, for counting what drawing it costs.
-struct Element
-{
-    std::vector<int> children;
-    QString uses; // for <use>: the id it repeats
-};
-
-// How many elements drawing the document visits, each <use> counting what it repeats; -1 when
-// a <use> leads back to itself. Iterative: chains of uses may be as long as the document.
-qint64 drawnElements(const std::vector<Element> &elements, const QHash<QString, int> &ids)
-{
-    std::vector<qint64> cost(elements.size(), 0);
-    std::vector<char> state(elements.size(), 0); // 0 new, 1 open, 2 done
-    const auto dependencies = [&](int e) {
-        std::vector<int> deps = elements[size_t(e)].children;
-        if (!elements[size_t(e)].uses.isEmpty()) {
-            const auto target = ids.constFind(elements[size_t(e)].uses);
-            if (target != ids.constEnd())
-                deps.push_back(*target);
-        }
-        return deps;
-    };
-    std::vector<std::pair<int, bool>> stack { { 0, false } };
-    while (!stack.empty()) {
-        const auto [e, finishing] = stack.back();
-        stack.pop_back();
-        if (finishing) {
-            qint64 total = 1;
-            for (const int d : dependencies(e))
-                total = std::min(total + cost[size_t(d)], maxSvgDrawnElements + 1);
-            cost[size_t(e)] = total;
-            state[size_t(e)] = 2;
-            continue;
-        }
-        if (state[size_t(e)] == 2)
-            continue;
-        if (state[size_t(e)] == 1)
-            return -1;
-        state[size_t(e)] = 1;
-        stack.push_back({ e, true });
-        for (const int d : dependencies(e)) {
-            if (state[size_t(d)] == 1)
-                return -1;
-            if (state[size_t(d)] == 0)
-                stack.push_back({ d, false });
-        }
-    }
-    return cost[0];
-}
-
-bool isLocalReference(QStringView value)
-{
-    const QStringView v = value.trimmed();
-    return v.startsWith(u'#') || v.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
-}
-
-// Copies the document element by element into `cleaned`, as described in the header.
-QString clean(const QByteArray &document, QByteArray &cleaned, RootSize &root)
-{
-    QXmlStreamReader xml(document);
-    QXmlStreamWriter out(&cleaned);
-    std::vector<Element> elements;
-    std::vector<int> open;
-    QHash<QString, int> ids;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartDocument:
-            out.writeStartDocument();
-            break;
-        case QXmlStreamReader::EndDocument:
-            out.writeEndDocument();
-            break;
-        case QXmlStreamReader::StartElement: {
-            if (elements.empty() && xml.name() != u"svg") {
-                return QStringLiteral("it is an XML document whose first element is <%1>, not an SVG picture")
-                    .arg(xml.qualifiedName().toString().left(40));
-            }
-            if (open.size() >= size_t(maxSvgDepth))
-                return QStringLiteral("the SVG document nests its elements more than %1 deep, more than Tessik reads")
-                    .arg(maxSvgDepth);
-            const int index = int(elements.size());
-            elements.emplace_back();
-            if (!open.empty())
-                elements[size_t(open.back())].children.push_back(index);
-            open.push_back(index);
-            if (index == 0)
-                readRootSize(xml.attributes(), root);
-            out.writeStartElement(xml.qualifiedName().toString());
-            for (const QXmlStreamNamespaceDeclaration &ns : xml.namespaceDeclarations()) {
-                out.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
-                                                         : QLatin1String("xmlns:") + ns.prefix().toString(),
-                                   ns.namespaceUri().toString());
-            }
-            const bool use = xml.name() == u"use";
-            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-                if (attribute.name() == u"href") {
-                    if (!isLocalReference(attribute.value()))
-                        continue; // never fetched nor read
-                    if (use && attribute.value().trimmed().startsWith(u'#'))
-                        elements[size_t(index)].uses = attribute.value().trimmed().mid(1).toString();
-                }
-                if (attribute.name() == u"id")
-                    ids.insert(attribute.value().toString(), index);
-                out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            out.writeEndElement();
-            open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (xml.isCDATA())
-                out.writeCDATA(xml.text().toString());
-            else
-                out.writeCharacters(xml.text().toString());
-            break;
-        default: // the document type, comments, processing instructions, unresolved entities
-            break;
-        }
-    }
-    if (xml.hasError()) {
-        return QStringLiteral("the SVG document cannot be read (line %1: %2)")
-            .arg(xml.lineNumber())
-            .arg(xml.errorString());
-    }
-    if (elements.empty())
-        return QStringLiteral("the SVG document has no elements");
-    const qint64 drawn = drawnElements(elements, ids);
-    if (drawn < 0)
-        return QStringLiteral("the SVG document has a <use> element that repeats itself");
-    if (drawn > maxSvgDrawnElements) {
-        return QStringLiteral("the SVG document draws more than %1 elements (its <use> elements repeat each other), "
-                              "more than Tessik draws")
-            .arg(maxSvgDrawnElements);
-    }
-    return {};
-}
-
 } // namespace
 
 bool looksLikeSvg(QByteArrayView bytes)
@@ -311,14 +183,21 @@ bool looksLikeSvg(QByteArrayView bytes)
 
 DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop) const
 {
-    Q_UNUSED(stop)
-    QSvgRenderer renderer(m_document);
-    AliasedPaintDevice device(painter, size);
-    QPainter aliased(&device);
-    renderer.render(&aliased, QRectF(0, 0, size.width(), size.height()));
-    // Qt SVG draws a document it has read whole; what it leaves out it does not say.
     DrawReport report;
+    report.leftOut = m_leftOut;
+    if (size.isEmpty())
+        return report;
+    QSvgRenderer renderer(m_document);
+    // Every primitive Qt SVG paints is counted against the budget on its way to `painter`, and
+    // none passes once it is spent or `stop` is set.
+    PaintBudget budget(size, stop);
+    {
+        AliasedPaintDevice device(painter, size, &budget);
+        QPainter aliased(&device);
+        renderer.render(&aliased, QRectF(0, 0, size.width(), size.height()));
+    }
     report.played = 1;
+    report.stopped = budget.stoppedReason();
     return report;
 }
 
@@ -337,15 +216,18 @@ SvgReadResult readSvg(QByteArrayView bytes)
                                .arg(maxSvgDocumentBytes >> 20));
         document = bytes.toByteArray();
     }
-    QByteArray cleaned;
-    RootSize root;
-    if (const QString problem = clean(document, cleaned, root); !problem.isEmpty())
+    svg::CleanedDocument cleaned;
+    if (const QString problem = svg::cleanDocument(document, cleaned); !problem.isEmpty())
         return failure(problem);
-    const QSvgRenderer renderer(cleaned);
+    document.clear();
+    RootSize root;
+    readRootSize(cleaned.rootAttributes, root);
+    const QSvgRenderer renderer(cleaned.bytes);
     if (!renderer.isValid())
         return failure(QStringLiteral("the SVG document cannot be drawn (Qt SVG cannot read it)"));
     const QSize natural = naturalSizeOf(root, renderer.defaultSize());
-    return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned), natural), QString() };
+    return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases()),
+                           QString() };
 }
 
 } // namespace tessik::platform

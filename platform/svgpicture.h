@@ -4,18 +4,12 @@
 // SVG and SVGZ pictures, drawn by Qt SVG as vectors at whatever size the page needs (a logo at
 // 999% stays sharp), without antialiasing (aliasedpainting.h), onto what the caller put there.
 //
-// Reading (readSvg) first passes the document through our own XML reader, which refuses what
-// would make Qt SVG run away and removes what it must not do:
-// - an SVGZ file is unpacked by us, up to maxSvgDocumentBytes;
-// - internal entities are expanded by Qt's XML reader within its expansion limit (a
-//   "billion laughs" document is refused); external entities and the document type are dropped;
-// - elements nested deeper than maxSvgDepth are refused (Qt SVG draws by recursion);
-// - references to anything outside the document (an image or a <use> naming a file or a web
-//   address) are dropped, so nothing is fetched or read; data: URLs and #fragments stay;
-// - the elements drawn, counting each <use> as often as it repeats what it names, may not pass
-//   maxSvgDrawnElements (uses of uses multiply), and a <use> that leads back to itself is
-//   refused.
-// What Qt SVG then cannot read is refused with a message.
+// Reading (readSvg) first passes the document through our own XML reader (svgdocument.h), which
+// refuses what would make a renderer run away and removes what it must not do: an SVGZ file is
+// unpacked by us (every gzip member), up to maxSvgDocumentBytes; nothing outside the file is
+// named in what Qt SVG is given (svgreferences.h); elements nested deeper than maxSvgDepth and
+// more than maxSvgDrawnElements drawn (uses of uses multiply) are refused, as is a <use> that
+// leads back to itself. What Qt SVG then cannot read is refused with a message.
 //
 // Natural size: the root's width and height at 96 dpi (px, in, cm, mm, pt, pc; em as 16 px);
 // where they are missing or in percent, the viewBox's size in user units (a missing side
@@ -29,6 +23,7 @@
 #include <QByteArrayView>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -46,20 +41,25 @@ bool looksLikeSvg(QByteArrayView bytes);
 class SvgPicture final : public VectorPicture
 {
 public:
-    // `document` as readSvg cleaned it.
-    SvgPicture(QByteArray document, QSize natural)
+    // `document` as readSvg cleaned it; `leftOut` what cleaning left out, as phrases for the
+    // note on a picture drawn in part.
+    SvgPicture(QByteArray document, QSize natural, QStringList leftOut = {})
         : m_document(std::move(document))
         , m_natural(natural)
+        , m_leftOut(std::move(leftOut))
     {
     }
 
     QSize naturalSize() const override { return m_natural; }
-    // Draws the document stretched over (0, 0, size) with antialiasing off.
+    // Draws the document stretched over (0, 0, size) with antialiasing off, within a drawing
+    // budget (paintbudget.h); the report says what reading left out and whether drawing
+    // stopped early.
     DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const override;
 
 private:
     QByteArray m_document;
     QSize m_natural;
+    QStringList m_leftOut;
 };
 
 struct SvgReadResult
