@@ -158,6 +158,20 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "svg/huge-width-and-height.svg", Outcome::Drawn },
     // the image file, the web address and the external entity are never read
     { "svg/image-and-entity-from-outside-the-file.svg", Outcome::Drawn },
+    // nor any file an image names however it is spelt or nested (a nested SVG naming the outer
+    // file recursed until the stack overflowed; a device was read for ever)
+    { "svg/image-named-by-a-fragment-that-is-a-file-name.svg", Outcome::Drawn },
+    { "svg/image-named-with-an-upper-case-data-scheme.svg", Outcome::Drawn },
+    { "svg/image-naming-a-device.svg", Outcome::Drawn },
+    { "svg/image-nesting-an-svg-that-names-a-local-png.svg", Outcome::Drawn },
+    { "svg/image-nesting-an-svg-that-names-the-outer-file.svg", Outcome::Drawn },
+    { "svg/style-importing-and-painting-from-other-files.svg", Outcome::Drawn },
+    // more drawing than a picture is worth: text cut at its limit, drawing stopped at the budget
+    { "svg/stroked-text-repeated-45000-times.svg", Outcome::Drawn },
+    { "svg/zigzag-paths-repeated-5000-times.svg", Outcome::Drawn },
+    // a side of 1e308 is capped, not rounded to one pixel; every gzip member is unpacked
+    { "svg/viewbox-of-1e308.svg", Outcome::Drawn },
+    { "svg/svgz-of-two-gzip-members.svgz", Outcome::Drawn },
     { "svg/not-svg-xml.svg", Outcome::Refused, "not a picture Tessik can read" },
     { "svg/svgz-cut-short.svgz", Outcome::Refused, "truncated (the SVGZ data ends early)" },
     { "svg/svgz-that-unpacks-to-200-megabytes.svgz", Outcome::Refused, "unpacks to more than 64 MB" },
