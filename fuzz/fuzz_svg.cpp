@@ -1,25 +1,40 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes to the SVG and SVGZ reader, then draws what it accepts at a small size
-// (the size a page at a low scale would ask for) through the aliased paint device.
+// Feeds arbitrary bytes to the SVG and SVGZ reader the way a picture file reaches it: each input
+// is written to a file and decoded from there (decodePicture), so the whole way is fuzzed, the
+// reference filter and the pictures embedded as data: URLs (decoded by our own decoders,
+// nested SVG left out) included. What it accepts is then drawn, within the drawing budget, at
+// a small size (what a page at a low scale asks for) through the aliased paint device.
 
-#include "svgpicture.h"
+#include "decodingsupport.h"
+#include "picturedecoder.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const tessik::platform::SvgReadResult read = tessik::platform::readSvg(bytes);
-    if (read.ok() != read.reason.isEmpty())
+    static const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tessik-fuzz-svg-XXXXXX"));
+    static const QString path = folder.filePath(QStringLiteral("input.svg"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
+            __builtin_trap();
+    }
+    const tessik::platform::DecodedPicture decoded = tessik::platform::decodePicture(path);
+    if (decoded.ok() != decoded.error.isEmpty())
         __builtin_trap();
-    if (!read.ok())
+    // Only what the SVG reader takes is drawn here; other kinds have their own targets.
+    if (!decoded.vector)
         return 0;
-    const QSize natural = read.picture->naturalSize();
+    const QSize natural = decoded.vector->naturalSize();
     if (natural.isEmpty() || natural.width() > tessik::platform::maxVectorNaturalSide
         || natural.height() > tessik::platform::maxVectorNaturalSide)
         __builtin_trap();
@@ -27,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage image(small, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    read.picture->draw(painter, small);
+    const tessik::platform::DrawReport report = decoded.vector->draw(painter, small);
+    if (report.partial() == tessik::platform::partialDrawingNote(QStringLiteral("x"), report).isEmpty())
+        __builtin_trap();
     return 0;
 }
