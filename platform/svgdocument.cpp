@@ -71,10 +71,11 @@ QString readStructure(const QByteArray &document, Scan &scan)
             const bool text = xml.name() == u"text";
             textOpen.push_back(text);
             insideText += text ? 1 : 0;
+            const QXmlStreamAttributes attributes = xml.attributes();
             if (index == 0)
-                scan.root = xml.attributes();
+                scan.root = attributes;
             const bool use = xml.name() == u"use";
-            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            for (const QXmlStreamAttribute &attribute : attributes) {
                 if (attribute.qualifiedName() == u"id" || attribute.qualifiedName() == u"xml:id") {
                     scan.ids.insert(attribute.value().toString(), index);
                     scan.idSet.insert(attribute.value().toString());
@@ -118,14 +119,15 @@ qint64 drawnElements(Scan &scan)
     std::vector<char> state(elements.size(), 0); // 0 new, 1 open, 2 done
     std::vector<int> finished;
     finished.reserve(elements.size());
-    const auto dependencies = [&](int e) {
-        std::vector<int> deps = elements[size_t(e)].children;
+    // What drawing `e` draws: its children and what it repeats, without a copy of the list.
+    const auto forEachDependency = [&](int e, const auto &visit) {
+        for (const int child : elements[size_t(e)].children)
+            visit(child);
         if (!elements[size_t(e)].uses.isEmpty()) {
             const auto target = scan.ids.constFind(elements[size_t(e)].uses);
             if (target != scan.ids.constEnd())
-                deps.push_back(*target);
+                visit(*target);
         }
-        return deps;
     };
     std::vector<std::pair<int, bool>> stack { { 0, false } };
     while (!stack.empty()) {
@@ -133,8 +135,7 @@ qint64 drawnElements(Scan &scan)
         stack.pop_back();
         if (finishing) {
             qint64 total = 1;
-            for (const int d : dependencies(e))
-                total = std::min(total + cost[size_t(d)], cap);
+            forEachDependency(e, [&](int d) { total = std::min(total + cost[size_t(d)], cap); });
             cost[size_t(e)] = total;
             state[size_t(e)] = 2;
             finished.push_back(e);
@@ -146,20 +147,23 @@ qint64 drawnElements(Scan &scan)
             return -1;
         state[size_t(e)] = 1;
         stack.push_back({ e, true });
-        for (const int d : dependencies(e)) {
-            if (state[size_t(d)] == 1)
-                return -1;
+        bool cycle = false;
+        forEachDependency(e, [&](int d) {
+            cycle = cycle || state[size_t(d)] == 1;
             if (state[size_t(d)] == 0)
                 stack.push_back({ d, false });
-        }
+        });
+        if (cycle)
+            return -1;
     }
     // Parents finish after what they draw, so the reverse order passes each element's count on
     // to what it draws before that is passed further.
     scan.times.assign(elements.size(), 0);
     scan.times[0] = 1;
     for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
-        for (const int d : dependencies(*it))
+        forEachDependency(*it, [&](int d) {
             scan.times[size_t(d)] = std::min(scan.times[size_t(d)] + scan.times[size_t(*it)], cap);
+        });
     }
     return cost[0];
 }
@@ -218,9 +222,10 @@ private:
         m_kinds.push_back(char((xml.name() == u"text" ? 1 : 0) | (style ? 2 : 0)));
         m_out.writeStartElement(xml.qualifiedName().toString());
 
+        const QXmlStreamAttributes attributes = xml.attributes();
         QString href;
         bool hasHref = false;
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+        for (const QXmlStreamAttribute &attribute : attributes) {
             if (isHref(attribute) && !hasHref) {
                 hasHref = true;
                 href = attribute.value().toString();
@@ -243,7 +248,7 @@ private:
                                                        : QLatin1String("xmlns:") + ns.prefix().toString(),
                                  ns.namespaceUri().toString());
         }
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+        for (const QXmlStreamAttribute &attribute : attributes) {
             if (isHref(attribute) || attribute.qualifiedName() == u"xml:base")
                 continue;
             const QStringView value = attribute.value();
