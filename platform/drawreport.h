@@ -27,7 +27,7 @@ struct DrawReport
     // Drawing could not start or go on for want of memory: the picture is not usable.
     bool outOfMemory = false;
     // What reading the picture left out before drawing (an SVG picture's references to other
-    // files, say), each as a phrase such as "2 references to files outside it were left out".
+    // files, say), each as a phrase such as "2 references to things outside it were left out (...)".
     QStringList leftOut;
 
     // Whether the picture was drawn only in part (records skipped or left out, or drawing
