@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "generationrun.h"
 
-#include "pageframe.h"
-#include "pixelencoder.h"
+#include "rowencoder.h"
 
 #include <algorithm>
 #include <cassert>
@@ -19,7 +18,9 @@ namespace tessik {
 
 namespace {
 
-constexpr std::string_view PageEnd = "\r\n";
+// The most a row's end takes beyond its pixels: a carriage return and a line feed on the page
+// (the terminal's reset and line feed are counted in its encoder's pixel bytes).
+constexpr size_t RowEndBytes = 2;
 
 bool isEmpty(const Canvas &canvas)
 {
@@ -31,12 +32,12 @@ bool isEmpty(const Canvas &canvas)
 RunResult generateInOrder(const Canvas &canvas, const PageOptions &options, std::string_view asciiText, PageSink &sink,
                           const RunProgress &progress)
 {
-    PixelEncoder encoder(options, asciiText);
+    RowEncoder encoder(options, asciiText);
     OutputBuffer out(sink, std::max(OutputBuffer::DefaultCapacity, 4 * encoder.maxPixelBytes()),
                      OutputBuffer::Writing::Background);
     const uint64_t total = canvas.pixelCount();
 
-    if (!out.append(HtmlTop(options)))
+    if (!out.append(pageHead(options)))
         return RunResult::SinkFailed;
     for (size_t i = 0; i < canvas.height; ++i) {
         if (!encoder.encodeRow(canvas.row(i), canvas.width, out) || !encoder.endRow(out))
@@ -44,7 +45,7 @@ RunResult generateInOrder(const Canvas &canvas, const PageOptions &options, std:
         if (progress && !progress(encoder.pixelCount(), total))
             return RunResult::Stopped;
     }
-    if (!out.append(HtmlBottom(options)) || !out.append(PageEnd) || !out.finish())
+    if (!out.append(pageTail(options)) || !out.finish())
         return RunResult::SinkFailed;
     return RunResult::Written;
 }
@@ -75,8 +76,8 @@ public:
         , m_bandCount((canvas.height + rowsPerBand - 1) / rowsPerBand)
         , m_workerCount(workers)
     {
-        const size_t maxPixelBytes = PixelEncoder(options, asciiText).maxPixelBytes();
-        const size_t bandBytes = rowsPerBand * (canvas.width * maxPixelBytes + PageEnd.size()) + maxPixelBytes;
+        const size_t maxPixelBytes = RowEncoder(options, asciiText).maxPixelBytes();
+        const size_t bandBytes = rowsPerBand * (canvas.width * maxPixelBytes + RowEndBytes) + maxPixelBytes;
         const size_t slots = std::min<size_t>(2 * size_t { workers } + 2, m_bandCount);
         m_slots.reserve(slots);
         for (size_t i = 0; i < slots; ++i)
@@ -105,8 +106,8 @@ public:
 
     RunResult run(PageSink &sink, const RunProgress &progress)
     {
-        const std::string top = HtmlTop(m_options);
-        if (!sink.write(top))
+        const std::string top = pageHead(m_options);
+        if (!top.empty() && !sink.write(top))
             return RunResult::SinkFailed;
         const uint64_t total = m_canvas.pixelCount();
         for (size_t band = 0; band < m_bandCount; ++band) {
@@ -138,8 +139,8 @@ public:
             // One buffer is free again: one worker may go on.
             m_bufferFree.notify_one();
         }
-        const std::string bottom = HtmlBottom(m_options) + std::string(PageEnd);
-        return sink.write(bottom) ? RunResult::Written : RunResult::SinkFailed;
+        const std::string bottom = pageTail(m_options);
+        return bottom.empty() || sink.write(bottom) ? RunResult::Written : RunResult::SinkFailed;
     }
 
 private:
@@ -206,7 +207,7 @@ private:
         assert(band < m_bandCount);
         const size_t firstRow = band * m_rowsPerBand;
         const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
-        PixelEncoder encoder(m_options, m_ascii);
+        RowEncoder encoder(m_options, m_ascii);
         const int64_t previous
             = firstRow == 0 ? int64_t { -1 } : int64_t { m_canvas.row(firstRow - 1)[m_canvas.width - 1] & 0xFFFFFFu };
         const std::string_view asciiRest = m_asciiMode ? m_ascii.substr(m_asciiStarts[band]) : std::string_view();
@@ -268,7 +269,7 @@ size_t rowsPerBandFor(const Canvas &canvas, const PageOptions &options, std::str
     // Small enough that the ring of band buffers stays a few megabytes, large enough that
     // handing bands over costs nothing that shows and the disk gets writes of about a megabyte.
     constexpr size_t BandBytes = size_t { 1 } << 20;
-    const size_t rowBytes = canvas.width * PixelEncoder(options, asciiText).maxPixelBytes();
+    const size_t rowBytes = canvas.width * RowEncoder(options, asciiText).maxPixelBytes();
     return std::max<size_t>(1, BandBytes / std::max<size_t>(rowBytes, 1));
 }
 

@@ -20,6 +20,14 @@ std::optional<FixedTagPair> fixedTagPair(int index);
 // The pair named "tt", "kbd", "samp" or "code"; none for other names.
 std::optional<FixedTagPair> fixedTagPairNamed(std::string_view name);
 
+// What a run writes: a web page, or the same cells as text for a terminal, coloured by its
+// escape sequences.
+enum class PageFormat { Html, Ansi };
+
+// The colours terminal text is written in: 24-bit colour, the 256 colours of xterm's palette,
+// the 16 basic colours, or none (plain text, no escape sequence at all).
+enum class TerminalColors { Full, Xterm256, Basic16, None };
+
 // Every value that decides what the page looks like and where it goes, as the window's
 // controls hold it at the moment of a run. Texts are UTF-8 (one that is not is taken to be
 // Windows-1252, see utf8text.h) and reach the page verbatim unless the page builders say
@@ -55,6 +63,11 @@ struct PageOptions
     std::string beforePicture;
     std::string afterPicture;
     bool launchBrowser = false;
+    // Terminal text: the page's cells without its HTML. The page-only options above (title,
+    // link, background image, extra HTML, face, size, tag, centring, small, large, sub and
+    // sup) do not apply to it.
+    PageFormat format = PageFormat::Html;
+    TerminalColors terminalColors = TerminalColors::Full;
 
     // Sets fixTagOpen and fixTagClose to the pair of an option index; false, and nothing
     // changed, for an index outside 0 to 3.
