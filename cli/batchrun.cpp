@@ -69,8 +69,8 @@ private:
         const std::string &picture = m_args.pictures[index];
         PageOptions page = m_args.page;
         page.pictureFile = picture;
-        const QString outputPath
-            = QDir(argumentPath(m_args.outputDir)).path() + QLatin1Char('/') + argumentPath(batchPageName(picture));
+        const QString outputPath = QDir(argumentPath(m_args.outputDir)).path() + QLatin1Char('/')
+            + argumentPath(batchPageName(picture, m_args.page.format));
         page.htmlFile = platform::encodeFileName(outputPath).toStdString();
 
         const inputs::CanvasResult canvas = pictureCanvas(picture, m_args);

@@ -55,6 +55,8 @@ constexpr Flag Flags[] = {
     { "no-auto-rotate", false, 0 },
     { "help", false, 'h' },
     { "version", false, 'V' },
+    { "format", true, 'f' },
+    { "colors", true, 0 },
 };
 
 constexpr int LongOnly = 256;
@@ -184,6 +186,52 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
     return {};
 }
 
+// --format and --colors; returns the usage error, empty when the value is fine.
+std::string applyTerminalOption(PageOptions &page, std::string_view name, const std::string &value)
+{
+    if (name == "format") {
+        if (value == "html")
+            page.format = PageFormat::Html;
+        else if (value == "ansi")
+            page.format = PageFormat::Ansi;
+        else
+            return "the format must be html or ansi, not \"" + value + "\"";
+        return {};
+    }
+    static constexpr std::pair<std::string_view, TerminalColors> Colors[] = {
+        { "full", TerminalColors::Full },
+        { "256", TerminalColors::Xterm256 },
+        { "16", TerminalColors::Basic16 },
+        { "none", TerminalColors::None },
+    };
+    for (const auto &[text, colors] : Colors) {
+        if (value == text) {
+            page.terminalColors = colors;
+            return {};
+        }
+    }
+    return "the colors must be full, 256, 16 or none, not \"" + value + "\"";
+}
+
+// What the terminal decides once every option is read: with no -o and a terminal on standard
+// output (and no --format html), the picture is shown there, fitted to its width unless a size
+// was given; and the terminal's colours, unless --colors chose them.
+void settleTerminal(Arguments &result, const Surroundings &surroundings, bool formatGiven, bool colorsGiven,
+                    bool sizeGiven)
+{
+    PageOptions &page = result.page;
+    if (!result.batch() && page.htmlFile.empty() && surroundings.stdoutIsTerminal
+        && !(formatGiven && page.format == PageFormat::Html)) {
+        result.toTerminal = true;
+        page.htmlFile = "-";
+        page.format = PageFormat::Ansi;
+        if (!sizeGiven)
+            result.fitColumns = std::max(1, surroundings.terminalColumns);
+    }
+    if (!colorsGiven)
+        page.terminalColors = terminalColorsFrom(surroundings);
+}
+
 // Why getopt_long refused the long option `argument` (as typed, "--name" or "--name=value").
 std::string longOptionProblem(std::string_view argument)
 {
@@ -249,8 +297,8 @@ std::string wholeLineProblem(const Arguments &result, bool scaleGiven)
     for (const std::string &picture : result.pictures) {
         if (picture == StandardInputName)
             return "standard input (-) gives no name for a page in --output-dir";
-        const std::string name = batchPageName(picture);
-        if (name == ".htm")
+        const std::string name = batchPageName(picture, page.format);
+        if (name == batchPageName({}, page.format))
             return "\"" + picture + "\" names no file";
         if (!names.insert(name).second)
             return "two pictures would both be written to \"" + name + "\" in the --output-dir folder";
@@ -261,6 +309,11 @@ std::string wholeLineProblem(const Arguments &result, bool scaleGiven)
 } // namespace
 
 Arguments parseArguments(const std::vector<std::string> &args)
+{
+    return parseArguments(args, Surroundings {});
+}
+
+Arguments parseArguments(const std::vector<std::string> &args, const Surroundings &surroundings)
 {
     std::vector<option> longOptions;
     std::string shortOptions = ":"; // ':' is returned for a missing value, '?' for the rest
@@ -286,6 +339,8 @@ Arguments parseArguments(const std::vector<std::string> &args)
 
     Arguments result;
     bool scaleGiven = false;
+    bool formatGiven = false;
+    bool colorsGiven = false;
     optind = 0; // 0 starts the C library's parser afresh, also after an earlier call
     opterr = 0; // the messages are ours
     for (;;) {
@@ -322,6 +377,9 @@ Arguments parseArguments(const std::vector<std::string> &args)
                     + ", not \"" + value + "\"";
             else
                 (name == "width" ? result.width : result.height) = *cells;
+        } else if (name == "format" || name == "colors") {
+            (name == "format" ? formatGiven : colorsGiven) = true;
+            problem = applyTerminalOption(result.page, name, value);
         } else {
             scaleGiven = scaleGiven || name == "scale";
             problem = apply(result, name, value);
@@ -334,20 +392,22 @@ Arguments parseArguments(const std::vector<std::string> &args)
 
     if (result.action == Action::Help || result.action == Action::Version)
         return result;
+    settleTerminal(result, surroundings, formatGiven, colorsGiven,
+                   scaleGiven || result.width != 0 || result.height != 0);
     if (const std::string problem = wholeLineProblem(result, scaleGiven); !problem.empty())
         return usageError(problem);
     result.page.pictureFile = result.pictures.front();
     return result;
 }
 
-std::string batchPageName(const std::string &picture)
+std::string batchPageName(const std::string &picture, PageFormat format)
 {
     const size_t slash = picture.rfind('/');
     std::string name = slash == std::string::npos ? picture : picture.substr(slash + 1);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
-    return name + ".htm";
+    return name + (format == PageFormat::Ansi ? ".ans" : ".htm");
 }
 
 CellSize cellSize(int naturalWidth, int naturalHeight, int width, int height)
@@ -365,6 +425,27 @@ CellSize cellSize(int naturalWidth, int naturalHeight, int width, int height)
     if (height > 0)
         return CellSize { follow(height, naturalHeight, naturalWidth), height };
     return CellSize { naturalWidth, naturalHeight };
+}
+
+CellSize terminalCellSize(int naturalWidth, int naturalHeight, int columns, int fillLength)
+{
+    const int64_t width = std::max(1, columns / std::max(1, fillLength));
+    if (naturalWidth <= 0 || naturalHeight <= 0)
+        return CellSize { width, 1 };
+    // A cell of two characters is square; one of one character is half as wide as it is tall.
+    const int64_t across = int64_t { naturalWidth } * (fillLength == 1 ? 2 : 1);
+    return CellSize { width, std::max<int64_t>(1, (2 * width * naturalHeight + across) / (2 * across)) };
+}
+
+TerminalColors terminalColorsFrom(const Surroundings &surroundings)
+{
+    if (!surroundings.noColor.empty() || surroundings.term == "dumb")
+        return TerminalColors::None;
+    if (surroundings.colorTerm == "truecolor" || surroundings.colorTerm == "24bit")
+        return TerminalColors::Full;
+    if (surroundings.term.find("256color") != std::string::npos)
+        return TerminalColors::Xterm256;
+    return TerminalColors::Basic16;
 }
 
 } // namespace tessik::cli

@@ -33,19 +33,41 @@ struct Arguments
     bool open = false;
     bool quiet = false;
     bool autoRotate = true; // --no-auto-rotate: photos keep their stored pixels
+    // Shown in the terminal: no -o, standard output a terminal. The page is terminal text
+    // sent to standard output ("-"), fitted to the terminal unless a size was given.
+    bool toTerminal = false;
+    int fitColumns = 0; // the terminal's width in columns to fit the picture to; 0: no fitting
 
     bool batch() const { return !outputDir.empty(); }
 };
+
+// What the command line is read against besides its arguments: whether standard output is a
+// terminal, its width, and the environment that says what colours it has. Empty texts are
+// variables that are not set (or set to nothing).
+struct Surroundings
+{
+    bool stdoutIsTerminal = false;
+    int terminalColumns = 80;
+    std::string colorTerm; // COLORTERM
+    std::string term; // TERM
+    std::string noColor; // NO_COLOR
+};
+
+// The colours terminal text gets when --colors is not given: none when NO_COLOR is set (and not
+// empty) or TERM is "dumb"; 24-bit when COLORTERM is "truecolor" or "24bit"; 256 when TERM
+// names a 256-colour terminal; 16 for any other TERM, and when TERM is not set.
+TerminalColors terminalColorsFrom(const Surroundings &surroundings);
 
 // Parses the arguments after the program name with the C library's getopt_long: short options
 // combine (-qs50), values are joined or follow (--title=T, --title T, -oFILE, -o FILE), long
 // options may be shortened while they stay unambiguous, and "--" ends the options. Never
 // exits or prints. One call at a time: the C library's parser keeps its state in globals.
 Arguments parseArguments(const std::vector<std::string> &args);
+Arguments parseArguments(const std::vector<std::string> &args, const Surroundings &surroundings);
 
 // The page a picture gets in the --output-dir folder: the picture's file name without its
-// extension, with ".htm" added.
-std::string batchPageName(const std::string &picture);
+// extension, with ".htm" added (".ans" for terminal text).
+std::string batchPageName(const std::string &picture, PageFormat format = PageFormat::Html);
 
 // The page's size in cells for a picture of naturalWidth x naturalHeight pixels and the
 // --width and --height given (0 for one not given): both given, exactly those; one given, the
@@ -56,6 +78,12 @@ struct CellSize
     int64_t height = 0;
 };
 CellSize cellSize(int naturalWidth, int naturalHeight, int width, int height);
+
+// The size in cells of a picture shown in a terminal of `columns` columns with a fill of
+// `fillLength` characters: as many cells as the columns hold, and rows after the picture's
+// shape, taking a character cell to be twice as tall as it is wide (so with a one-character
+// fill, half as many rows as cells of two characters would have).
+CellSize terminalCellSize(int naturalWidth, int naturalHeight, int columns, int fillLength);
 
 // The text of --help and of --version.
 std::string helpText();

@@ -15,18 +15,29 @@ std::string helpText()
 {
     return R"(Usage: tessik-cli [options] -o FILE PICTURE
   or:  tessik-cli [options] --output-dir DIR PICTURE...
+  or:  tessik-cli [options] PICTURE     (shown in the terminal)
 
 Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
 picture becomes one or two characters in the pixel's colour.
 PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows or enhanced
 metafile (.wmf, .emf), an icon or cursor (.ico, .cur), PNG, JPEG, GIF, WebP,
 TIFF, TGA or SVG (.svg, .svgz); the kind is read from the file's content. A
-PICTURE of - is read from standard input.
+PICTURE of - is read from standard input. With no -o and a terminal on
+standard output, the picture is shown there as terminal text, as wide as the
+terminal unless --scale, --width or --height is given.
 
 Output:
   -o, --output FILE    write the page to FILE; - writes to standard output
       --output-dir DIR write one page per PICTURE into the existing folder DIR,
                        named after the picture without its extension: DIR/NAME.htm
+                       (DIR/NAME.ans with --format ansi)
+  -f, --format html|ansi
+                       html (default): a web page; ansi: the same cells as
+                       terminal text, coloured by escape sequences
+      --colors full|256|16|none
+                       the colours of terminal text: 24-bit, the 256 or 16 colours
+                       of a terminal's palette, or none (default: what COLORTERM,
+                       TERM and NO_COLOR say the terminal shows)
   -s, --scale PERCENT  scale the picture, 0 to 999 percent (default 100; 0 = natural size)
       --width CELLS    the page's width in character cells; without --height the
                        height follows the picture's shape
@@ -68,6 +79,11 @@ Extra HTML (inserted as given):
 Short options combine (-qs50 is -q -s 50); a value follows its option or is
 joined to it (--title=Logo, -s50); -- ends the options.
 
+Terminal text (--format ansi, or a picture shown in the terminal) keeps the
+fill or the ascii picture, the blanks of --bg-color and the styles --bold,
+--italic, --underline and --strike; the other page options do not apply to it.
+Rows end in a reset and a line feed.
+
 Exit status: 0 when the page was written (every page, with --output-dir), 1
 when a file could not be read or written (that page is not written; with
 --output-dir the other pages are), 2 for a wrong command line, 128 plus the
@@ -77,6 +93,7 @@ when the terminal was closed (the old page is kept then too).
 Examples:
   tessik-cli -s 50 --title "Our logo" --bold -o logo.htm logo.bmp
   tessik-cli -q --width 80 --output-dir pages *.png
+  tessik-cli logo.png
 )";
 }
 

@@ -13,6 +13,7 @@
 #include "picturedecoder.h"
 #include "progressbar.h"
 #include "stophandlers.h"
+#include "terminalsurroundings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -89,7 +90,9 @@ int run(const cli::Arguments &args)
     if (!readAscii(args, ascii))
         return FileError;
 
-    ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
+    // A bar drawn on the terminal the picture is shown on would run through the picture.
+    const bool onScreen = toStdout && ::isatty(STDOUT_FILENO);
+    ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO) && !onScreen);
     const auto progress = [&bar](uint64_t done, uint64_t total) {
         bar.update(done, total);
         return cli::stopSignal() == 0;
@@ -99,6 +102,10 @@ int run(const cli::Arguments &args)
         // Once the page has begun, standard output holds part of it whatever happens.
         setStopMessage(bar.shown() ? "\r\033[Ktessik-cli: stopped; the page on standard output is incomplete\n"
                                    : "tessik-cli: stopped; the page on standard output is incomplete\n");
+        // Terminal text cut short may end inside an escape sequence or in a colour: the
+        // terminal gets its reset.
+        if (onScreen && args.page.format == PageFormat::Ansi)
+            cli::setStopOutputEnd("\033[0m\n");
         platform::StdoutPage standardOutput;
         const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, standardOutput, progress);
         // The run is over: what is left (the flush to the disk, a message) is not made shorter
@@ -106,6 +113,10 @@ int run(const cli::Arguments &args)
         cli::stopAfterRows();
         bar.clear();
         if (result == RunResult::Stopped) {
+            if (onScreen && args.page.format == PageFormat::Ansi) {
+                std::fputs("\033[0m\n", stdout);
+                std::fflush(stdout);
+            }
             printError(QStringLiteral("stopped; the page on standard output is incomplete"));
             return stoppedExitCode(cli::stopSignal());
         }
@@ -203,7 +214,7 @@ int main(int argc, char *argv[])
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(argv[i]); // as given: a file name need not be UTF-8
-    const cli::Arguments parsed = cli::parseArguments(args);
+    const cli::Arguments parsed = cli::parseArguments(args, cli::currentSurroundings());
     switch (parsed.action) {
     case cli::Action::Help:
         std::fputs(cli::helpText().c_str(), stdout);

@@ -46,7 +46,12 @@ inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &
     if (const QString error = loadPicture(working, picture, decoding); !error.isEmpty())
         return inputs::CanvasResult::failure(error);
     working.setScaleText(QString::number(args.scale));
-    if (args.width > 0 || args.height > 0) {
+    if (args.fitColumns > 0) {
+        const QSize natural = working.naturalSize();
+        const CellSize cells = terminalCellSize(natural.width(), natural.height(), args.fitColumns,
+                                                static_cast<int>(characterCount(args.page.fill)));
+        working.setSize(QSize(clampedSide(cells.width), clampedSide(cells.height)));
+    } else if (args.width > 0 || args.height > 0) {
         const QSize natural = working.naturalSize();
         const CellSize cells = cellSize(natural.width(), natural.height(), args.width, args.height);
         // The canvas refuses a size beyond its limit with the scale's own message.

@@ -21,7 +21,8 @@ inline bool isStandardInput(const std::string &picture)
 QString argumentPath(const std::string &argument);
 
 // The canvas a page is written from: `picture` read (a file, or standard input for "-") and
-// sized as the command line asks, by --scale or by --width and --height in cells. The error
+// sized as the command line asks, by --scale, by --width and --height in cells, or fitted to
+// the terminal it is shown in. The error
 // names the picture ("standard input" for "-") and the reason.
 inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args);
 

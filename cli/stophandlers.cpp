@@ -14,6 +14,13 @@ namespace {
 std::atomic<bool> g_onlyRecord { false };
 std::atomic<int> g_stopSignal { 0 };
 std::atomic<const char *> g_stopMessage { nullptr };
+std::atomic<const char *> g_stopOutputEnd { nullptr };
+
+void writeAll(int fd, const char *text)
+{
+    const ssize_t written = ::write(fd, text, std::strlen(text));
+    static_cast<void>(written);
+}
 
 void onStopSignal(int signal)
 {
@@ -21,11 +28,10 @@ void onStopSignal(int signal)
     g_stopSignal.compare_exchange_strong(none, signal);
     if (g_onlyRecord)
         return;
-    const char *message = g_stopMessage;
-    if (message != nullptr) {
-        const ssize_t written = ::write(STDERR_FILENO, message, std::strlen(message));
-        static_cast<void>(written);
-    }
+    if (const char *end = g_stopOutputEnd; end != nullptr)
+        writeAll(STDOUT_FILENO, end);
+    if (const char *message = g_stopMessage; message != nullptr)
+        writeAll(STDERR_FILENO, message);
     ::_exit(stoppedExitCode(signal));
 }
 
@@ -51,6 +57,11 @@ void installStopHandlers()
 void setStopMessage(const char *message)
 {
     g_stopMessage = message;
+}
+
+void setStopOutputEnd(const char *text)
+{
+    g_stopOutputEnd = text;
 }
 
 void stopAfterRows()

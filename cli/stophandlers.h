@@ -20,6 +20,10 @@ void installStopHandlers();
 // end of the program (a string literal, or a static string).
 void setStopMessage(const char *message);
 
+// What the handler writes to standard output before it ends the program at once: the reset
+// that leaves a terminal showing terminal text in its own colours again (null for nothing).
+void setStopOutputEnd(const char *text);
+
 // From now on a signal is only recorded, for the runs to stop at their next row.
 void stopAfterRows();
 

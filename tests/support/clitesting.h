@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QString>
@@ -40,6 +41,7 @@ struct CliRunOptions
     qint64 memoryLimitKiB = 0; // its address space, set with the shell's ulimit; 0 for none
     int timeoutMs = 60000;
     QStringList environment; // NAME=VALUE: variables it gets in place of the test's own
+    QStringList unsetVariables; // taken out of its environment
 
     CliRunOptions &standardOutput(const QString &file)
     {
@@ -71,7 +73,23 @@ struct CliRunOptions
         environment << name + QLatin1Char('=') + value;
         return *this;
     }
+    CliRunOptions &withoutVariable(const QString &name)
+    {
+        unsetVariables.append(name);
+        return *this;
+    }
 };
+
+// The test's environment with the changes `how` asks for.
+inline QProcessEnvironment cliEnvironment(const CliRunOptions &how)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : how.unsetVariables)
+        environment.remove(name);
+    for (const QString &variable : how.environment)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    return environment;
+}
 
 // Runs tessik-cli to its end and fails the test unless it exits normally within the time given.
 inline CliResult runCli(const QStringList &args, const CliRunOptions &how = CliRunOptions())
@@ -83,12 +101,7 @@ inline CliResult runCli(const QStringList &args, const CliRunOptions &how = CliR
         process.setStandardInputFile(how.stdinFile);
     if (!how.workingFolder.isEmpty())
         process.setWorkingDirectory(how.workingFolder);
-    if (!how.environment.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const QString &variable : how.environment)
-            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-        process.setProcessEnvironment(environment);
-    }
+    process.setProcessEnvironment(cliEnvironment(how));
     if (how.memoryLimitKiB > 0)
         process.start(QStringLiteral("sh"),
                       QStringList { QStringLiteral("-c"),
