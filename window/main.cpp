@@ -9,7 +9,25 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// Whether the toolkit may find a platform to open the window on: a display (X11 or Wayland) in
+// the environment, or a platform chosen by QT_QPA_PLATFORM or by the -platform option.
+bool displayReachable(const QStringList &arguments)
+{
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" }) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString &argument) {
+        return argument == QLatin1String("-platform") || argument == QLatin1String("--platform");
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +41,13 @@ int main(int argc, char *argv[])
         std::fputs(early.standardOutput.toLocal8Bit().constData(), stdout);
         std::fputs(early.standardError.toLocal8Bit().constData(), stderr);
         return early.status;
+    }
+
+    // Without a display the toolkit would end the program with an abort of its own; a user who
+    // reached for the window from a shell without one is told what to use instead.
+    if (!displayReachable(arguments)) {
+        std::fputs("tessik: no display to open the window on; use tessik-cli for pages without a window\n", stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -41,6 +41,9 @@ WindowRun runWindow(const QStringList &arguments)
                        QString::fromLocal8Bit(process.readAllStandardError()) };
 }
 
+constexpr const char *NoDisplay
+    = "tessik: no display to open the window on; use tessik-cli for pages without a window\n";
+
 struct StartCase
 {
     const char *name;
@@ -88,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "tessik: unknown option \"--bogus\": the window takes a picture file to open, --help and "
                     "--version\nTry 'tessik --help' for more information.\n" },
         StartCase { "UnknownShortOptionAfterAPicture", { "a.bmp", "-x" }, 2, "", "unknown option \"-x\"" },
-        StartCase { "OneOfTheCommandLineTools", { "-o", "page.htm", "a.bmp" }, 2, "", "unknown option \"-o\"" }),
+        StartCase { "OneOfTheCommandLineTools", { "-o", "page.htm", "a.bmp" }, 2, "", "unknown option \"-o\"" },
+        // Without a display the window cannot open: said plainly, rather than by the toolkit's abort.
+        StartCase { "PictureWithoutADisplay", { "logo.png" }, 1, "", NoDisplay },
+        StartCase { "NothingWithoutADisplay", {}, 1, "", NoDisplay }),
     [](const auto &row) { return std::string(row.param.name); });
 
 QString manPage()
