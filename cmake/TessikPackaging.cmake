@@ -21,6 +21,12 @@ foreach(icon IN LISTS tessik_icons)
 endforeach()
 
 install(FILES ${tessik_packaging_dir}/${TESSIK_APP_ID}.desktop DESTINATION share/applications)
+# The bash completion of both programs, under each command's name, where bash-completion looks
+# for it when that command is first completed.
+foreach(command tessik-cli tessik)
+    install(FILES ${tessik_packaging_dir}/tessik.bash-completion DESTINATION share/bash-completion/completions
+        RENAME ${command})
+endforeach()
 # The metainfo carries the product page, a build setting of the window.
 configure_file(${tessik_packaging_dir}/${TESSIK_APP_ID}.metainfo.xml.in
     ${CMAKE_BINARY_DIR}/packaging/${TESSIK_APP_ID}.metainfo.xml @ONLY)

@@ -118,7 +118,8 @@ files=$(dpkg -L tessik)
 for path in /usr/bin/tessik /usr/bin/tessik-cli /usr/share/tessik/help/help1.html \
     /usr/share/applications/org.example.tessik.desktop /usr/share/metainfo/org.example.tessik.metainfo.xml \
     /usr/share/man/man1/tessik-cli.1.gz /usr/share/man/man1/tessik.1.gz /usr/share/doc/tessik/copyright \
-    /usr/share/doc/tessik/changelog.gz /usr/share/lintian/overrides/tessik; do
+    /usr/share/doc/tessik/changelog.gz /usr/share/lintian/overrides/tessik \
+    /usr/share/bash-completion/completions/tessik-cli /usr/share/bash-completion/completions/tessik; do
     grep -qx "$path" <<<"$files" || fail "the package has no $path"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -141,6 +142,14 @@ if command -v man >/dev/null; then
         man -w "$page" >/dev/null || fail "man $page finds no manual page"
     done
 fi
+# The installed completion registers both commands and completes an option of tessik-cli.
+for command in tessik-cli tessik; do
+    bash -c "source /usr/share/bash-completion/completions/$command && complete -p tessik-cli tessik" \
+        >/dev/null || fail "the bash completion installed as $command does not register both commands"
+done
+completed=$(bash -c 'source /usr/share/bash-completion/completions/tessik-cli
+    COMP_WORDS=(tessik-cli --for); COMP_CWORD=1; _tessik_cli; echo "${COMPREPLY[*]}"')
+[[ $completed == "--format" ]] || fail "the bash completion completes --for to \"$completed\""
 desktop-file-validate /usr/share/applications/org.example.tessik.desktop
 # --no-net: the check does not depend on the network being there.
 appstreamcli validate --no-net /usr/share/metainfo/org.example.tessik.metainfo.xml >/dev/null \

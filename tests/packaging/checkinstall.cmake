@@ -17,7 +17,9 @@ set(expected
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/man/man1/tessik-cli.1.gz
-    share/man/man1/tessik.1.gz)
+    share/man/man1/tessik.1.gz
+    share/bash-completion/completions/tessik-cli
+    share/bash-completion/completions/tessik)
 set(failures "")
 foreach(file IN LISTS expected)
     if(NOT EXISTS ${PREFIX}/${file})
