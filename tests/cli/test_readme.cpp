@@ -71,11 +71,19 @@ TEST(Readme, CommandLineExamplesRunAsWritten)
     EXPECT_TRUE(logo.contains("<b>"));
     EXPECT_EQ(logo.count("\r\n"), 33);
 
-    // The poem's characters, one per pixel of the picture read from standard input.
+    // The poem's characters, one per pixel of the picture read from standard input, 32 x 16 of
+    // them: every cell has its character, so the whole picture shows.
     const QByteArray poem = fileContents(top.filePath(QStringLiteral("poem.htm")));
-    EXPECT_TRUE(poem.contains("<pre><code><font size=\"1\"><font color=\"#FFFFFF\">A brush of letters"))
+    EXPECT_TRUE(poem.contains("<pre><code><font size=\"1\"><font color=\"#FFFFFF\">A brush of let</font>"))
         << poem.left(200).toStdString();
-    EXPECT_EQ(poem.count("\r\n"), 65);
+    EXPECT_EQ(poem.count("\r\n"), 17);
+    const qsizetype body = poem.indexOf("<pre>");
+    QString cells = QString::fromUtf8(poem.mid(body, poem.indexOf("</pre>") - body));
+    cells.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    const QStringList rows = cells.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(rows.size(), 17);
+    for (qsizetype i = 0; i < 16; ++i)
+        EXPECT_EQ(rows[i].size(), 32) << "row " << i << ": " << rows[i].toStdString();
 
     // One page per picture, each 40 cells wide; the icons are square, so 40 rows too.
     QStringList expected { QStringLiteral("logo.htm") };
