@@ -112,6 +112,26 @@ TEST(ManPage, ListsTheExitStatusesOfTheHelp)
     EXPECT_EQ(inMan, inHelp);
 }
 
+// The help page's section on the command line, the one the window's "?" opens, lists in its
+// table the options of --help.
+TEST(HelpPage, CommandLineTableNamesEveryOptionOfTheHelp)
+{
+    const QString page
+        = QString::fromUtf8(tessik::test::fileContents(QStringLiteral(TESSIK_SOURCE_DIR "/help/help1.html")));
+    const qsizetype section = page.indexOf(QLatin1String("<h2>The command-line tool</h2>"));
+    ASSERT_GE(section, 0);
+    const qsizetype start = page.indexOf(QLatin1String("<table>"), section);
+    const qsizetype end = page.indexOf(QLatin1String("</table>"), start);
+    ASSERT_GT(end, start);
+    std::set<std::string> inTable;
+    static const QRegularExpression firstColumn(QStringLiteral("<tr><td><code>([^<]*)</code></td>"));
+    for (const QRegularExpressionMatch &row : firstColumn.globalMatch(page.mid(start, end - start))) {
+        for (const std::string &option : optionsIn(row.captured(1)))
+            inTable.insert(option);
+    }
+    EXPECT_EQ(inTable, optionsIn(QString::fromStdString(helpText())));
+}
+
 TEST(ManPage, CarriesTheProgramsVersion)
 {
     static const QRegularExpression title(QStringLiteral(R"re(^\.TH TESSIK-CLI 1 "[^"]+" "Tessik ([^"]+)")re"),
