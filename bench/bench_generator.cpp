@@ -94,9 +94,22 @@ void BM_AsciiText(benchmark::State &state)
     runPage(state, pixels, options, ascii);
 }
 
+// Terminal text of the photo: argument 1 as above, argument 2 the colours (0 24-bit, 1 the 256
+// colours, 2 the 16).
+void BM_TerminalPhoto(benchmark::State &state)
+{
+    static const auto pixels = photoPicture();
+    PageOptions options;
+    options.format = PageFormat::Ansi;
+    const TerminalColors colors[] = { TerminalColors::Full, TerminalColors::Xterm256, TerminalColors::Basic16 };
+    options.terminalColors = colors[state.range(1)];
+    runPage(state, pixels, options, {});
+}
+
 } // namespace
 
 BENCHMARK(BM_FlatPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AsciiText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TerminalPhoto)->ArgsProduct({ { 0, 1 }, { 0, 1, 2 } })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -95,16 +95,23 @@ int colorDistance(uint32_t a, uint32_t b)
 
 int xterm256Index(uint32_t color)
 {
-    const int r = CubeSteps[static_cast<std::size_t>(red(color))];
-    const int g = CubeSteps[static_cast<std::size_t>(green(color))];
-    const int b = CubeSteps[static_cast<std::size_t>(blue(color))];
-    const int cube = 16 + 36 * r + 6 * g + b;
+    const int r = red(color);
+    const int g = green(color);
+    const int b = blue(color);
+    const int ri = CubeSteps[static_cast<std::size_t>(r)];
+    const int gi = CubeSteps[static_cast<std::size_t>(g)];
+    const int bi = CubeSteps[static_cast<std::size_t>(b)];
+    const int dr = r - CubeLevels[ri];
+    const int dg = g - CubeLevels[gi];
+    const int db = b - CubeLevels[bi];
+    const int cubeDistance = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
     // The grey that is nearest under the weighted distance is the one nearest to the weighted
     // mean of the channels, S / 9 with S = 2 r + 4 g + 3 b: the k nearest to (S / 9 - 8) / 10.
-    const int sum = 2 * red(color) + 4 * green(color) + 3 * blue(color);
+    const int sum = 2 * r + 4 * g + 3 * b;
     const int k = sum < 27 ? 0 : std::min(23, (sum - 27) / 90);
-    const int grey = 232 + k;
-    return colorDistance(color, xterm256Color(grey)) < colorDistance(color, xterm256Color(cube)) ? grey : cube;
+    const int grey = 8 + 10 * k;
+    const int greyDistance = 2 * (r - grey) * (r - grey) + 4 * (g - grey) * (g - grey) + 3 * (b - grey) * (b - grey);
+    return greyDistance < cubeDistance ? 232 + k : 16 + 36 * ri + 6 * gi + bi;
 }
 
 uint32_t xterm256Color(int index)
