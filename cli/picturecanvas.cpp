@@ -3,6 +3,7 @@
 
 #include "filereading.h"
 #include "picturedecoder.h"
+#include "utf8text.h"
 
 #include <QSize>
 
@@ -49,7 +50,7 @@ inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &
     if (args.fitColumns > 0) {
         const QSize natural = working.naturalSize();
         const CellSize cells = terminalCellSize(natural.width(), natural.height(), args.fitColumns,
-                                                static_cast<int>(characterCount(args.page.fill)));
+                                                static_cast<int>(characterCount(textAsUtf8(args.page.fill))));
         working.setSize(QSize(clampedSide(cells.width), clampedSide(cells.height)));
     } else if (args.width > 0 || args.height > 0) {
         const QSize natural = working.naturalSize();

@@ -3,6 +3,7 @@
 
 #include "modColor.h"
 #include "terminalcolors.h"
+#include "utf8text.h"
 
 #include <algorithm>
 #include <array>
@@ -86,9 +87,15 @@ std::string stylesOf(const PageOptions &options)
     return codes.empty() ? codes : codes + 'm';
 }
 
+// The fill as UTF-8 (see utf8text.h).
+std::string fillOf(const PageOptions &options)
+{
+    return textAsUtf8(options.fill);
+}
+
 int fillRepeat(const PageOptions &options)
 {
-    const size_t length = characterCount(options.fill);
+    const size_t length = characterCount(fillOf(options));
     return length == 1 || length == 2 ? static_cast<int>(length) : 0;
 }
 
@@ -118,7 +125,7 @@ AnsiEncoder::AnsiEncoder(const PageOptions &options, std::string_view asciiText)
 {
     // The fill is one or two characters; a longer one is cut to the whole characters that fit
     // the block.
-    const std::string text = terminalText(options.fill);
+    const std::string text = terminalText(fillOf(options));
     std::string_view fill = text;
     for (std::string_view rest = text; !rest.empty();) {
         const size_t length = characterLength(rest);
@@ -128,7 +135,7 @@ AnsiEncoder::AnsiEncoder(const PageOptions &options, std::string_view asciiText)
         }
         rest.remove_prefix(length);
     }
-    const std::string_view blank = characterCount(options.fill) == 1 ? " " : "  ";
+    const std::string_view blank = characterCount(fillOf(options)) == 1 ? " " : "  ";
     std::memcpy(m_fillBlock, fill.data(), fill.size());
     std::memcpy(m_blankBlock, blank.data(), blank.size());
     m_fillSize = fill.size();

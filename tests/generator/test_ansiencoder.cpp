@@ -163,6 +163,9 @@ TEST(AnsiEncoder, ControlCharactersOfTheTextBecomeBlanks)
     o.useAscii = false;
     o.fill = "\x1b\x07";
     EXPECT_EQ(run(1, { Red }, o), "  \n");
+    // A fill that is not UTF-8 is Windows-1252, as on the page: two characters.
+    o.fill = "\xe9\x80";
+    EXPECT_EQ(run(1, { Red }, o), "\xc3\xa9\xe2\x82\xac\n");
 }
 
 TEST(AnsiEncoder, BandsJoinIntoTheRunOfOneThread)
