@@ -62,6 +62,9 @@ TerminalColors terminalColorsFrom(const Surroundings &surroundings);
 // combine (-qs50), values are joined or follow (--title=T, --title T, -oFILE, -o FILE), long
 // options may be shortened while they stay unambiguous, and "--" ends the options. Never
 // exits or prints. One call at a time: the C library's parser keeps its state in globals.
+// The surroundings decide what a command line without -o means (the picture shown on a
+// terminal, or a usage error) and the terminal text's colours without --colors; the first form
+// reads the arguments as if standard output were no terminal and no variable were set.
 Arguments parseArguments(const std::vector<std::string> &args);
 Arguments parseArguments(const std::vector<std::string> &args, const Surroundings &surroundings);
 
