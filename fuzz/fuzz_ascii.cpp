@@ -2,7 +2,10 @@
 // Feeds arbitrary bytes as an ascii picture file: they are decoded and their lines joined as
 // the reader does, then written as the characters of a small page. The fast encoder,
 // in one pass and in bands of one row on worker threads, must write exactly the page the
-// definition (one colour code and one fill call per pixel) gives.
+// definition (one colour code and one fill call per pixel) gives. As terminal text, in the
+// colours its first bytes choose, the same two runs must agree, and nothing of the text may
+// reach the terminal as a command: its only controls are the line feeds and the encoder's own
+// SGR sequences.
 
 #include "asciitext.h"
 #include "generationrun.h"
@@ -15,9 +18,12 @@
 #include <QString>
 
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace tessik;
@@ -42,14 +48,59 @@ std::string pageByDefinition(const Canvas &canvas, const PageOptions &options, s
     return page + HtmlBottom(options) + "\r\n";
 }
 
+// Whether `text` has `rows` lines and no control but the line feeds ending them and SGR
+// sequences (ESC [ digits and semicolons m), and no C1 control (U+0080 to U+009F) either.
+bool isSafeTerminalText(std::string_view text, size_t rows)
+{
+    size_t lineFeeds = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++lineFeeds;
+        } else if (c == 0x1B) {
+            if (i + 1 >= text.size() || text[i + 1] != '[')
+                return false;
+            i += 2;
+            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ';'))
+                ++i;
+            if (i >= text.size() || text[i] != 'm')
+                return false;
+        } else if (c < 0x20 || c == 0x7F) {
+            return false;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            return false;
+        }
+    }
+    return lineFeeds == rows && !text.empty() && text.back() == '\n';
+}
+
+// The run's text in one pass and in bands of one row on worker threads.
+std::pair<std::string, std::string> bothWays(const Canvas &canvas, const PageOptions &options, std::string_view ascii)
+{
+    StringSink inOrder;
+    RunTuning single;
+    single.workers = 1;
+    single.parallelFrom = UINT64_MAX;
+    if (generatePage(canvas, options, ascii, inOrder, {}, single) != RunResult::Written)
+        __builtin_trap();
+    StringSink banded;
+    RunTuning bands;
+    bands.workers = 2;
+    bands.rowsPerBand = 1;
+    bands.parallelFrom = 0;
+    if (generatePage(canvas, options, ascii, banded, {}, bands) != RunResult::Written)
+        __builtin_trap();
+    return { inOrder.text, banded.text };
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
-    // Three bytes shape the page: the canvas's width and height (1 to 16), and the fill and
-    // colour pattern; the rest is the text file.
+    // Three bytes shape the page: the canvas's width and height (1 to 16, the low bits), and
+    // the fill and colour pattern; the rest is the text file.
     const size_t width = data[0] % 16 + 1;
     const size_t height = data[1] % 16 + 1;
     const uint8_t shape = data[2];
@@ -68,20 +119,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pixels[i] = colours[(i * (shape >> 2 | 1) + (i >> (shape >> 6))) & 3];
     const Canvas canvas { width, height, pixels.data(), width };
 
-    StringSink inOrder;
-    RunTuning single;
-    single.workers = 1;
-    single.parallelFrom = UINT64_MAX;
-    if (generatePage(canvas, options, ascii, inOrder, {}, single) != RunResult::Written)
+    const auto [page, bandedPage] = bothWays(canvas, options, ascii);
+    if (page != bandedPage || page != pageByDefinition(canvas, options, ascii))
         __builtin_trap();
-    StringSink banded;
-    RunTuning bands;
-    bands.workers = 2;
-    bands.rowsPerBand = 1;
-    bands.parallelFrom = 0;
-    if (generatePage(canvas, options, ascii, banded, {}, bands) != RunResult::Written)
-        __builtin_trap();
-    if (inOrder.text != banded.text || inOrder.text != pageByDefinition(canvas, options, ascii))
+
+    // The high bits of the first two bytes choose the style and the colours of the terminal text.
+    options.format = PageFormat::Ansi;
+    options.bold = (data[0] & 0x10) != 0;
+    static constexpr std::array<TerminalColors, 4> terminalColors { TerminalColors::Full, TerminalColors::Xterm256,
+                                                                    TerminalColors::Basic16, TerminalColors::None };
+    options.terminalColors = terminalColors[data[1] >> 4 & 3];
+    const auto [text, bandedText] = bothWays(canvas, options, ascii);
+    if (text != bandedText || !isSafeTerminalText(text, height))
         __builtin_trap();
     return 0;
 }
