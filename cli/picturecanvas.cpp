@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <unistd.h>
+
 namespace tessik::cli {
 
 namespace {
@@ -19,9 +21,10 @@ QString loadPicture(inputs::WorkingPicture &working, const std::string &picture,
     if (!isStandardInput(picture))
         return working.load(argumentPath(picture), options);
     const QString name = QStringLiteral("standard input");
-    // Whatever standard input is (a pipe, a file, a terminal), it is read once to its end;
-    // the picture's kind is then taken from its content, as for a file.
-    const platform::FileBytes bytes = platform::readPictureFile(QStringLiteral("/dev/stdin"));
+    // Whatever standard input is (a pipe, a socket, a file, a terminal), it is read once to its
+    // end through the descriptor the program was given (a socket cannot be opened again by
+    // name); the picture's kind is then taken from its content, as for a file.
+    const platform::FileBytes bytes = platform::readPictureDescriptor(STDIN_FILENO);
     if (!bytes.ok())
         return platform::fileError(QStringLiteral("read"), name, bytes.reason);
     return working.loadBytes(bytes.bytes, name, options);

@@ -4,8 +4,8 @@
 #include "largebuffer.h"
 
 #include <QDir>
-#include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -105,6 +105,80 @@ QByteArray encodeFileName(const QString &name)
     return bytes;
 }
 
+namespace {
+
+QString readFailure(int error)
+{
+    return QStringLiteral("the file cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Reads from `fd` into `bytes` from `got` until the buffer is full or the input ends.
+// Returns the new length, or -1 with errno set.
+qint64 readInto(int fd, QByteArray &bytes, qint64 got)
+{
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// An input without a size (a pipe, a socket, a terminal): read in chunks that double as it
+// goes on, so the memory taken stays in proportion to what arrives, never the limit itself.
+FileBytes readStream(int fd, qint64 maxBytes, const QString &tooLargeReason)
+{
+    constexpr qint64 FirstChunk = 64 * 1024;
+    QByteArray bytes;
+    qint64 got = 0;
+    for (;;) {
+        // One byte past the limit tells a stream that is too long from one that just fits.
+        const qint64 room = std::min<qint64>(std::max(FirstChunk, 2 * got), maxBytes + 1);
+        bytes.resize(room);
+        got = readInto(fd, bytes, got);
+        if (got < 0)
+            return FileBytes { QByteArray(), readFailure(errno) };
+        if (got > maxBytes)
+            return FileBytes { QByteArray(), tooLargeReason };
+        if (got < room)
+            break; // the input ended before the buffer was full
+    }
+    bytes.truncate(got);
+    bytes.squeeze();
+    return FileBytes { std::move(bytes), QString() };
+}
+
+} // namespace
+
+FileBytes readWholeDescriptor(int fd, qint64 maxBytes, const QString &tooLargeReason)
+{
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0)
+        return FileBytes { QByteArray(), readFailure(errno) };
+    if (S_ISDIR(info.st_mode))
+        return FileBytes { QByteArray(), QStringLiteral("it is a folder, not a file") };
+    // A file with a size: read from where the descriptor stands (standard input may be a file
+    // partly read already) into a buffer of the size, advised before it is first written.
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (!S_ISREG(info.st_mode) || at < 0)
+        return readStream(fd, maxBytes, tooLargeReason);
+    const off_t size = std::max<off_t>(0, info.st_size - at);
+    if (size > maxBytes)
+        return FileBytes { QByteArray(), tooLargeReason };
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    adviseLargeBuffer(bytes.data(), static_cast<size_t>(bytes.size()));
+    const qint64 got = readInto(fd, bytes, 0);
+    if (got < 0)
+        return FileBytes { QByteArray(), readFailure(errno) };
+    bytes.truncate(got); // a file that shrank meanwhile is as long as what could be read
+    return FileBytes { std::move(bytes), QString() };
+}
+
 FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &tooLargeReason)
 {
     const auto failure = [](const QString &reason) { return FileBytes { QByteArray(), reason }; };
@@ -122,36 +196,9 @@ FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &too
     if (fd < 0)
         return failure(
             QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return failure(QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
-    }
-    // The size is checked before reading and again after, for files that grow meanwhile; a
-    // device without a size (a pipe) is read only up to the limit.
-    if (file.size() > maxBytes)
-        return failure(tooLargeReason);
-    QByteArray bytes;
-    if (file.isSequential()) {
-        bytes = file.read(maxBytes + 1);
-    } else {
-        // Read into a buffer of the file's size, advised before it is first written.
-        bytes = QByteArray(file.size(), Qt::Uninitialized);
-        adviseLargeBuffer(bytes.data(), static_cast<size_t>(bytes.size()));
-        qint64 got = 0;
-        while (got < bytes.size()) {
-            const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got); // a file that shrank meanwhile is as long as what could be read
-    }
-    if (file.error() != QFileDevice::NoError)
-        return failure(QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
-    if (bytes.size() > maxBytes)
-        return failure(tooLargeReason);
-    return FileBytes { std::move(bytes), QString() };
+    FileBytes read = readWholeDescriptor(fd, maxBytes, tooLargeReason);
+    ::close(fd);
+    return read;
 }
 
 } // namespace tessik::platform

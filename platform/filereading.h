@@ -28,8 +28,14 @@ struct FileBytes
 
 // Reads a whole file of at most `maxBytes` bytes. A missing file, a folder, a file that cannot
 // be opened or read, and one larger than `maxBytes` (then `tooLargeReason` is given) fail.
-// Sequential devices such as pipes are bounded by `maxBytes` as well. The path is encoded with
+// Sequential devices such as pipes are bounded by `maxBytes` as well, and read in growing
+// chunks. The path is encoded with
 // encodeFileName().
 FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &tooLargeReason);
+
+// The same for a descriptor open already (standard input), read from where it stands and left
+// open. Whatever it is (a file, a pipe, a socket, a terminal), what it holds is read to its
+// end; an input without a size takes memory in proportion to what arrives.
+FileBytes readWholeDescriptor(int fd, qint64 maxBytes, const QString &tooLargeReason);
 
 } // namespace tessik::platform

@@ -94,13 +94,30 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, const
 
 } // namespace
 
+namespace {
+
+QString pictureTooLarge()
+{
+    return QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
+        .arg(maxPictureFileBytes / (1024 * 1024));
+}
+
+} // namespace
+
 FileBytes readPictureFile(const QString &path)
 {
     // Reading a file of up to maxPictureFileBytes may itself be more than the memory left.
     try {
-        return readWholeFile(path, maxPictureFileBytes,
-                             QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
-                                 .arg(maxPictureFileBytes / (1024 * 1024)));
+        return readWholeFile(path, maxPictureFileBytes, pictureTooLarge());
+    } catch (const std::bad_alloc &) {
+        return FileBytes { QByteArray(), QStringLiteral("there is not enough memory to read it") };
+    }
+}
+
+FileBytes readPictureDescriptor(int fd)
+{
+    try {
+        return readWholeDescriptor(fd, maxPictureFileBytes, pictureTooLarge());
     } catch (const std::bad_alloc &) {
         return FileBytes { QByteArray(), QStringLiteral("there is not enough memory to read it") };
     }

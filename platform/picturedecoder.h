@@ -85,6 +85,10 @@ DecodedPicture decodePicture(const QString &path, const DecodeOptions &options =
 // left fails with that reason rather than ending the program.
 FileBytes readPictureFile(const QString &path);
 
+// The same for a descriptor open already (standard input, whatever it is: a file, a pipe, a
+// socket), read from where it stands and left open.
+FileBytes readPictureDescriptor(int fd);
+
 // Decodes a picture file's bytes already read: as decodePicture, with `path` used only for the
 // messages and for telling a file named .wmf that is not a metafile.
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, const DecodeOptions &options = {});
