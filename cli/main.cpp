@@ -77,9 +77,10 @@ int run(const cli::Arguments &args)
     static const QByteArray stopMessage = "tessik-cli: " + notWritten.toLocal8Bit() + "\n";
     setStopMessage(stopMessage.constData());
 
-    // Standard input names no file that the page could replace.
-    const QString picturePath
-        = cli::isStandardInput(args.page.pictureFile) ? QString() : cli::argumentPath(args.page.pictureFile);
+    // Standard input names no file, but may be one (a shell's "< picture"), which the page must
+    // not replace either.
+    const bool fromStandardInput = cli::isStandardInput(args.page.pictureFile);
+    const QString picturePath = fromStandardInput ? QString() : cli::argumentPath(args.page.pictureFile);
     const inputs::CanvasResult canvas = cli::pictureCanvas(args.page.pictureFile, args);
     if (!canvas.ok()) {
         printError(canvas.error);
@@ -130,7 +131,7 @@ int run(const cli::Arguments &args)
         cli::stopAfterRows();
         const platform::PageWriteResult written
             = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress,
-                                      { picturePath, cli::argumentPath(args.asciiFile) });
+                                      { picturePath, cli::argumentPath(args.asciiFile), fromStandardInput });
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
             printError(notWritten);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessik::platform {
 
@@ -23,6 +24,15 @@ bool sameFile(const QString &a, const QString &b)
     return !a.isEmpty() && !b.isEmpty() && ::stat(encodeFileName(a).constData(), &first) == 0
         && ::stat(encodeFileName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
+}
+
+// Whether the path names the plain file behind descriptor `fd` (a shell's "< file").
+bool isFileBehind(int fd, const QString &path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::stat(encodeFileName(path).constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -45,6 +55,13 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
                                QStringLiteral("it is %1 \"%2\", which the page would replace")
                                    .arg(role, QDir::toNativeSeparators(input))) };
         }
+    }
+
+    if (inputs.pictureOnStandardInput && isFileBehind(STDIN_FILENO, path)) {
+        return { Outcome::Failed,
+                 fileError(
+                     QStringLiteral("write"), path,
+                     QStringLiteral("it is the picture read from standard input, which the page would replace")) };
     }
 
     PageFile file(path);

@@ -28,6 +28,8 @@ struct PageInputs
 {
     QString picture;
     QString asciiFile;
+    // The picture came from standard input: when that is a plain file, the page must not be it.
+    bool pictureOnStandardInput = false;
 };
 
 // Generates the page for `canvas` into the file at `path`, whole or not at all (PageFile):

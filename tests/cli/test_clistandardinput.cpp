@@ -119,4 +119,28 @@ INSTANTIATE_TEST_SUITE_P(Table, CliStandardInputKind,
                                            InputCase { "SocketUnder200MB", true, 200 * 1024 }),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// `tessik-cli -o pic.bmp - < pic.bmp`: the page would replace the picture it is made from, by
+// whatever name the page is given; refused, and the picture stays as it was.
+TEST_F(CliStandardInputKinds, APageThatWouldReplaceTheFileOnStandardInputIsRefused)
+{
+    ASSERT_TRUE(QFile::link(path("picture.bmp"), path("link.bmp")));
+    const QByteArray picture = fileContents(path("picture.bmp"));
+    for (const QString &page : { path("picture.bmp"), path("link.bmp") }) {
+        const CliResult r = runCli({ "-o", page, "-" }, CliRunOptions().standardInput(path("picture.bmp")));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(QString::fromLocal8Bit(r.err),
+                  QStringLiteral("tessik-cli: Cannot write \"%1\": it is the picture read from standard input, which "
+                                 "the page would replace.\n")
+                      .arg(QDir::toNativeSeparators(page)));
+        EXPECT_EQ(fileContents(path("picture.bmp")), picture);
+        EXPECT_TRUE(QFileInfo(path("link.bmp")).isSymLink());
+    }
+    // Another file on standard input leaves the page free to be written.
+    ASSERT_TRUE(QFile::copy(path("picture.bmp"), path("copy.bmp")));
+    const CliResult other
+        = runCli({ "-q", "-o", path("picture.bmp"), "-" }, CliRunOptions().standardInput(path("copy.bmp")));
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    EXPECT_EQ(fileContents(path("picture.bmp")), m_page);
+}
+
 } // namespace
