@@ -31,6 +31,26 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// The rule the system applies to links it follows itself (fs.protected_symlinks), which does not
+// cover the links followed here by hand: in a folder that anyone may write into but only owners
+// may delete from (sticky, like the system's temporary folder), a link is followed only when it
+// belongs to the caller or to the folder's owner. Another user could otherwise plant a link
+// there under the page's name and have the page replace any file the caller may write.
+// Empty when `link` may be followed, else the reason it may not.
+QString plantedLinkReason(const QByteArray &link, const struct stat &linkInfo)
+{
+    struct stat folder = {};
+    if (::stat(folderOf(link).constData(), &folder) != 0)
+        return QString(); // the open that follows reports what is wrong with the folder
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (!sticky || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == folder.st_uid)
+        return QString();
+    return QStringLiteral("it is a symbolic link that another user (user ID %1) made in \"%2\", a folder anyone may "
+                          "write into, and such a link is not followed")
+        .arg(linkInfo.st_uid)
+        .arg(folderForMessages(folderOf(link)));
+}
+
 PageTarget refused(PageTarget target, const QString &reason)
 {
     target.kind = PageTarget::Kind::Refused;
@@ -76,6 +96,25 @@ PageTarget findPageTarget(const QString &path)
     if (target.path.isEmpty())
         return refused(target, QStringLiteral("no file is named"));
 
+    // The end of the chain of links (a plain file, or the name a new one gets), each link
+    // checked before it is followed, whatever it leads to.
+    QByteArray current = target.path;
+    for (int links = 0;; ++links) {
+        struct stat here = {};
+        if (::lstat(current.constData(), &here) != 0 || !S_ISLNK(here.st_mode))
+            break;
+        if (links == MaxLinks)
+            return refused(target, writeFailureReason(ELOOP));
+        if (const QString planted = plantedLinkReason(current, here); !planted.isEmpty())
+            return refused(target, planted);
+        QByteArray pointed(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(current.constData(), pointed.data(), static_cast<size_t>(pointed.size()));
+        if (length <= 0 || length >= pointed.size())
+            return refused(target, writeFailureReason(length < 0 ? errno : ENAMETOOLONG));
+        pointed.truncate(length);
+        current = pointed.startsWith('/') ? pointed : folderOf(current) + '/' + pointed;
+    }
+
     // What the path ends at, all links followed.
     struct stat end = {};
     if (::stat(target.path.constData(), &end) == 0) {
@@ -102,21 +141,6 @@ PageTarget findPageTarget(const QString &path)
     if (target.path.endsWith('/'))
         return refused(target, QStringLiteral("it is a folder, not a file"));
 
-    // The plain file at the end of the chain of links (or the name a new one gets).
-    QByteArray current = target.path;
-    for (int links = 0;; ++links) {
-        struct stat here = {};
-        if (::lstat(current.constData(), &here) != 0 || !S_ISLNK(here.st_mode))
-            break;
-        if (links == MaxLinks)
-            return refused(target, writeFailureReason(ELOOP));
-        QByteArray pointed(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = ::readlink(current.constData(), pointed.data(), static_cast<size_t>(pointed.size()));
-        if (length <= 0 || length >= pointed.size())
-            return refused(target, writeFailureReason(length < 0 ? errno : ENAMETOOLONG));
-        pointed.truncate(length);
-        current = pointed.startsWith('/') ? pointed : folderOf(current) + '/' + pointed;
-    }
     target.folder = folderOf(current);
     target.name = nameOf(current);
     if (target.name.isEmpty() || target.name == "." || target.name == "..")
