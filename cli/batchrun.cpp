@@ -11,9 +11,14 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -23,13 +28,29 @@ namespace tessik::cli {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Each picture counts this many steps of the batch's progress.
 constexpr uint64_t StepsPerPicture = 10000;
+
+// How often a waiting thread looks for a stop signal when no watcher can wake it.
+constexpr auto StopPoll = 100ms;
+
+// How long the batch, once stopped, waits for pictures still being drawn to notice the stop
+// before it ends without them (they hold no file that would be left behind).
+constexpr auto DrawingGrace = 500ms;
 
 QByteArray shown(const QString &path)
 {
     return QDir::toNativeSeparators(path).toLocal8Bit();
 }
+
+struct PictureOutcome
+{
+    enum class Kind { Written, Failed, Stopped };
+    Kind kind = Kind::Stopped;
+    QString error; // for Failed
+};
 
 // What the worker threads share: the next picture to take, the bar and the outcome.
 class Batch
@@ -43,29 +64,125 @@ public:
     {
     }
 
-    // Takes pictures until none is left or a stop signal came.
-    void work()
+    // Writes every page with up to `threads` threads. Returns when all are done, or when a
+    // stop signal came and no page is being written any more (see abandoned()).
+    void run(size_t threads)
     {
-        for (;;) {
-            const size_t index = m_next++;
-            if (index >= m_args.pictures.size() || stopSignal() != 0)
-                return;
-            writePage(index);
+        std::vector<size_t> all(m_args.pictures.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = i;
+        runRound(all, threads);
+    }
+
+    // A stop signal came: every picture being drawn stops at its next record, element or row,
+    // and the thread waiting for the workers looks again.
+    void stopDrawing()
+    {
+        {
+            const std::lock_guard lock(m_watchMutex);
+            for (inputs::CanvasWatch *watch : m_watches)
+                watch->stop = true;
         }
+        const std::lock_guard lock(m_mutex);
+        m_changed.notify_all();
     }
 
     size_t written() const { return m_written; }
     size_t failed() const { return m_failed; }
+    // Stopped while pictures were still being drawn, by threads that were left running.
+    bool abandoned() const { return m_abandoned; }
 
     void clearBar()
     {
-        const std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_barMutex);
         m_bar.clear();
     }
 
 private:
-    void writePage(size_t index)
+    void runRound(const std::vector<size_t> &pictures, size_t threads)
     {
+        m_round = &pictures;
+        m_next = 0;
+        std::vector<std::thread> workers;
+        for (size_t i = 0; threads > 1 && i < std::min(threads, pictures.size()); ++i) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_workers;
+            }
+            try {
+                workers.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                const std::lock_guard lock(m_mutex);
+                --m_workers;
+                break; // no more threads to be had: the ones there are take the pictures
+            }
+        }
+        if (workers.empty()) {
+            // One picture at a time, or not one thread to be had: this one takes the pictures,
+            // stopping at rows and records.
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_workers;
+            }
+            work();
+            return;
+        }
+        if (superviseWorkers()) {
+            for (std::thread &worker : workers)
+                worker.join();
+        } else {
+            m_abandoned = true;
+            for (std::thread &worker : workers)
+                worker.detach();
+        }
+    }
+
+    // Waits for the workers; false when a stop came and some are still drawing after the grace.
+    bool superviseWorkers()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_workers == 0)
+                return true;
+            if (stopSignal() != 0 && m_writing == 0)
+                return m_changed.wait_for(lock, DrawingGrace, [this] { return m_workers == 0; });
+            m_changed.wait_for(lock, StopPoll);
+        }
+    }
+
+    // Takes pictures until none is left or a stop signal came.
+    void work()
+    {
+        while (const std::optional<size_t> index = take())
+            finish(*index, writePage(*index));
+        const std::lock_guard lock(m_mutex);
+        --m_workers;
+        m_changed.notify_all();
+    }
+
+    // The next picture of the round; none when the round is over or stopped.
+    std::optional<size_t> take()
+    {
+        const size_t at = m_next++;
+        if (at >= m_round->size() || stopSignal() != 0)
+            return std::nullopt;
+        return (*m_round)[at];
+    }
+
+    // Picture `index` is done: its outcome is counted or reported.
+    void finish(size_t index, const PictureOutcome &outcome)
+    {
+        if (outcome.kind == PictureOutcome::Kind::Written) {
+            advance(index, StepsPerPicture);
+            ++m_written;
+        } else if (outcome.kind == PictureOutcome::Kind::Failed) {
+            report(index, outcome.error);
+        }
+    }
+
+    PictureOutcome writePage(size_t index)
+    {
+        using Kind = PictureOutcome::Kind;
         const std::string &picture = m_args.pictures[index];
         PageOptions page = m_args.page;
         page.pictureFile = picture;
@@ -73,13 +190,22 @@ private:
             + argumentPath(batchPageName(picture, m_args.page.format));
         page.htmlFile = platform::encodeFileName(outputPath).toStdString();
 
-        const inputs::CanvasResult canvas = pictureCanvas(picture, m_args);
-        if (!canvas.ok()) {
-            report(index, canvas.error);
-            return;
+        inputs::CanvasWatch watch;
+        watchDrawing(&watch, true);
+        const inputs::CanvasResult canvas = pictureCanvas(picture, m_args, &watch);
+        watchDrawing(&watch, false);
+        if (canvas.stopped)
+            return { Kind::Stopped, {} };
+        if (!canvas.ok())
+            return { Kind::Failed, canvas.error };
+        {
+            // Once a stop came no page is begun; one begun is waited for (it stops at a row
+            // and removes its temporary file).
+            const std::lock_guard lock(m_mutex);
+            if (stopSignal() != 0)
+                return { Kind::Stopped, {} };
+            ++m_writing;
         }
-        if (stopSignal() != 0)
-            return;
         const auto progress = [this, index](uint64_t done, uint64_t total) {
             advance(index, total == 0 ? StepsPerPicture : done * StepsPerPicture / total);
             return stopSignal() == 0;
@@ -87,14 +213,30 @@ private:
         const platform::PageWriteResult written
             = platform::writePageFile(canvas.canvas.view(), page, m_ascii, outputPath, progress,
                                       { argumentPath(picture), argumentPath(m_args.asciiFile) });
-        if (written.outcome == platform::PageWriteResult::Outcome::Stopped)
-            return;
-        if (!written.written()) {
-            report(index, written.error);
-            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_writing;
+            m_changed.notify_all();
         }
-        advance(index, StepsPerPicture);
-        ++m_written;
+        if (written.outcome == platform::PageWriteResult::Outcome::Stopped)
+            return { Kind::Stopped, {} };
+        if (!written.written())
+            return { Kind::Failed, written.error };
+        return { Kind::Written, {} };
+    }
+
+    // Adds the drawing `watch` to those stopDrawing() stops, or takes it away again.
+    void watchDrawing(inputs::CanvasWatch *watch, bool add)
+    {
+        const std::lock_guard lock(m_watchMutex);
+        if (add) {
+            m_watches.push_back(watch);
+            // A signal that came before the watch was added stops the drawing too.
+            if (stopSignal() != 0)
+                watch->stop = true;
+        } else {
+            m_watches.erase(std::find(m_watches.begin(), m_watches.end(), watch));
+        }
     }
 
     // Picture `index` has come `steps` of its StepsPerPicture.
@@ -102,7 +244,7 @@ private:
     {
         // The sum is taken and drawn under one lock, so the bar never shows an older sum
         // after a newer one.
-        const std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_barMutex);
         m_allSteps += steps - m_steps[index];
         m_steps[index] = steps;
         m_bar.update(m_allSteps, StepsPerPicture * m_args.pictures.size());
@@ -113,7 +255,7 @@ private:
     {
         ++m_failed;
         {
-            const std::lock_guard lock(m_mutex);
+            const std::lock_guard lock(m_barMutex);
             m_bar.clear();
             std::fprintf(stderr, "tessik-cli: %s\n", error.toLocal8Bit().constData());
         }
@@ -122,10 +264,22 @@ private:
 
     const Arguments &m_args;
     const std::string &m_ascii;
-    std::mutex m_mutex; // holds the bar, the steps and standard error for one thread at a time
+
+    std::mutex m_barMutex; // holds the bar, the steps and standard error for one thread at a time
     ProgressBar m_bar;
     std::vector<uint64_t> m_steps; // how far each picture has come
     uint64_t m_allSteps = 0;
+
+    std::mutex m_mutex; // holds the state of the round, from here to m_abandoned
+    std::condition_variable m_changed; // a picture or a worker finished, or a stop came
+    const std::vector<size_t> *m_round = nullptr; // the pictures of this round
+    size_t m_workers = 0; // worker threads still taking pictures
+    size_t m_writing = 0; // pages being written
+    bool m_abandoned = false;
+
+    std::mutex m_watchMutex; // holds m_watches
+    std::vector<inputs::CanvasWatch *> m_watches; // the pictures being drawn
+
     std::atomic<size_t> m_next { 0 };
     std::atomic<size_t> m_written { 0 };
     std::atomic<size_t> m_failed { 0 };
@@ -147,25 +301,22 @@ int runBatch(const Arguments &args, const std::string &ascii)
     // one's temporary file is removed.
     stopAfterRows();
     Batch batch(args, ascii);
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min(cores, args.pictures.size());
-    std::vector<std::thread> workers;
-    for (size_t i = 1; i < threads; ++i) {
-        try {
-            workers.emplace_back([&batch] { batch.work(); });
-        } catch (const std::system_error &) {
-            break; // no more threads to be had: the ones there are take the pictures
-        }
+    {
+        // A picture being drawn when a signal comes (a slow metafile, say) stops within its
+        // next record rather than being drawn to its end first.
+        const StopWatcher watcher([&batch] { batch.stopDrawing(); });
+        batch.run(std::max(1u, std::thread::hardware_concurrency()));
     }
-    batch.work();
-    for (std::thread &worker : workers)
-        worker.join();
     batch.clearBar();
 
     const size_t total = args.pictures.size();
     if (stopSignal() != 0) {
         std::fprintf(stderr, "tessik-cli: stopped; wrote %zu of %zu pages into \"%s\", the others were not written\n",
                      batch.written(), total, shown(folder).constData());
+        // Threads still drawing a picture are not waited for: they hold nothing to clean up,
+        // and ending the program normally would pull its libraries from under them.
+        if (batch.abandoned())
+            std::_Exit(stoppedExitCode(stopSignal()));
         return stoppedExitCode(stopSignal());
     }
     if (!args.quiet) {

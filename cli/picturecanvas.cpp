@@ -42,7 +42,7 @@ QString argumentPath(const std::string &argument)
     return platform::decodeFileName(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
-inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args)
+inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args, inputs::CanvasWatch *watch)
 {
     inputs::WorkingPicture working;
     platform::DecodeOptions decoding;
@@ -61,7 +61,7 @@ inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &
         // The canvas refuses a size beyond its limit with the scale's own message.
         working.setSize(QSize(clampedSide(cells.width), clampedSide(cells.height)));
     }
-    return working.takeCanvas();
+    return working.takeCanvas(watch);
 }
 
 } // namespace tessik::cli

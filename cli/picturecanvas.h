@@ -22,8 +22,9 @@ QString argumentPath(const std::string &argument);
 
 // The canvas a page is written from: `picture` read (a file, or standard input for "-") and
 // sized as the command line asks, by --scale, by --width and --height in cells, or fitted to
-// the terminal it is shown in. The error
-// names the picture ("standard input" for "-") and the reason.
-inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args);
+// the terminal it is shown in. The error names the picture ("standard input" for "-") and the
+// reason. A stop set in `watch` while the canvas is drawn gives a result that is stopped.
+inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args,
+                                   inputs::CanvasWatch *watch = nullptr);
 
 } // namespace tessik::cli

@@ -306,10 +306,10 @@ void WorkingPicture::clear()
     m_vector.reset();
 }
 
-CanvasResult WorkingPicture::takeCanvas()
+CanvasResult WorkingPicture::takeCanvas(CanvasWatch *watch)
 {
     if (m_vector || size() != naturalSize() || m_picture.isNull()) {
-        CanvasResult result = canvas();
+        CanvasResult result = canvas(watch);
         clear();
         return result;
     }

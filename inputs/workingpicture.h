@@ -144,7 +144,7 @@ public:
 
     // The same canvas, made by giving up the picture (isLoaded() is false afterwards): at the
     // natural size the picture's memory becomes the canvas's. For a single run.
-    CanvasResult takeCanvas();
+    CanvasResult takeCanvas(CanvasWatch *watch = nullptr);
 
 private:
     QString take(platform::DecodedPicture decoded, const QString &path);

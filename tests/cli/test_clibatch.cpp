@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -270,6 +271,56 @@ TEST_F(CliBatch, ASignalStopsTheBatchKeepingOnlyWholePages)
                   .arg(path("out"))
                   .toLocal8Bit());
     EXPECT_EQ(fileContents(path("out/pipe.htm")), QByteArray("old page"));
+    EXPECT_EQ(temporaryPages(path("out")), QStringList {});
+}
+
+// An SVG picture that takes many seconds to draw at 999%: hundreds of see-through ellipses,
+// each covering the whole canvas.
+QByteArray slowSvg(int ellipses)
+{
+    QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">)";
+    for (int i = 0; i < ellipses; ++i)
+        svg += QStringLiteral(R"(<ellipse cx="200" cy="200" rx="400" ry="300" fill-opacity="0.5" fill="#%1"/>)")
+                   .arg((static_cast<unsigned>(i) * 2654435u) & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+    return svg + "</svg>";
+}
+
+// A stop signal while a picture is still being drawn ends the batch within moments, not once
+// the drawing is done: the page written stays, the one being drawn is not written (its old page
+// stays), and nothing temporary is left.
+TEST_F(CliBatch, ASignalWhileAPictureIsDrawnEndsTheBatchAtOnce)
+{
+    writeNoisePicture(path("first.bmp"), 8, 8, 3);
+    writeFileContents(path("slow.svg"), slowSvg(1500));
+    writeFileContents(path("out/slow.htm"), "old page");
+
+    QProcess process;
+    process.start(cliProgram(),
+                  { "-q", "-s", "999", "--output-dir", path("out"), path("first.bmp"), path("slow.svg") });
+    ASSERT_TRUE(process.waitForStarted());
+    for (int attempt = 0; attempt < 30000 && !QFile::exists(path("out/first.htm")); ++attempt)
+        QThread::msleep(1);
+    ASSERT_TRUE(QFile::exists(path("out/first.htm"))) << "the first page was never written";
+    ASSERT_EQ(process.state(), QProcess::Running) << "the slow picture was drawn already";
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    const bool ended = process.waitForFinished(5000);
+    const qint64 took = sinceSignal.elapsed();
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still drawing 5 s after the signal";
+    EXPECT_LT(took, 2500);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + SIGINT);
+    EXPECT_EQ(process.readAllStandardError(),
+              QStringLiteral("tessik-cli: stopped; wrote 1 of 2 pages into \"%1\", the others were not written\n")
+                  .arg(path("out"))
+                  .toLocal8Bit());
+    EXPECT_EQ(fileContents(path("out/slow.htm")), QByteArray("old page"));
     EXPECT_EQ(temporaryPages(path("out")), QStringList {});
 }
 
