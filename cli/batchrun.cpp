@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "batchrun.h"
 
+#include "batchmemory.h"
 #include "filereading.h"
 #include "pagewriter.h"
 #include "picturecanvas.h"
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -32,6 +34,10 @@ using namespace std::chrono_literals;
 
 // Each picture counts this many steps of the batch's progress.
 constexpr uint64_t StepsPerPicture = 10000;
+
+// The address space malloc reserves for the heap of the threads (the program allows two heaps,
+// the main one and this one: see main.cpp).
+constexpr uint64_t SecondHeap = uint64_t { 64 } << 20;
 
 // How often a waiting thread looks for a stop signal when no watcher can wake it.
 constexpr auto StopPoll = 100ms;
@@ -52,30 +58,50 @@ struct PictureOutcome
     QString error; // for Failed
 };
 
-// What the worker threads share: the next picture to take, the bar and the outcome.
+// What the worker threads share: the pictures to take, the memory they may use, the bar and
+// the outcome. Pictures run at once as far as the memory allows: each is admitted with an
+// estimate of what it needs (pictureMemoryNeed) while the estimates of those running stay
+// within the budget, and one that needs more than the budget runs alone. A picture that ran
+// short of memory while others ran beside it is tried again, alone, once the others are done.
 class Batch
 {
 public:
-    Batch(const Arguments &args, const std::string &ascii)
+    Batch(const Arguments &args, const std::string &ascii, uint64_t budget)
         : m_args(args)
         , m_ascii(ascii)
+        , m_budget(budget)
         , m_bar(!args.quiet && ::isatty(STDERR_FILENO))
         , m_steps(args.pictures.size(), 0)
+        , m_shared(args.pictures.size(), false)
     {
     }
 
-    // Writes every page with up to `threads` threads. Returns when all are done, or when a
-    // stop signal came and no page is being written any more (see abandoned()).
+    // Writes every page: a round with up to `threads` threads, then a round for the pictures
+    // to try again. Returns when all are done, or when a stop signal came and no page is being
+    // written any more (see abandoned()).
     void run(size_t threads)
     {
         std::vector<size_t> all(m_args.pictures.size());
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = i;
-        runRound(all, threads);
+        m_needs.resize(all.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            m_needs[i] = pictureMemoryNeed(m_args.pictures[i], m_args);
+        runRound(all, threadsThatFit(threads), false);
+        if (m_abandoned || stopSignal() != 0)
+            return;
+        std::vector<size_t> again;
+        {
+            const std::lock_guard lock(m_mutex);
+            again.swap(m_retry);
+        }
+        std::sort(again.begin(), again.end());
+        if (!again.empty())
+            runRound(again, 1, true);
     }
 
     // A stop signal came: every picture being drawn stops at its next record, element or row,
-    // and the thread waiting for the workers looks again.
+    // and the threads waiting for memory or for the workers look again.
     void stopDrawing()
     {
         {
@@ -99,9 +125,32 @@ public:
     }
 
 private:
-    void runRound(const std::vector<size_t> &pictures, size_t threads)
+    // How many of the batch's pictures, at most `threads`, can run at once in the memory there
+    // is: as many of the smallest as fit beside each other, at least one. More threads than
+    // that would only hold their stacks. Threads of their own also give the program a second
+    // heap (malloc's arena, reserved whole), so only one picture at a time means no threads.
+    size_t threadsThatFit(size_t threads)
+    {
+        threads = std::min(threads, m_needs.size());
+        if (threads <= 1 || m_budget == std::numeric_limits<uint64_t>::max())
+            return threads;
+        const uint64_t room = m_budget > SecondHeap ? m_budget - SecondHeap : 0;
+        std::vector<uint64_t> needs = m_needs;
+        std::sort(needs.begin(), needs.end());
+        uint64_t sum = 0;
+        size_t fit = 0;
+        while (fit < threads && sum + needs[fit] <= room)
+            sum += needs[fit++];
+        if (fit <= 1)
+            return 1;
+        m_budget = room;
+        return fit;
+    }
+
+    void runRound(const std::vector<size_t> &pictures, size_t threads, bool retrying)
     {
         m_round = &pictures;
+        m_retrying = retrying;
         m_next = 0;
         std::vector<std::thread> workers;
         for (size_t i = 0; threads > 1 && i < std::min(threads, pictures.size()); ++i) {
@@ -153,29 +202,59 @@ private:
     // Takes pictures until none is left or a stop signal came.
     void work()
     {
-        while (const std::optional<size_t> index = take())
-            finish(*index, writePage(*index));
+        while (const std::optional<std::pair<size_t, uint64_t>> admitted = admit()) {
+            const auto [index, need] = *admitted;
+            const PictureOutcome outcome = writePage(index);
+            finish(index, need, outcome);
+        }
         const std::lock_guard lock(m_mutex);
         --m_workers;
         m_changed.notify_all();
     }
 
-    // The next picture of the round; none when the round is over or stopped.
-    std::optional<size_t> take()
+    // The next picture of the round and the memory it was admitted with, once it fits beside
+    // those running (or runs alone); none when the round is over or stopped.
+    std::optional<std::pair<size_t, uint64_t>> admit()
     {
         const size_t at = m_next++;
         if (at >= m_round->size() || stopSignal() != 0)
             return std::nullopt;
-        return (*m_round)[at];
+        const size_t index = (*m_round)[at];
+        const uint64_t need = m_needs[index];
+        std::unique_lock lock(m_mutex);
+        while (stopSignal() == 0 && !m_running.empty() && m_inUse + need > m_budget)
+            m_changed.wait_for(lock, StopPoll);
+        if (stopSignal() != 0)
+            return std::nullopt;
+        if (!m_running.empty()) {
+            m_shared[index] = true;
+            for (const size_t other : m_running)
+                m_shared[other] = true;
+        }
+        m_running.push_back(index);
+        m_inUse += need;
+        return std::make_pair(index, need);
     }
 
-    // Picture `index` is done: its outcome is counted or reported.
-    void finish(size_t index, const PictureOutcome &outcome)
+    // Picture `index` is done: its memory is free for the next, and its outcome is counted,
+    // reported, or kept to be tried again when memory ran short beside other pictures.
+    void finish(size_t index, uint64_t need, const PictureOutcome &outcome)
     {
+        bool again = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_inUse -= need;
+            m_running.erase(std::find(m_running.begin(), m_running.end(), index));
+            again = outcome.kind == PictureOutcome::Kind::Failed && !m_retrying && m_shared[index]
+                && isOutOfMemory(outcome.error);
+            if (again)
+                m_retry.push_back(index);
+            m_changed.notify_all();
+        }
         if (outcome.kind == PictureOutcome::Kind::Written) {
             advance(index, StepsPerPicture);
             ++m_written;
-        } else if (outcome.kind == PictureOutcome::Kind::Failed) {
+        } else if (outcome.kind == PictureOutcome::Kind::Failed && !again) {
             report(index, outcome.error);
         }
     }
@@ -264,6 +343,8 @@ private:
 
     const Arguments &m_args;
     const std::string &m_ascii;
+    uint64_t m_budget; // less the second heap, once threads are used
+    std::vector<uint64_t> m_needs; // each picture's estimate
 
     std::mutex m_barMutex; // holds the bar, the steps and standard error for one thread at a time
     ProgressBar m_bar;
@@ -273,6 +354,11 @@ private:
     std::mutex m_mutex; // holds the state of the round, from here to m_abandoned
     std::condition_variable m_changed; // a picture or a worker finished, or a stop came
     const std::vector<size_t> *m_round = nullptr; // the pictures of this round
+    bool m_retrying = false; // the round tries pictures again: their failures are final
+    std::vector<size_t> m_running; // the pictures being written
+    std::vector<bool> m_shared; // the picture ran while others did
+    std::vector<size_t> m_retry; // pictures that ran short of memory beside others
+    uint64_t m_inUse = 0; // the estimates of the pictures running
     size_t m_workers = 0; // worker threads still taking pictures
     size_t m_writing = 0; // pages being written
     bool m_abandoned = false;
@@ -300,7 +386,7 @@ int runBatch(const Arguments &args, const std::string &ascii)
     // From here on pages are being written somewhere: a signal stops them after a row, so each
     // one's temporary file is removed.
     stopAfterRows();
-    Batch batch(args, ascii);
+    Batch batch(args, ascii, batchMemoryBudget());
     {
         // A picture being drawn when a signal comes (a slow metafile, say) stops within its
         // next record rather than being drawn to its end first.

@@ -206,6 +206,29 @@ TEST_F(MemoryLimit, APatternBrushLargerThanTheMemoryIsReportedAsSuch)
     EXPECT_FALSE(QFile::exists(page()));
 }
 
+// A batch under a memory limit runs as many pictures at once as the memory holds, each of
+// which fits alone: all 26 pages are written (running one per core, the pictures took the
+// memory from each other and most failed).
+TEST_F(MemoryLimit, ABatchRunsAsManyPicturesAtOnceAsTheMemoryHolds)
+{
+    constexpr qint64 LimitMiB = 146; // ulimit -v 150000
+    const QByteArray png = uniformPng(2000, 2000, 8, 2, rowOf(3, 2000, "\x10\x20\x30"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("out")));
+    QStringList arguments { QStringLiteral("-q"), QStringLiteral("--output-dir"), path(QStringLiteral("out")) };
+    QStringList expected;
+    for (int i = 0; i < 26; ++i) {
+        const QString name = QStringLiteral("picture-%1").arg(i, 2, 10, QLatin1Char('0'));
+        writeFileContents(path(name + QStringLiteral(".png")), png);
+        arguments << path(name + QStringLiteral(".png"));
+        expected << name + QStringLiteral(".htm");
+    }
+    const CliRun run = runCliUnder(arguments, LimitMiB);
+    EXPECT_TRUE(run.normalExit);
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors, QString());
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
 // 16 bits a channel are scaled to 8 while decoding: the picture costs 1 GiB, as an 8-bit one
 // does, instead of 2 GiB in the reader's format plus 1 GiB for its copy.
 TEST_F(MemoryLimit, ASixteenBitPngAtThePixelLimitFitsWhereAnEightBitOneDoes)
