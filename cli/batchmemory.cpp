@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 namespace tessik::cli {
@@ -49,9 +50,18 @@ uint64_t roomUnder(int resource, uint64_t used)
     return used == Unlimited || used >= cap ? 0 : cap - used;
 }
 
-// The address space a thread's stack takes: the stack limit, as the system's threads use it.
+// The address space a thread's stack takes: the threads' default (set in main.cpp), or else the
+// stack limit, as the system's threads use it.
 uint64_t threadStackBytes()
 {
+    pthread_attr_t threads;
+    size_t stack = 0;
+    if (pthread_getattr_default_np(&threads) == 0) {
+        pthread_attr_getstacksize(&threads, &stack);
+        pthread_attr_destroy(&threads);
+    }
+    if (stack > 0)
+        return stack;
     rlimit limit = {};
     if (::getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 8 * MiB;

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <memory>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +38,8 @@ using cli::stoppedExitCode;
 namespace {
 
 enum ExitCode { Success = 0, FileError = 1, UsageError = 2 };
+
+constexpr size_t ThreadStackBytes = size_t { 2 } << 20;
 
 // The toolkit's own notes (a missing runtime folder, font fallbacks) mean nothing to a user of
 // the command line and would spoil --quiet; only its critical messages are kept.
@@ -207,6 +210,16 @@ int main(int argc, char *argv[])
     // under an address-space limit (ulimit -v) that, not the picture, would use up the room.
     // The threads allocate little, so two arenas serve them all.
     mallopt(M_ARENA_MAX, 2);
+    // Every thread's stack is reserved whole, at the size of the stack limit (8 MB as a rule):
+    // the toolkit's painting threads, one per core, and a batch's threads would reserve more
+    // address space for their stacks than the pictures take. None of them goes deep; 2 MB
+    // each is ample, the main thread keeps its own.
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) == 0) {
+        pthread_attr_setstacksize(&threads, ThreadStackBytes);
+        pthread_setattr_default_np(&threads);
+        pthread_attr_destroy(&threads);
+    }
     // Qt's GLib event loop, made for every thread Qt starts, aborts the program where memory
     // runs short (GLib does not report a failed allocation); the tool needs no GLib, and Qt's
     // own event loop fails as Qt does, by saying so.

@@ -229,6 +229,31 @@ TEST_F(MemoryLimit, ABatchRunsAsManyPicturesAtOnceAsTheMemoryHolds)
     EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
+// An SVG drawn at 999% under a memory limit: the toolkit paints large fills on threads of its
+// own, one per core, and when one of them could not be started (their stacks took the address
+// space) the drawing waited for it for ever. It ends now, with the page or the reason.
+TEST_F(MemoryLimit, AVectorPictureDrawnLargeEndsWithThePageOrTheReason)
+{
+    constexpr qint64 LimitMiB = 146; // ulimit -v 150000
+    const QString picture = path(QStringLiteral("square.svg"));
+    writeFileContents(picture,
+                      R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="400">)"
+                      R"(<rect width="400" height="400" fill="red"/></svg>)");
+    const CliResult r = runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("999"), QStringLiteral("-o"), page(), picture },
+        CliRunOptions().memoryLimit(LimitMiB * 1024).timeout(20000));
+    EXPECT_TRUE(r.normalExit);
+    if (r.exitCode != 0) {
+        EXPECT_EQ(r.exitCode, 1);
+        const QString error = QString::fromUtf8(r.err);
+        EXPECT_TRUE(error.contains(QLatin1String("not enough memory to write the page"))
+                    || error.contains(QLatin1String("more than this computer has memory for")))
+            << error.toStdString();
+    } else {
+        EXPECT_TRUE(QFile::exists(page()));
+    }
+}
+
 // 16 bits a channel are scaled to 8 while decoding: the picture costs 1 GiB, as an 8-bit one
 // does, instead of 2 GiB in the reader's format plus 1 GiB for its copy.
 TEST_F(MemoryLimit, ASixteenBitPngAtThePixelLimitFitsWhereAnEightBitOneDoes)
