@@ -85,8 +85,11 @@ public:
         for (size_t i = 0; i < all.size(); ++i)
             all[i] = i;
         m_needs.resize(all.size());
-        for (size_t i = 0; i < all.size(); ++i)
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (stopSignal() != 0)
+                return; // the headers of a long batch are not read on after a stop
             m_needs[i] = pictureMemoryNeed(m_args.pictures[i], m_args);
+        }
         runRound(all, threadsThatFit(threads), false);
         if (m_abandoned || stopSignal() != 0)
             return;
