@@ -24,6 +24,7 @@
 
 #include <csignal>
 #include <functional>
+#include <unistd.h>
 
 using namespace tessik;
 using test::control;
@@ -362,6 +363,22 @@ TEST_F(RunTest, GoOntoAReadOnlyPageReportsItAndKeepsThePage)
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
+// Whether this process has a file open in `folder`: the page being written there, named (a
+// hidden temporary file) or not (an O_TMPFILE, which the kernel shows as "folder/#inode").
+bool pageFileIsOpenIn(const QString &folder)
+{
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length
+            = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target);
+        if (length > 0 && QByteArrayView(target, length).startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
 {
     window.show();
@@ -374,7 +391,7 @@ TEST_F(RunTest, GoWhileThePagesFolderIsMovedAwayReportsItAndKeepsTheOldPage)
     bool moved = false;
     QTimer mover;
     QObject::connect(&mover, &QTimer::timeout, [&] {
-        if (window.running() && !moved && window.progress().position() > 5)
+        if (window.running() && !moved && pageFileIsOpenIn(page("out")))
             moved = QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved"));
     });
     mover.start(0);
