@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -375,18 +377,26 @@ TEST(PageFile, NamedPipeWithAReaderGetsThePageAndStaysAPipe)
     QByteArray received;
     // More than a pipe holds, so the writer must wait for the reader as it goes.
     const std::string page(1 << 20, 'p');
+    // Until the writer has opened the pipe, a read finds no writer and returns end of file; so
+    // the reader reads on until the writer is done with the pipe and the pipe is empty.
+    std::atomic<bool> writerDone = false;
     std::thread reading([&] {
-        ::fcntl(reader, F_SETFL, 0);
         char buffer[65536];
-        ssize_t n = 0;
-        while ((n = ::read(reader, buffer, sizeof buffer)) != 0) {
+        for (;;) {
+            const bool lastRound = writerDone;
+            const ssize_t n = ::read(reader, buffer, sizeof buffer);
             if (n > 0)
                 received.append(buffer, n);
-            else if (errno != EINTR && errno != EAGAIN)
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
                 break;
+            else if (lastRound)
+                break;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     const QString error = writeSmallPage(path, page);
+    writerDone = true;
     reading.join();
     ::close(reader);
     EXPECT_EQ(error, QString());
