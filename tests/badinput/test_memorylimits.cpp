@@ -7,6 +7,7 @@
 
 #include "clitesting.h"
 #include "emfwriter.h"
+#include "madepictures.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -134,7 +135,7 @@ TEST_F(MemoryLimit, AnAsciiTextOf64MBEndsEveryRunCleanly)
     const QString text = path(QStringLiteral("big.txt"));
     QByteArray line = QByteArray("0123456789abcdefghijklmnopqrstuvwxyz", 36).repeated(27) + '\n';
     writeFileContents(text, line.repeated((qint64(64) << 20) / line.size() - 1));
-    const QString picture = fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
+    const QString picture = madeBitmap();
     int outOfMemory = 0;
     for (const qint64 limit : { 250, 350, 450 }) {
         QFile::remove(page());

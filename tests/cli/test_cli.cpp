@@ -3,6 +3,7 @@
 
 #include "clitesting.h"
 #include "generationrun.h"
+#include "madepictures.h"
 #include "testsupport.h"
 #include "workingpicture.h"
 
@@ -26,6 +27,7 @@
 using tessik::test::CliResult;
 using tessik::test::CliRunOptions;
 using tessik::test::fileContents;
+using tessik::test::madePicture;
 using tessik::test::runCli;
 using tessik::test::writeFileContents;
 
@@ -190,7 +192,7 @@ TEST_P(CliStandardInput, PictureNamedDashGivesThePageOfTheFile)
 {
     const QString picture = QString::fromUtf8(GetParam()).startsWith(QLatin1String("picture."))
         ? path(QString::fromUtf8(GetParam()))
-        : tessik::test::fixture(QString::fromUtf8(GetParam()));
+        : madePicture(QString::fromUtf8(GetParam()));
     const CliResult fromFile = runCli({ "-q", "-o", "-", picture });
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     const CliResult fromInput = runCli({ "-q", "-o", "-", "-" }, CliRunOptions().standardInput(picture));
@@ -200,8 +202,7 @@ TEST_P(CliStandardInput, PictureNamedDashGivesThePageOfTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CliStandardInput,
-                         ::testing::Values("picture.png", "picture.bmp", "wmf/libwmf-text.wmf",
-                                           "ico/imagemagick-ImageMagick.ico", "bmp/bmpsuite-g-pal8rle.bmp"));
+                         ::testing::Values("picture.png", "picture.bmp", "text.wmf", "icon.ico", "small-rle.bmp"));
 
 TEST_F(Cli, StandardInputThatIsNoPictureIsNamedInTheMessage)
 {
@@ -264,7 +265,7 @@ TEST_F(Cli, MetafileIsDrawnAtTheCellSizeAsAtTheSameScale)
     // The page of -s 50, drawn from the records, and the page of --width and --height at the
     // size it has, also drawn from the records, are the same page. (A text metafile's own size
     // is measured with the installed fonts, so the size is read off the first page.)
-    const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
+    const QString metafile = tessik::test::madeTextMetafile();
     const CliResult scaled = runCli({ "-q", "-s", "50", "-o", "-", metafile });
     ASSERT_EQ(scaled.exitCode, 0) << scaled.err.toStdString();
     // Every row ends with a line break, and so does the page's head.
@@ -418,9 +419,9 @@ TEST_F(Cli, PictureFromAPipeGivesTheSamePage)
     EXPECT_EQ(process.readAllStandardOutput(), SmallPage);
 }
 
-TEST_F(Cli, RealBitmapFixtureBecomesOneLinePerRow)
+TEST_F(Cli, BitmapBecomesOneLinePerRow)
 {
-    const CliResult r = runCli({ "-o", "-", tessik::test::fixture("bmp/bmpsuite-g-pal8.bmp") });
+    const CliResult r = runCli({ "-o", "-", tessik::test::madeRunLengthBitmap() });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // 127 x 64 pixels: the head line with row 0, 63 more rows, the tail line.
     EXPECT_EQ(r.out.count("\r\n"), 65);
@@ -432,7 +433,7 @@ TEST_F(Cli, MetafileTextIsDrawnQuietlyWithoutADisplay)
     // The page the library writes for the metafile when fonts are at hand (this program has a
     // GUI application); the command-line tool must draw the same text, with no display and
     // no runtime folder, and say nothing with --quiet.
-    const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
+    const QString metafile = tessik::test::madeTextMetafile();
     tessik::inputs::WorkingPicture picture;
     ASSERT_EQ(picture.load(metafile), QString());
     const tessik::inputs::CanvasResult canvas = picture.canvas();

@@ -4,6 +4,7 @@
 
 #include "clitesting.h"
 #include "generationrun.h"
+#include "madepictures.h"
 #include "pseudoterminal.h"
 #include "testsupport.h"
 #include "workingpicture.h"
@@ -74,16 +75,16 @@ TEST_F(CliBatch, WritesOnePagePerPictureNamedAfterIt)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
     writeNoisePicture(path("first.bmp"), 30, 20, 1);
     writeNoisePicture(path("sub/second.photo.bmp"), 17, 41, 2);
-    const QString metafile = tessik::test::fixture("wmf/libwmf-text.wmf");
+    const QString metafile = tessik::test::madeTextMetafile();
     const CliResult r = runCli({ "-s", "50", "--title=Batch", "--output-dir", path("out"), path("first.bmp"),
                                  path("sub/second.photo.bmp"), metafile });
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, QStringLiteral("tessik-cli: wrote 3 pages into \"%1\"\n").arg(path("out")).toLocal8Bit());
-    EXPECT_EQ(pages(), (QStringList { "first.htm", "libwmf-text.htm", "second.photo.htm" }));
+    EXPECT_EQ(pages(), (QStringList { "first.htm", "second.photo.htm", "text.htm" }));
     EXPECT_PAGE_EQ(expectedPage(path("first.bmp")), fileContents(path("out/first.htm")).toStdString());
     EXPECT_PAGE_EQ(expectedPage(path("sub/second.photo.bmp")),
                    fileContents(path("out/second.photo.htm")).toStdString());
-    EXPECT_PAGE_EQ(expectedPage(metafile), fileContents(path("out/libwmf-text.htm")).toStdString());
+    EXPECT_PAGE_EQ(expectedPage(metafile), fileContents(path("out/text.htm")).toStdString());
 }
 
 TEST_F(CliBatch, ManyPicturesAtOnceEachGetTheirOwnPage)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "workingpicture.h"
 
+#include "madepictures.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -198,7 +199,7 @@ TEST(WorkingPicture, TakenCanvasEqualsTheBuiltOneAndDropsThePicture)
 {
     // An icon with transparent and half-transparent pixels: the in-place conversion must blend
     // onto white exactly as the copying one does.
-    const QString path = tessik::test::fixture(QStringLiteral("ico/imagers-bmp-32bpp-alpha.ico"));
+    const QString path = tessik::test::madeIcon();
     for (const QStringView scale : { u"100", u"37", u"250" }) {
         WorkingPicture picture;
         ASSERT_EQ(picture.load(path), QString());

@@ -311,9 +311,7 @@ const UnusableCase unusableCases[] = {
     { "RelativePath", [](QMimeData &d, const QString &) { d.setText(QStringLiteral("logo.bmp")); },
       [](const QString &) { return window::nothingToPasteMessage(); } },
     { "SeveralPaths",
-      [](QMimeData &d, const QString &) {
-          d.setText(smallPicture() + "\n" + test::fixture(QStringLiteral("bmp/pillow-hopper.bmp")));
-      },
+      [](QMimeData &d, const QString &) { d.setText(smallPicture() + "\n" + test::madeSquareBitmap()); },
       [](const QString &) { return window::onePictureAtATimeMessage(window::PictureOrigin::Clipboard); } },
     { "SeveralFileUrls",
       [](QMimeData &d, const QString &) {

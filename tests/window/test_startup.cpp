@@ -81,7 +81,7 @@ protected:
     QString readOut(const char *name) { return control<QLabel>(window, QString::fromLatin1(name))->text(); }
 };
 
-// A 1 x 1 GIF: the fixtures hold none.
+// A 1 x 1 GIF.
 QByteArray tinyGif()
 {
     return QByteArray::fromHex("47494638396101000100800000000000ffffff2c00000000010001000002024401003b");
@@ -101,14 +101,14 @@ TEST_F(StartupTest, OpensEveryPictureTypeTheDesktopEntryNames)
         QSize size; // empty: any size (a metafile's own size is its player's business)
     };
     const Case cases[] = {
-        { test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp")), { 127, 64 } },
-        { test::fixture(QStringLiteral("bmp/imagemagick-input.dib")), { 70, 46 } },
-        { test::fixture(QStringLiteral("bmp/bmpsuite-g-pal8rle.bmp")), { 127, 64 } },
-        { test::fixture(QStringLiteral("ico/pillow-hopper.ico")), { 16, 16 } },
-        { test::fixture(QStringLiteral("ico/pillow-deerstalker.cur")), { 32, 32 } },
-        { test::fixture(QStringLiteral("wmf/pillow-drawing.wmf")), {} },
-        { test::fixture(QStringLiteral("reference/bmpsuite/rgb24.png")), { 127, 64 } },
-        { test::fixture(QStringLiteral("reference/bmpsuite/rgb24.jpg")), { 127, 64 } },
+        { test::madeBitmap(), { 127, 64 } },
+        { test::madeDib(), { 70, 46 } },
+        { test::madeRunLengthBitmap(), { 127, 64 } },
+        { test::madeIcon(), { 16, 16 } },
+        { test::madeCursor(), { 32, 32 } },
+        { test::madeTextMetafile(), {} },
+        { test::madePng(), { 127, 64 } },
+        { test::madeJpeg(), { 127, 64 } },
         { gif, { 1, 1 } },
     };
     for (const Case &c : cases) {
@@ -131,7 +131,7 @@ TEST_F(StartupTest, OpensEveryPictureTypeTheDesktopEntryNames)
 
 TEST_F(StartupTest, OpensAPictureAsThePictureChooserDoes)
 {
-    const QString picture = test::fixture(QStringLiteral("bmp/pillow-hopper.bmp"));
+    const QString picture = test::madeSquareBitmap();
     window.openPicture(picture);
 
     test::ScriptedDesktop chooserDesktop;
@@ -155,9 +155,9 @@ TEST_F(StartupTest, UnreadablePictureGivesTheChoosersMessageAndChangesNothing)
     const QString missing = folder.filePath(QStringLiteral("gone.bmp"));
     const QString notAPicture = folder.filePath(QStringLiteral("words.png"));
     test::writeFileContents(notAPicture, "these are words, not a picture\n");
-    const QString bad = test::fixture(QStringLiteral("bmp/bmpsuite-b-badbitcount.bmp"));
+    const QString bad = test::madeBadBitmap();
 
-    const QString good = test::fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
+    const QString good = test::madeBitmap();
     window.openPicture(good);
     for (const QString &path : { missing, notAPicture, bad }) {
         SCOPED_TRACE(path.toStdString());

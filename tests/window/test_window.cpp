@@ -313,7 +313,7 @@ TEST_F(WindowTest, ScaleBoxTakesDigitsOnlyAndRescalesFromTheNaturalSize)
 
     // A second picture starts at its natural size.
     scale->setText(QStringLiteral("100"));
-    loadPicture(test::fixture(QStringLiteral("bmp/pillow-hopper.bmp")));
+    loadPicture(test::madeSquareBitmap());
     EXPECT_EQ(window.workingPicture().size(), QSize(128, 128));
     EXPECT_EQ(find<QLabel>("lblWt")->text(), QStringLiteral("128"));
 }
@@ -345,11 +345,11 @@ TEST_F(WindowTest, UndecodablePictureIsReportedAndChangesNothing)
 {
     loadPicture(smallPicture());
     box("txtScale")->setText(QStringLiteral("50"));
-    const QString bad = test::fixture(QStringLiteral("bmp/bmpsuite-b-badbitcount.bmp"));
+    const QString bad = test::madeBadBitmap();
     loadPicture(bad);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].title, QStringLiteral("Tessik - Error"));
-    EXPECT_TRUE(desktop.messages[0].text.contains(QStringLiteral("bmpsuite-b-badbitcount.bmp")))
+    EXPECT_TRUE(desktop.messages[0].text.contains(QStringLiteral("badbitcount.bmp")))
         << desktop.messages[0].text.toStdString();
     EXPECT_EQ(box("txtPicfile")->text(), smallPicture());
     EXPECT_EQ(box("txtScale")->text(), QStringLiteral("50"));
@@ -448,7 +448,7 @@ TEST_F(WindowTest, HtmlChooserSuggestsThePicturesName)
     window.cmdCd_Click(1);
     ASSERT_EQ(desktop.fileRequests.size(), 3u);
     EXPECT_TRUE(desktop.fileRequests[0].suggested.isEmpty()) << "no picture, no name";
-    EXPECT_EQ(desktop.fileRequests[2].suggested, QStringLiteral("bmpsuite-g-rgb24.htm"));
+    EXPECT_EQ(desktop.fileRequests[2].suggested, QStringLiteral("small.htm")); // for small.bmp
 }
 
 TEST_F(WindowTest, UnreadableAsciiFileIsReportedAndTheOldTextStays)

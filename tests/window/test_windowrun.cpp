@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -190,7 +191,7 @@ TEST_F(RunTest, PageHasTheSameBytesAsTheCommandLineTool)
 // one the command-line tool writes, which plays it on its only thread.
 TEST_F(RunTest, MetafileWithTextPageMatchesTheCommandLineTool)
 {
-    const QString metafile = test::fixture(QStringLiteral("wmf/libwmf-text.wmf"));
+    const QString metafile = test::madeTextMetafile();
     choose(0, metafile);
     choose(1, page("window.htm"));
     box("txtScale")->setText(QStringLiteral("40"));
@@ -304,7 +305,7 @@ TEST_F(RunTest, FailuresAreReportedAndWriteNothing)
     box("txtScale")->setText(QStringLiteral("1"));
     window.cmdGo_Click();
     ASSERT_EQ(desktop.messages.size(), 2u);
-    EXPECT_TRUE(desktop.messages[1].text.contains(QStringLiteral("bmpsuite-g-rgb24.bmp")))
+    EXPECT_TRUE(desktop.messages[1].text.contains(QFileInfo(smallPicture()).fileName()))
         << desktop.messages[1].text.toStdString();
     EXPECT_FALSE(QFile::exists(page("empty.htm")));
 

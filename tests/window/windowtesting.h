@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "documentopener.h"
 #include "frmMain.h"
+#include "madepictures.h"
 #include "testsupport.h"
 
 #include <QString>
@@ -116,13 +117,13 @@ template<typename T> T *control(const QWidget &window, const QString &name)
 // A 127 x 64 bitmap, the picture the window tests load.
 inline QString smallPicture()
 {
-    return fixture(QStringLiteral("bmp/bmpsuite-g-rgb24.bmp"));
+    return madeBitmap();
 }
 
 // 435 x 353 pixels: 353 rows, after each of which a watching test sees the window.
 inline QString largePicture()
 {
-    return fixture(QStringLiteral("bmp/imagers-V5_24_Bit.bmp"));
+    return madeLargeBitmap();
 }
 
 // Drags `data` onto `window` as a file manager or a web browser does: the enter, a move and

@@ -3,6 +3,7 @@
 // and a run short of memory ends with a message instead of hanging.
 
 #include "clitesting.h"
+#include "madepictures.h"
 #include "testsupport.h"
 #include "wmfwriter.h"
 
@@ -56,7 +57,7 @@ TEST(MetafileCli, RunShortOfMemoryEndsWithAMessage)
 {
     if (underAddressSanitizer())
         GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
-    const QString picture = fixture(QStringLiteral("wmf/libuemf-test_libuemf_ref.wmf"));
+    const QString picture = madeTextMetafile();
     // From too little to draw the picture, through enough to draw it but not to write its page
     // (and not to draw its text: the font system must not be left to fail), to enough.
     for (const int kilobytes : { 300000, 450000, 500000, 600000, 700000, 900000 }) {
