@@ -651,6 +651,7 @@ TEST(MissingFile, IsNamedInTheMessage)
 
 TEST(SamePicture, HeaderlessDibMatchesTheBitmapFile)
 {
+    TESSIK_SKIP_WITHOUT_FIXTURES();
     const DecodedPicture bitmap = decodePicture(fixture(QStringLiteral("bmp/imagemagick-input.bmp24")));
     const DecodedPicture dib = decodePicture(fixture(QStringLiteral("bmp/imagemagick-input.dib")));
     ASSERT_TRUE(bitmap.ok()) << text(bitmap.error);
@@ -675,6 +676,7 @@ double meanDifference(const QImage &a, const QImage &b)
 
 TEST(SamePicture, RunLengthBitmapWithPaddedRowsMatchesTheUncompressedOne)
 {
+    TESSIK_SKIP_WITHOUT_FIXTURES();
     // ImageMagick's run-length rows carry two pixels of padding each, which are dropped. The
     // file has a 256-colour dithered palette, so it is close to the 24-bit one, not equal
     // (rows shifted by one pixel would be about 12 apart).

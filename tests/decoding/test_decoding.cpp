@@ -153,7 +153,7 @@ bool near(int a, int b, int tolerance)
     return ::testing::AssertionFailure() << differing << " pixels differ, " << first.toStdString();
 }
 
-class ReferencePicture : public ::testing::TestWithParam<ReferenceCase>
+class ReferencePicture : public tessik::test::CorpusTestWithParam<ReferenceCase>
 {
 };
 
@@ -188,7 +188,9 @@ TEST_P(ReferencePicture, DecodesLikeOneOfItsReferences)
     ADD_FAILURE() << "matches none of the references:" << differences;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReferencePicture, ::testing::ValuesIn(referenceCases()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, ReferencePicture,
+                         ::testing::ValuesIn(tessik::test::casesOrPlaceholder(
+                             referenceCases(), { QString::fromLatin1(tessik::test::missingCorpusCase), {}, {} })),
                          [](const ::testing::TestParamInfo<ReferenceCase> &row) {
                              // A picture may be listed twice, with references from two sources.
                              return testName(QFileInfo(row.param.picture).fileName())
@@ -197,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReferencePicture, ::testing::ValuesIn(referen
 
 TEST(ReferenceMap, ListsTheBitmapsAndIcons)
 {
-    // Guards the table above against a missing or moved fixtures folder.
+    // Guards the table above against a moved or incomplete corpus.
+    TESSIK_SKIP_WITHOUT_FIXTURES();
     EXPECT_GE(referenceCases().size(), 120u);
 }
 
@@ -252,7 +255,7 @@ void PrintTo(const RefusalCase &c, std::ostream *out)
     *out << c.file.toStdString();
 }
 
-class RefusedFile : public ::testing::TestWithParam<RefusalCase>
+class RefusedFile : public tessik::test::CorpusTestWithParam<RefusalCase>
 {
 };
 
@@ -300,7 +303,7 @@ const std::vector<LenientCase> &lenientCases()
     return cases;
 }
 
-class LenientFile : public ::testing::TestWithParam<LenientCase>
+class LenientFile : public tessik::test::CorpusTestWithParam<LenientCase>
 {
 };
 
@@ -322,6 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, LenientFile, ::testing::ValuesIn(lenientCases
 
 TEST(RefusedFiles, CoverEveryBadBitmapWithoutAReference)
 {
+    TESSIK_SKIP_WITHOUT_FIXTURES();
     QSet<QString> referenced;
     for (const ReferenceCase &c : referenceCases())
         referenced.insert(c.picture);
@@ -352,7 +356,7 @@ QStringList everyBitmapAndIcon()
     return files;
 }
 
-class AnyFixture : public ::testing::TestWithParam<QString>
+class AnyFixture : public tessik::test::CorpusTestWithParam<QString>
 {
 };
 
@@ -371,9 +375,10 @@ TEST_P(AnyFixture, DecodesOrFailsCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, AnyFixture, ::testing::ValuesIn(everyBitmapAndIcon()),
-                         [](const ::testing::TestParamInfo<QString> &row) {
-                             return testName(QFileInfo(row.param).fileName());
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, AnyFixture,
+    ::testing::ValuesIn(tessik::test::casesOrPlaceholder(everyBitmapAndIcon(),
+                                                         QString::fromLatin1(tessik::test::missingCorpusCase))),
+    [](const ::testing::TestParamInfo<QString> &row) { return testName(QFileInfo(row.param).fileName()); });
 
 } // namespace

@@ -68,7 +68,7 @@ struct OtherEncoderCase
     const char *kind; // "webp", "animated-webp", "tiff", "multipage-tiff"
 };
 
-class OtherEncoder : public ::testing::TestWithParam<OtherEncoderCase>
+class OtherEncoder : public tessik::test::CorpusTestWithParam<OtherEncoderCase>
 {
 };
 

@@ -66,7 +66,7 @@ const FixtureCase fixtureCases[] = {
       { { { 1, 1 }, qRgb(255, 128, 0) }, { { 15, 30 }, white }, { { 71, 34 }, qRgb(255, 128, 0) } } },
 };
 
-class EmfFixture : public ::testing::TestWithParam<FixtureCase>
+class EmfFixture : public tessik::test::CorpusTestWithParam<FixtureCase>
 {
 };
 

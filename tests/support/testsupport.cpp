@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -28,6 +29,24 @@ QString fixturesDir()
 QString fixture(const QString &relativePath)
 {
     return fixturesDir() + QLatin1Char('/') + relativePath;
+}
+
+bool haveFixtures()
+{
+    return QFileInfo(fixturesDir()).isDir();
+}
+
+std::string missingFixturesReason()
+{
+    return "the picture corpus is not at " + fixturesDir().toStdString()
+        + ": set TESSIK_FIXTURES_DIR to its folder (scripts/get-fixtures.sh DIR fetches it)";
+}
+
+QStringList casesOrPlaceholder(QStringList cases, const QString &placeholder)
+{
+    if (cases.isEmpty())
+        cases << placeholder;
+    return cases;
 }
 
 QString testData(const QString &relativePath)

@@ -6,18 +6,51 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tessik::test {
 
-// The folder of the shared picture fixtures, and a file inside it.
+// The folder of the picture corpus (the real-world bitmaps, icons, metafiles and reference
+// pictures that stay outside the repository, set by TESSIK_FIXTURES_DIR), and a file inside it.
 QString fixturesDir();
 QString fixture(const QString &relativePath);
+
+// Whether the corpus folder is there, and the one line a test skips with when it is not.
+bool haveFixtures();
+std::string missingFixturesReason();
+
+// The cases of a suite whose cases are found in the corpus: `cases`, or while there are none
+// (the corpus is missing) the one case `placeholder`, so that the suite is still instantiated and
+// its one test shows as skipped. Such a suite's fixture derives from CorpusTestWithParam.
+template<typename T> std::vector<T> casesOrPlaceholder(std::vector<T> cases, T placeholder)
+{
+    if (cases.empty())
+        cases.push_back(std::move(placeholder));
+    return cases;
+}
+QStringList casesOrPlaceholder(QStringList cases, const QString &placeholder);
+// The name of the placeholder case: what its test name ends in.
+inline constexpr const char *missingCorpusCase = "no_corpus";
+
+// The fixture of a parameterized suite that reads the corpus: it skips, naming the setting, when
+// the corpus is missing. (A plain test starts with TESSIK_SKIP_WITHOUT_FIXTURES() instead.)
+template<typename T> class CorpusTestWithParam : public ::testing::TestWithParam<T>
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveFixtures())
+            GTEST_SKIP() << missingFixturesReason();
+    }
+};
 
 // Files kept with the tests (tests/data).
 QString testData(const QString &relativePath);
@@ -92,5 +125,10 @@ inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+
+// Skips the current test, naming the setting, when the picture corpus is missing.
+#define TESSIK_SKIP_WITHOUT_FIXTURES()                                                                                 \
+    if (!::tessik::test::haveFixtures())                                                                               \
+    GTEST_SKIP() << ::tessik::test::missingFixturesReason()
 
 #define EXPECT_PAGE_EQ(expected, actual) EXPECT_TRUE(::tessik::test::pageEquals((expected), (actual)))

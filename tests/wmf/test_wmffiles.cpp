@@ -36,7 +36,7 @@ QStringList metafileFixtures()
 } // namespace
 
 // Every metafile of the fixtures decodes to a picture that is not blank, of its natural size.
-class MetafileFixture : public ::testing::TestWithParam<QString>
+class MetafileFixture : public CorpusTestWithParam<QString>
 {
 };
 
@@ -56,11 +56,14 @@ TEST_P(MetafileFixture, DecodesToAPictureWithInk)
     EXPECT_GE(colours.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileFixture, ::testing::ValuesIn(metafileFixtures()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileFixture,
+                         ::testing::ValuesIn(casesOrPlaceholder(metafileFixtures(),
+                                                                QString::fromLatin1(missingCorpusCase))),
                          [](const auto &row) { return testName(row.param.toStdString()); });
 
 TEST(MetafileFixtures, AreAllThere)
 {
+    TESSIK_SKIP_WITHOUT_FIXTURES();
     EXPECT_EQ(metafileFixtures().size(), 27);
 }
 
@@ -70,7 +73,7 @@ struct SizeCase
     QSize natural;
 };
 
-class MetafileNaturalSize : public ::testing::TestWithParam<SizeCase>
+class MetafileNaturalSize : public CorpusTestWithParam<SizeCase>
 {
 };
 
@@ -102,12 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileNaturalSize,
 // Against the second opinion: both pictures over white, shrunk to 24 x 24 so that line widths,
 // fonts and the other player's 72 dots per inch do not count, differ by less than 35 per
 // channel on average (a picture drawn upside down or misplaced differs by 40 to 130).
-class MetafileLikeReference : public ::testing::TestWithParam<QString>
+class MetafileLikeReference : public CorpusTestWithParam<QString>
 {
 };
 
 TEST_P(MetafileLikeReference, LooksLikeTheOtherPlayersPicture)
 {
+    // scripts/get-fixtures.sh fetches what public repositories hold, and the other player's
+    // pictures are not among it.
+    if (GetParam() == QLatin1String(missingCorpusCase))
+        GTEST_SKIP() << "the corpus at " << fixturesDir().toStdString()
+                     << " has no pictures of the other player (reference/wmf-libwmf)";
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + GetParam()));
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
     ASSERT_NE(decoded.vector, nullptr);
@@ -147,12 +155,15 @@ QStringList referencedMetafiles()
     return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileLikeReference, ::testing::ValuesIn(referencedMetafiles()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileLikeReference,
+                         ::testing::ValuesIn(casesOrPlaceholder(referencedMetafiles(),
+                                                                QString::fromLatin1(missingCorpusCase))),
                          [](const auto &row) { return testName(row.param.toStdString()); });
 
 // Enhanced metafiles go to their own player (tests/emf), not this one, and are drawn.
 TEST(MetafileFixtures, EnhancedMetafilesAreDrawn)
 {
+    TESSIK_SKIP_WITHOUT_FIXTURES();
     const QStringList names = QDir(fixture(QStringLiteral("wmf"))).entryList({ QStringLiteral("*.emf") });
     ASSERT_EQ(names.size(), 3);
     for (const QString &name : names) {
