@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages Tessik needs to build and test, when any is missing.
+# Installs the Debian packages Tessik needs, when any is missing:
+#   scripts/install-deps.sh run    what `make run` needs: to build the programs and start the window
+#   scripts/install-deps.sh test   that and what `make test` needs: the test and benchmark
+#                                  libraries, the tools the tests run, the fuzzer and the
+#                                  package's checks
+#   scripts/install-deps.sh        the same as test: everything (CI, the package, the fuzzers)
 # As root, or with sudo that needs no password, it installs them itself; otherwise it prints
 # the one apt-get line to run and fails.
 set -euo pipefail
 
-packages=(
+run_packages=(
     make cmake g++ pkg-config
-    # make format and the format check of CI.
-    clang-format
     qt6-base-dev
     # What Qt's Gui package looks for when it is configured (else CMake says "Could NOT find XKB").
     libxkbcommon-dev
@@ -18,6 +21,10 @@ packages=(
     # Symbols of the metafiles' symbol fonts (Wingdings, Webdings...) drawn as their Unicode
     # characters.
     fonts-symbola
+)
+test_packages=(
+    # make format and the format check of CI.
+    clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
     # Other encoders and renderers the format tests compare with: cwebp and img2webp, ppm2tiff
     # and tiffcp, librsvg's rsvg-convert.
@@ -29,7 +36,18 @@ packages=(
     dpkg-dev file desktop-file-utils appstream lintian
     # The browser tests render pages in its headless mode.
     chromium
+    # scripts/get-fixtures.sh fetches the picture corpus with git, and its tests make repositories.
+    git
 )
+
+case "${1:-test}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: scripts/install-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
