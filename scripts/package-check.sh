@@ -72,11 +72,12 @@ installed_version=$(/usr/bin/tessik-cli --version)
 without_display() {
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"
 }
-fixtures=../shared/fixtures
-for picture in bmp/bmpsuite-g-rgb24.bmp wmf/libwmf-text.wmf; do
+# The bitmap of the README's examples, and a metafile of text made here.
+scripts/text-metafile.sh "$scratch/text.wmf"
+for picture in examples/logo.bmp "$scratch/text.wmf"; do
     page="$scratch/$(basename "$picture").htm"
     without_display /usr/bin/tessik-cli -q --title "Package check" \
-        --bg-color FFFFFF -o "$page" "$fixtures/$picture" || fail "the installed tessik-cli could not convert $picture"
+        --bg-color FFFFFF -o "$page" "$picture" || fail "the installed tessik-cli could not convert $picture"
     grep -q "<title>Package check</title>" "$page" || fail "the page of $picture has no title"
     [[ $(wc -c <"$page") -gt 1000 ]] || fail "the page of $picture is too small"
 done
@@ -86,11 +87,10 @@ cells_of_colour() {
     grep -o "<font color=\"#$2\">[^<]*" "$1" | sed 's/^<font color="#[0-9A-F]*">//' | tr -cd 'X' | wc -c \
         | awk '{ print int($1 / 2) }'
 }
-# The metafile's 21 lines of text are black on white (the last one on red): some thousands of
-# black cells when the fonts are there (how many depends on the fonts installed), none when
-# they are missing.
-text_cells=$(cells_of_colour "$scratch/libwmf-text.wmf.htm" 000000)
-[[ $text_cells -ge 1000 ]] || fail "the metafile's text was not drawn: $text_cells black cells on its page"
+# The metafile's 20 lines of text are black and nothing else is: many thousands of black cells
+# when the fonts are there (how many depends on the fonts installed), none when they are missing.
+text_cells=$(cells_of_colour "$scratch/text.wmf.htm" 000000)
+[[ $text_cells -ge 10000 ]] || fail "the metafile's text was not drawn: $text_cells black cells on its page"
 echo "package-check: the metafile's text is drawn ($text_cells black cells)"
 
 # The README's examples of the command line, as written there but with the installed program,
