@@ -2,19 +2,15 @@
 #include "pagefile.h"
 
 #include "filereading.h"
+#include "pagerelease.h"
 
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <cerrno>
-#include <iterator>
-#include <mutex>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tessik::platform {
@@ -72,38 +68,6 @@ QByteArray temporaryName(const QByteArray &page)
     if (page.size() == 1)
         return randomText(1);
     return '.' + randomText(page.size() - 1);
-}
-
-// Closes `fd`, the last hold on a file that has lost its name, in a process of its own that
-// may outlive this one: freeing the space of a page of hundreds of megabytes takes the file
-// system a good part of the time it took to write it, and nobody needs to wait for it. Whatever
-// happens to that process, the system frees the file when it ends (or, after a power cut, when
-// the disk is next mounted); where no process can be made, the file is freed here.
-void releaseAfterwards(int fd)
-{
-    // Helpers that have ended are collected; a program that ends first leaves them to the system.
-    static std::mutex mutex;
-    const std::lock_guard lock(mutex);
-    static pid_t helpers[8] = {};
-    for (pid_t &helper : helpers) {
-        if (helper > 0 && ::waitpid(helper, nullptr, WNOHANG) == helper)
-            helper = 0;
-    }
-    pid_t *free = std::find(std::begin(helpers), std::end(helpers), 0);
-    const pid_t helper = free == std::end(helpers) ? -1 : ::fork();
-    if (helper == 0) {
-        // Only what is safe after fork() in a program with threads. Named so that a benchmark
-        // can wait for it (bench/compare.sh).
-        ::prctl(PR_SET_NAME, "tessik-free", 0, 0, 0);
-        if (fd > 0)
-            ::close_range(0, static_cast<unsigned>(fd) - 1, 0);
-        ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
-        ::close(fd);
-        ::_exit(0);
-    }
-    if (helper > 0)
-        *free = helper;
-    ::close(fd);
 }
 
 // Whether reserving space ahead (PageFile::reserveAhead()) makes writing faster on the file's
