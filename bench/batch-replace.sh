@@ -9,13 +9,15 @@
 # TESSIK_BATCH_BASE=<another tessik-cli> adds its replacing batch ("base-replace") for a
 # before-and-after comparison. Runs are interleaved, so a machine busy with other work slows
 # every contender alike; the script prints each one's median and range of wall-clock times.
-# Needs ImageMagick for the pictures.
+# The pictures are made by tessik-make-jpegs (bench/make_jpegs.cpp) of the dev build, or the one
+# TESSIK_MAKE_JPEGS names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${1:-5}
 count=${2:-1000}
 cli=$(realpath "${TESSIK_CLI:-build-release/bin/tessik-cli}")
+make_jpegs=$(realpath "${TESSIK_MAKE_JPEGS:-build/bin/tessik-make-jpegs}")
 base=${TESSIK_BATCH_BASE:+$(realpath "$TESSIK_BATCH_BASE")}
 jobs=$(nproc)
 
@@ -23,11 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 mkdir pictures
-# Ten different small photos-like pictures, copied to make up the count.
-for i in $(seq 0 9); do
-    convert -size 160x120 -seed "$i" plasma:fractal -quality 90 "pictures/p$i.jpg"
-done
-for i in $(seq 10 $((count - 1))); do cp "pictures/p$((i % 10)).jpg" "pictures/p$i.jpg"; done
+"$make_jpegs" pictures "$count"
 ls pictures/*.jpg >list
 
 # A page this program replaced is freed by a helper process ("tessik-free") that may outlive
