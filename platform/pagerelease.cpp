@@ -3,8 +3,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -16,27 +21,22 @@ namespace tessik::platform {
 
 namespace {
 
+// The helper finds its end of the socket here, named in its environment.
+constexpr int HelperDescriptor = 3;
+constexpr char HelperVariable[] = "TESSIK_PAGE_RELEASE_HELPER";
+
 // Descriptors the helper holds at once; past this the socket backs up and pages are freed by
-// the program itself. Static, so the helper needs no memory of its own after fork().
+// the program itself.
 constexpr int MaxHeld = 4096;
 int held[MaxHeld];
 
 // The helper's loop: takes descriptors as fast as they come, so this program never waits on the
 // socket, and closes them one by one while none are waiting. Ends once every descriptor it was
-// given is closed and this program has closed its end. Only calls that are safe after fork() in
-// a program with threads.
+// given is closed and this program has closed its end.
 [[noreturn]] void helperLoop(int socket)
 {
-    // Named so that a benchmark can wait for it (bench/compare.sh). The program's signal
-    // handlers are not its own: a signal ends it, and the system frees what it held.
+    // Named so that a benchmark can wait for it (bench/compare.sh).
     ::prctl(PR_SET_NAME, "tessik-free", 0, 0, 0);
-    struct sigaction plain = {};
-    plain.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal)
-        ::sigaction(signal, &plain, nullptr);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     struct rlimit limit = {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         limit.rlim_cur = limit.rlim_max;
@@ -80,26 +80,58 @@ int held[MaxHeld];
 // had (it could not be started, or it ended).
 int helperSocket = -1;
 
+// The helper is this program again, told by its environment to do nothing else: started
+// afresh rather than forked, so it neither copies this process's page tables (fork() in a
+// program with many threads and much memory is slow) nor keeps this process's memory from being
+// freed while it lives.
 int startHelper()
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return -2;
-    const pid_t helper = ::fork();
-    if (helper == 0) {
-        const unsigned keep = static_cast<unsigned>(ends[1]);
-        if (keep > 0)
-            ::close_range(0, keep - 1, 0);
-        ::close_range(keep + 1, ~0U, 0);
-        helperLoop(ends[1]);
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, HelperVariable, sizeof HelperVariable - 1) != 0
+            || (*variable)[sizeof HelperVariable - 1] != '=')
+            environment.push_back(*variable);
     }
+    std::string marker = std::string(HelperVariable) + '=' + std::to_string(HelperDescriptor);
+    environment.push_back(marker.data());
+    environment.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], HelperDescriptor);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, HelperDescriptor + 1);
+    sigset_t signals;
+    ::sigemptyset(&signals);
+    ::posix_spawnattr_setsigmask(&attributes, &signals);
+    ::sigfillset(&signals);
+    ::posix_spawnattr_setsigdefault(&attributes, &signals);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char name[] = "tessik-free";
+    char *arguments[] = { name, nullptr };
+    pid_t helper = 0;
+    const int error = ::posix_spawn(&helper, "/proc/self/exe", &actions, &attributes, arguments, environment.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
     ::close(ends[1]);
-    if (helper < 0) {
+    if (error != 0) {
         ::close(ends[0]);
         return -2;
     }
     // The helper is not waited for: once this program ends the system collects it.
     return ends[0];
+}
+
+// A program started as the helper is only that, before anything else of it runs.
+__attribute__((constructor)) void becomeTheHelper()
+{
+    const char *value = ::getenv(HelperVariable);
+    if (value != nullptr && value == std::to_string(HelperDescriptor))
+        helperLoop(HelperDescriptor);
 }
 
 // Hands `fd` to the helper without waiting; false where it could not be.
