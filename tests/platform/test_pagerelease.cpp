@@ -26,21 +26,19 @@ using tessik::test::writeFileContents;
 
 namespace {
 
-// This process's children that free old pages.
+// This process's children that free old pages, known by the name they are started under.
 int helpersOfThisProcess()
 {
     int count = 0;
-    const QString self = QString::number(::getpid());
+    const std::string parent = "PPid:\t" + std::to_string(::getpid());
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        std::ifstream status(QStringLiteral("/proc/%1/status").arg(pid).toStdString());
-        std::string line;
-        bool helper = false;
+        const QString process = QStringLiteral("/proc/") + pid;
+        std::ifstream status((process + "/status").toStdString());
         bool ours = false;
-        while (std::getline(status, line)) {
-            helper |= line == "Name:\ttessik-free";
-            ours |= line == "PPid:\t" + self.toStdString();
-        }
-        count += helper && ours ? 1 : 0;
+        for (std::string line; std::getline(status, line);)
+            ours |= line == parent;
+        if (ours && fileContents(process + "/cmdline") == QByteArray("tessik-free", 12))
+            ++count;
     }
     return count;
 }
