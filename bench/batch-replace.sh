@@ -32,7 +32,7 @@ ls pictures/*.jpg >list
 # it; the next contender starts once it is done, so none is slowed down by the one before.
 settle() {
     local tries=0
-    while pgrep -r D,R,S -x tessik-free >/dev/null && ((tries++ < 3000)); do sleep 0.01; done
+    while pgrep -r D,R,S -x -f tessik-free >/dev/null && ((tries++ < 3000)); do sleep 0.01; done
 }
 
 # time_run NAME COMMAND...: appends the seconds COMMAND took to NAME.times.

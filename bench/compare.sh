@@ -57,7 +57,7 @@ convert -size "${width}x${height}" xc:white +antialias \
 # waiting to be collected does not count), so none is slowed down by the one before.
 settle() {
     local tries=0
-    while pgrep -r D,R,S -x tessik-free >/dev/null && ((tries++ < 500)); do sleep 0.01; done
+    while pgrep -r D,R,S -x -f tessik-free >/dev/null && ((tries++ < 500)); do sleep 0.01; done
 }
 
 # time_run NAME COMMAND...: appends "seconds peak_kilobytes" to NAME.times.
