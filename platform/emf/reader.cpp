@@ -114,6 +114,29 @@ qint64 emfPlusRecordsIn(const ByteReader &r)
     return n;
 }
 
+// How many of the header's two extensions it has. A header only has an extension when it is long
+// enough for it and the description and pixel format it points to begin after it: some writers
+// put the description straight after the base header, where the extensions would be, and
+// reading it as the reference device's micrometres would shrink the picture to nothing.
+int extensionsIn(const ByteReader &file, quint32 headerSize)
+{
+    const quint32 descriptionLength = file.u32le(header::descriptionLength);
+    const quint32 descriptionOffset = file.u32le(header::descriptionOffset);
+    const auto dataAfter = [&](quint32 end, quint32 length, quint32 offset) { return length == 0 || offset >= end; };
+    if (headerSize < header::firstExtensionEnd
+        || !dataAfter(header::firstExtensionEnd, descriptionLength, descriptionOffset))
+        return 0;
+    const quint32 pixelFormatSize = file.u32le(header::pixelFormatSize);
+    const quint32 pixelFormatOffset = file.u32le(header::pixelFormatOffset);
+    if (!dataAfter(header::firstExtensionEnd, pixelFormatSize, pixelFormatOffset))
+        return 0;
+    if (headerSize < header::secondExtensionEnd
+        || !dataAfter(header::secondExtensionEnd, descriptionLength, descriptionOffset)
+        || !dataAfter(header::secondExtensionEnd, pixelFormatSize, pixelFormatOffset))
+        return 1;
+    return 2;
+}
+
 } // namespace
 
 bool looksLikeEmf(QByteArrayView bytes)
@@ -145,7 +168,7 @@ struct EmfReader
         h.device = QSize(file.i32le(header::device), file.i32le(header::device + 4));
         h.millimeters = QSizeF(file.i32le(header::millimeters), file.i32le(header::millimeters + 4));
         h.handles = file.u16le(header::handles);
-        if (headerSize >= header::withMicrometers) {
+        if (extensionsIn(file, headerSize) >= 2) {
             const QSizeF micrometers(file.i32le(header::micrometers), file.i32le(header::micrometers + 4));
             if (micrometers.width() > 0 && micrometers.height() > 0)
                 h.millimeters = micrometers / 1000.0;

@@ -145,11 +145,16 @@ inline constexpr int version = 44;
 inline constexpr int bytes = 48;
 inline constexpr int records = 52;
 inline constexpr int handles = 56; // u16
+inline constexpr int descriptionLength = 60; // u32, UTF-16 code units
+inline constexpr int descriptionOffset = 64; // u32, from the start of the record
 inline constexpr int device = 72; // SIZEL, pixels of the reference device
 inline constexpr int millimeters = 80; // SIZEL, the reference device in mm
 inline constexpr int baseSize = 88; // the header without its extensions
-inline constexpr int micrometers = 100; // SIZEL, in the second extension (header of 108 bytes or more)
-inline constexpr int withMicrometers = 108;
+inline constexpr int pixelFormatSize = 88; // u32, in the first extension
+inline constexpr int pixelFormatOffset = 92; // u32
+inline constexpr int firstExtensionEnd = 100; // after the pixel format and the OpenGL flag
+inline constexpr int micrometers = 100; // SIZEL, in the second extension
+inline constexpr int secondExtensionEnd = 108;
 } // namespace header
 
 inline constexpr quint32 signature = 0x464D4520; // " EMF" read as a little-endian word

@@ -457,9 +457,17 @@ EmfWriter &EmfWriter::emfPlusComment(int count)
 
 QByteArray EmfWriter::fileWithoutEnd() const
 {
+    QByteArray text;
+    for (const QChar c : m_description)
+        put16(text, c.unicode());
+    while (text.size() % 4 != 0)
+        text.append('\0');
+    const bool extensions = !m_descriptionInPlaceOfExtensions;
+    const quint32 descriptionAt = extensions ? 108 : 88;
+    const quint32 headerSize = descriptionAt + quint32(text.size());
     QByteArray out;
     put32(out, 1);
-    put32(out, 108);
+    put32(out, headerSize);
     // The bounds in pixels of the reference device: the frame at the device's resolution.
     const double kx = m_mmW > 0 ? double(m_devW) / (m_mmW * 100.0) : 0;
     const double ky = m_mmH > 0 ? double(m_devH) / (m_mmH * 100.0) : 0;
@@ -469,22 +477,25 @@ QByteArray EmfWriter::fileWithoutEnd() const
     putRect(out, m_frame);
     put32(out, 0x464D4520);
     put32(out, 0x10000);
-    put32(out, quint32(108 + m_records.size() + 20));
+    put32(out, quint32(headerSize + m_records.size() + 20));
     put32(out, quint32(m_count + 2));
     put16(out, 64); // handles
     put16(out, 0);
-    put32(out, 0); // description
-    put32(out, 0);
+    put32(out, quint32(m_description.size())); // description
+    put32(out, m_description.isEmpty() ? 0 : descriptionAt);
     put32(out, 0); // palette entries
     put32(out, quint32(m_devW));
     put32(out, quint32(m_devH));
     put32(out, quint32(m_mmW));
     put32(out, quint32(m_mmH));
-    put32(out, 0); // pixel format
-    put32(out, 0);
-    put32(out, 0); // OpenGL
-    put32(out, quint32(m_mmW * 1000));
-    put32(out, quint32(m_mmH * 1000));
+    if (extensions) {
+        put32(out, 0); // pixel format
+        put32(out, 0);
+        put32(out, 0); // OpenGL
+        put32(out, quint32(m_mmW * 1000));
+        put32(out, quint32(m_mmH * 1000));
+    }
+    out.append(text);
     out.append(m_records);
     return out;
 }

@@ -38,6 +38,14 @@ public:
         return *this;
     }
     EmfWriter &device(int widthPixels, int heightPixels, int widthMm, int heightMm);
+    // A description in the header, after its extensions or, as some writers put it, straight
+    // after the base header of 88 bytes in place of them (then the header has no extensions).
+    EmfWriter &description(const QString &text, bool inPlaceOfExtensions = false)
+    {
+        m_description = text;
+        m_descriptionInPlaceOfExtensions = inPlaceOfExtensions;
+        return *this;
+    }
 
     // The records named as the GDI calls that write them.
     EmfWriter &setMapMode(int mode) { return record(17, { mode }); }
@@ -124,6 +132,8 @@ private:
     int m_count = 0;
     QRect m_frame;
     int m_devW = 9600, m_devH = 9600, m_mmW = 2540, m_mmH = 2540;
+    QString m_description;
+    bool m_descriptionInPlaceOfExtensions = false;
 };
 
 // A 40-byte BITMAPINFOHEADER and 32-bit top-down pixels (BGRA) for `pixels`.

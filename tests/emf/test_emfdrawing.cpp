@@ -358,6 +358,16 @@ std::vector<DrawCase> drawCases()
         { "SetPixel",
           [] { return EmfWriter().setPixel(5, 6, blue).file(); },
           { { { 5, 6 }, blue }, { { 6, 6 }, white } } },
+        // a header of 116 bytes whose description begins at byte 88, where the extensions
+        // would be: it has none, and its text is not the reference device's size
+        { "HeaderWithItsDescriptionInPlaceOfTheExtensions",
+          [] {
+              return filledWith(red).description(QStringLiteral("Adobe Illustr"), true).rectangle(8, 8, 40, 40).file();
+          },
+          { { { 9, 9 }, red }, { { 38, 38 }, red }, { { 44, 44 }, white } } },
+        { "HeaderWithItsDescriptionAfterTheExtensions",
+          [] { return filledWith(red).description(QStringLiteral("Adobe Illustr")).rectangle(8, 8, 40, 40).file(); },
+          { { { 9, 9 }, red }, { { 38, 38 }, red }, { { 44, 44 }, white } } },
         // an EMF+ comment in front: skipped; the plain records beside it are drawn
         { "BesideEmfPlusRecords",
           [] { return filledWith(red).emfPlusComment(4).rectangle(0, 0, 48, 48).emfPlusComment(1).file(); },
