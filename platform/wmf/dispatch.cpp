@@ -517,7 +517,9 @@ void playBlit(const Record &r)
         const Dib dib = decodePackedDib(p.fromByte(w * 2), false, nullptr);
         if (!e.spend(pixels(dib.image)))
             return;
-        e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, dib.image, dib.bottomUp);
+        // The bitmap stands for a memory device context's, whose coordinates run from the top
+        // row as displayed whichever way the DIB stores its rows.
+        e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, dib.image, false);
     } else {
         const QImage image = decodeBitmap16(p.fromByte(w * 2), e.dc().textColor, e.dc().bkColor);
         if (!e.spend(pixels(image)))

@@ -643,6 +643,78 @@ TEST(Bitmaps, SourceAndThenSourcePaintMakeATransparentMask)
     EXPECT_EQ(at(image, 75, 50), red);
 }
 
+namespace {
+
+// A packed bottom-up DIB of 1 bit (colour table black, white) or 24 bits, from its rows as
+// displayed, top row first; a 1-bit DIB's pixels are black or white.
+QByteArray bottomUpDib(int bits, const QList<QList<QRgb>> &rows)
+{
+    QByteArray d;
+    const int width = int(rows.first().size()), height = int(rows.size());
+    for (const quint32 v : { 40u, quint32(width), quint32(height) })
+        put32(d, v);
+    put16(d, 1);
+    put16(d, quint32(bits));
+    for (int i = 0; i < 6; ++i)
+        put32(d, 0);
+    if (bits == 1)
+        d.append(QByteArray::fromHex("00000000ffffff00"));
+    const int stride = (width * bits + 31) / 32 * 4;
+    for (int y = height - 1; y >= 0; --y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = rows[y][x];
+            if (bits == 1 && c == white) {
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+            } else if (bits == 24) {
+                const char bgr[3] = { char(qBlue(c)), char(qGreen(c)), char(qRed(c)) };
+                row.replace(x * 3, 3, QByteArray(bgr, 3));
+            }
+        }
+        d.append(row);
+    }
+    return d;
+}
+
+QList<QList<QRgb>> halves(int width, int height, QRgb left, QRgb right)
+{
+    QList<QRgb> row;
+    for (int x = 0; x < width; ++x)
+        row << (x < width / 2 ? left : right);
+    return QList<QList<QRgb>>(height, row);
+}
+
+// DIBSTRETCHBLT of the source rectangle (0, 0, sw, sh) of `dib` over the logical box (0, 0, w, h).
+WmfWriter &dibStretchBlt(WmfWriter &w, quint32 rop, int sw, int sh, int width, int height, const QByteArray &dib)
+{
+    QByteArray p;
+    put32(p, rop);
+    for (const int v : { sh, sw, 0, 0, height, width, 0, 0 })
+        put16(p, quint32(v) & 0xFFFF);
+    return w.recordBytes(0x0B41, p + dib);
+}
+
+} // namespace
+
+TEST(Bitmaps, IconMaskTakesTheTopHalfOfItsBitmapAsDisplayed)
+{
+    // An icon as word processors write it: SRCAND with a 1-bit bitmap twice the blit's height
+    // whose top half as displayed is the mask (black under the icon on the left, white around
+    // it on the right) and whose bottom half is black, then SRCINVERT with the icon's colours.
+    // A blit's source rectangle is counted from the top of the bitmap as displayed, even for a
+    // bottom-up DIB, so the bottom half never shows.
+    QList<QList<QRgb>> mask = halves(8, 8, black, white);
+    mask += halves(8, 8, black, black);
+    WmfWriter w;
+    dibStretchBlt(w, 0x008800C6, 8, 8, 32, 32, bottomUpDib(1, mask));
+    dibStretchBlt(w, 0x00660046, 8, 8, 32, 32, bottomUpDib(24, halves(8, 8, blue, black)));
+    const QImage image = render(w.placeable(0, 0, 32, 32, 96));
+    for (const int y : { 2, 16, 29 }) {
+        EXPECT_EQ(at(image, 6, y), blue) << y;
+        EXPECT_EQ(at(image, 26, y), white) << y;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Damaged and hostile files
 
