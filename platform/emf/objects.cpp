@@ -153,14 +153,15 @@ bool Playback::createBrushFromDib(const Record &r, bool mono)
         return true;
     }
     const quint32 usage = r.u32le(12);
-    wmf::Dib dib = dibAt(r, 16, usage);
+    wmf::Dib dib = dibAt(r, 16, usage, mono);
     // Counted before the work is paid for: when the budget runs out the drawing ends anyway.
     if (!dib.image.isNull() && m_engine.holdPattern(dib.image)
         && m_engine.spend(double(dib.image.width()) * dib.image.height())) {
         b.pattern = dib.image.convertToFormat(QImage::Format_RGB32);
         if (b.pattern.isNull())
             throw std::bad_alloc();
-        // A monochrome brush takes the text colour for its 0 bits, the background for its 1s.
+        // A monochrome brush takes the text colour of the moment for its 0 bits and the
+        // background colour for its 1s, whatever colours its bitmap's table gives.
         b.monoPattern = mono;
     } else {
         // A pattern that cannot be used is drawn in grey, a stand-in that keeps the shape.

@@ -66,7 +66,9 @@ private:
     bool playRegion(quint32 type, const Record &r);
     bool gradientFill(const Record &r);
     // The packed DIB of a record: its header at offBmi (cbBmi bytes) and bits at offBits.
-    wmf::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage) const;
+    // With `bitsOnly`, a 1-bit DIB is read as its bits alone, black for 0 and white for 1,
+    // whatever colour table it has or lacks (as monochrome brushes are).
+    wmf::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly = false) const;
     bool regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRect> &rects) const;
 
     bool skipRecord()

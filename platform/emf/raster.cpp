@@ -43,14 +43,25 @@ QImage alphaDib(const QByteArray &dib)
 
 } // namespace
 
-wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage) const
+wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly) const
 {
     const quint32 bmiAt = r.u32le(offsetField), bmiSize = r.u32le(offsetField + 4);
     const quint32 bitsAt = r.u32le(offsetField + 8), bitsSize = r.u32le(offsetField + 12);
     if (bmiSize == 0 || !r.has(bmiAt, bmiSize) || !r.has(bitsAt, bitsSize))
         return {};
     QByteArray packed;
-    packed.reserve(qsizetype(bmiSize) + bitsSize);
+    packed.reserve(qsizetype(bmiSize) + 8 + bitsSize);
+    const quint32 headerSize = r.u32le(bmiAt);
+    const bool oneBit = headerSize >= 40 && headerSize <= bmiSize && r.u16le(bmiAt + 14) == 1;
+    if (oneBit && (bitsOnly || usage == quint32(wmf::dibPalIndices))) {
+        // The header alone, then a table of black and white in place of whatever followed it:
+        // without a table (DIB_PAL_INDICES) the bits themselves are what counts.
+        packed.append(reinterpret_cast<const char *>(r.at(bmiAt)), headerSize);
+        packed.replace(32, 4, QByteArray("\2\0\0\0", 4)); // two colours used
+        packed.append(QByteArray("\0\0\0\0\xff\xff\xff\0", 8));
+        packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
+        return wmf::decodePackedDib(packed, false, nullptr);
+    }
     packed.append(reinterpret_cast<const char *>(r.at(bmiAt)), bmiSize);
     packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
     return wmf::decodePackedDib(packed, usage == quint32(wmf::dibPalColors), m_engine.selectedPalette());

@@ -167,6 +167,7 @@ inline constexpr int ditheredBkColor = 11;
 // Colour usage of DIBs: the colour table holds colours, or indices into the selected palette.
 inline constexpr int dibRgbColors = 0;
 inline constexpr int dibPalColors = 1;
+inline constexpr int dibPalIndices = 2; // no colour table: the bits index the device's palette
 
 // Binary raster operations of pens and brushes (SetROP2): how the drawn colour P meets the
 // destination D.

@@ -164,6 +164,30 @@ EmfWriter &EmfWriter::createDibPatternBrush(int index, int width, int height, co
     return recordBytes(94, p);
 }
 
+EmfWriter &EmfWriter::createMonoBrush(int index, int width, const QList<quint8> &rows)
+{
+    QByteArray bits;
+    for (const quint8 row : rows) {
+        bits.append(char(row));
+        bits.append(QByteArray(3, '\0'));
+    }
+    QByteArray p;
+    put32(p, quint32(index));
+    put32(p, 2); // DIB_PAL_INDICES
+    put32(p, 32); // offBmi: after the 32-byte fixed part
+    put32(p, 40);
+    put32(p, 72); // offBits
+    put32(p, quint32(bits.size()));
+    for (const quint32 v : { 40u, quint32(width), quint32(-qint32(rows.size())) })
+        put32(p, v);
+    put16(p, 1);
+    put16(p, 1);
+    for (int i = 0; i < 6; ++i)
+        put32(p, 0);
+    p.append(bits);
+    return recordBytes(93, p);
+}
+
 EmfWriter &EmfWriter::createFont(int index, int height, const QString &face, int weight, int escapement)
 {
     QByteArray p;

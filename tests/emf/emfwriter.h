@@ -58,6 +58,9 @@ public:
     EmfWriter &createBrush(int index, int style, QRgb color, int hatch = 0);
     // A DIB pattern brush of a 32-bit top-down bitmap, its pixels row by row.
     EmfWriter &createDibPatternBrush(int index, int width, int height, const QList<QRgb> &pixels);
+    // CREATEMONOBRUSH of a 1-bit bitmap, its rows top-down as bits (the high bit leftmost), with
+    // no colour table (DIB_PAL_INDICES), as writers put it.
+    EmfWriter &createMonoBrush(int index, int width, const QList<quint8> &rows);
     EmfWriter &createFont(int index, int height, const QString &face, int weight = 400, int escapement = 0);
     EmfWriter &createPalette(int index, const QList<QRgb> &colors);
     EmfWriter &selectObject(quint32 index) { return record(37, { index }); }

@@ -358,6 +358,20 @@ std::vector<DrawCase> drawCases()
         { "SetPixel",
           [] { return EmfWriter().setPixel(5, 6, blue).file(); },
           { { { 5, 6 }, blue }, { { 6, 6 }, white } } },
+        // a monochrome brush without a colour table: its 0 bits in the text colour and its 1
+        // bits in the background colour at the time of drawing, not those when it was made
+        { "MonoBrushTakesTheTextAndBackgroundColours",
+          [] {
+              EmfWriter w = filledWith(red);
+              w.createMonoBrush(3, 8, { 0xF0, 0xF0, 0xF0, 0xF0, 0xFF, 0xFF, 0x00, 0x00 }).selectObject(3);
+              return w.setTextColor(green).setBkColor(blue).rectangle(0, 0, 49, 49).file();
+          },
+          { { { 1, 1 }, blue },
+            { { 6, 1 }, green },
+            { { 9, 9 }, blue },
+            { { 14, 9 }, green },
+            { { 6, 13 }, blue },
+            { { 2, 15 }, green } } },
         // a header of 116 bytes whose description begins at byte 88, where the extensions
         // would be: it has none, and its text is not the reference device's size
         { "HeaderWithItsDescriptionInPlaceOfTheExtensions",
