@@ -65,8 +65,26 @@ QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one)
     return image;
 }
 
+namespace {
+
+// The palette a device context starts with: the twenty static colours of the system palette.
+const std::vector<QRgb> &defaultPalette()
+{
+    static const std::vector<QRgb> colors = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),     qRgb(128, 128, 0),   qRgb(0, 0, 128),
+        qRgb(128, 0, 128),   qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(192, 220, 192), qRgb(166, 202, 240),
+        qRgb(255, 251, 240), qRgb(160, 160, 164), qRgb(128, 128, 128), qRgb(255, 0, 0),     qRgb(0, 255, 0),
+        qRgb(255, 255, 0),   qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),   qRgb(255, 255, 255),
+    };
+    return colors;
+}
+
+} // namespace
+
 Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QRgb> *palette)
 {
+    if (!palette)
+        palette = &defaultPalette();
     Dib result;
     const ByteReader r(dib);
     if (!r.has(0, 12))

@@ -28,9 +28,10 @@ struct Dib
 };
 
 // Decodes a packed DIB (header, colour table, bits) with the bitmap decoder. With
-// `paletteColors` (DIB_PAL_COLORS) the colour table holds 16-bit indices into `palette` (which
-// may be null); they are replaced by those colours first. A bitmap within the size limits that
-// the memory left cannot hold throws std::bad_alloc, which ends the drawing as out of memory.
+// `paletteColors` (DIB_PAL_COLORS) the colour table holds 16-bit indices into `palette` (null:
+// the default palette of twenty system colours); they are replaced by those colours first. A
+// bitmap within the size limits that the memory left cannot hold throws std::bad_alloc, which
+// ends the drawing as out of memory.
 Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QRgb> *palette);
 
 // An 8 x 8 device-pixel hatch tile (styles 0..5: horizontal, vertical, the two diagonals, cross,

@@ -514,7 +514,12 @@ void playBlit(const Record &r)
     if (e.measuring())
         return e.blit(rop, dx, dy, dw, dh, sx, sy, sw, sh, QImage(), true);
     if (r.fn == fnDibBitBlt || r.fn == fnDibStretchBlt) {
-        const Dib dib = decodePackedDib(p.fromByte(w * 2), false, nullptr);
+        // These records have no colour usage, but some writers store a table of 16-bit
+        // palette indices (DIB_PAL_COLORS) all the same; read as colours, it leaves the bits
+        // short and the DIB undecodable, so such a DIB is read through the palette instead.
+        Dib dib = decodePackedDib(p.fromByte(w * 2), false, nullptr);
+        if (dib.image.isNull())
+            dib = decodePackedDib(p.fromByte(w * 2), true, e.selectedPalette());
         if (!e.spend(pixels(dib.image)))
             return;
         // The bitmap stands for a memory device context's, whose coordinates run from the top

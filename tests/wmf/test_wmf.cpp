@@ -715,6 +715,42 @@ TEST(Bitmaps, IconMaskTakesTheTopHalfOfItsBitmapAsDisplayed)
     }
 }
 
+namespace {
+
+// A packed 2 x 1 DIB of 8 bits whose table is 256 palette indices (DIB_PAL_COLORS), index i
+// holding `indices[i]` (0 after them), its two pixels the entries 0 and 1.
+QByteArray paletteIndexDib(const QList<int> &indices)
+{
+    QByteArray d;
+    for (const quint32 v : { 40u, 2u, 1u })
+        put32(d, v);
+    put16(d, 1);
+    put16(d, 8);
+    for (int i = 0; i < 6; ++i)
+        put32(d, 0);
+    for (int i = 0; i < 256; ++i)
+        put16(d, quint32(i < indices.size() ? indices[i] : 0));
+    d.append(QByteArray::fromHex("00010000"));
+    return d;
+}
+
+} // namespace
+
+TEST(Bitmaps, BlitOfPaletteIndicesTakesTheSelectedOrTheDefaultPalette)
+{
+    // A DIBSTRETCHBLT whose table holds palette indices: through the selected palette, or
+    // without one through the default palette (13 red, 16 blue).
+    for (const bool selected : { true, false }) {
+        WmfWriter w;
+        if (selected)
+            w.createPalette({ green, red, blue }).record(0x0234, { 0 });
+        dibStretchBlt(w, 0x00CC0020, 2, 1, 20, 10, paletteIndexDib(selected ? QList { 1, 2 } : QList { 13, 16 }));
+        const QImage image = render(w.placeable(0, 0, 20, 10, 96));
+        EXPECT_EQ(at(image, 4, 5), red) << selected;
+        EXPECT_EQ(at(image, 15, 5), blue) << selected;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Damaged and hostile files
 
