@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes to Qt's readers the way Tessik uses them: by content (JPEG, WebP, TIFF)
-// or, failing that, as TGA, with the size and truncation checks in front; and GIFs to our
-// reader on giflib.
+// Feeds arbitrary bytes to Qt's readers the way Tessik uses them: by content (JPEG, WebP, TIFF,
+// netpbm, XPM, XBM), with the size and truncation checks in front; and GIFs to our reader on
+// giflib.
 
 #include "exiforientation.h"
 #include "gifdecoder.h"
@@ -29,8 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const char *format = tessik::platform::qtReaderFormatOf(bytes);
-    if (format == nullptr && tessik::platform::looksLikeTga(bytes))
-        format = "tga";
     if (format == nullptr)
         return 0;
     const tessik::platform::DecodeOutcome outcome = tessik::platform::decodeWithQtReader(bytes, format);

@@ -11,6 +11,7 @@
 #include "pngdecoder.h"
 #include "qtimagereader.h"
 #include "svgpicture.h"
+#include "tgadecoder.h"
 #include "wmf/wmfpicture.h"
 
 #include <QFile>
@@ -56,8 +57,8 @@ DecodeOutcome upright(DecodeOutcome outcome, const DecodeOptions &options)
     return outcome;
 }
 
-DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, const DecodeOptions &options,
-                            std::shared_ptr<const VectorPicture> &vector)
+DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, bool namedAsTga,
+                            const DecodeOptions &options, std::shared_ptr<const VectorPicture> &vector)
 {
     if (bytes.startsWith("BM") || isBitmapArray(bytes))
         return decodeBitmapFile(bytes);
@@ -75,7 +76,7 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, const
         return takeVector(readEmf(bytes), vector);
     // An uncompressed TGA without an ID starts as a cursor file listing no images would.
     if (looksLikeTga(bytes))
-        return decodeWithQtReader(bytes, "tga");
+        return decodeTga(bytes);
     if (looksLikeIconFile(bytes))
         return decodeIconFile(bytes);
     if (looksLikeDib(bytes))
@@ -85,11 +86,15 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, const
     if (bytes.startsWith("\x52\xCC"))
         return DecodeOutcome::failure(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));
+    if (namedAsTga)
+        return DecodeOutcome::failure(
+            QStringLiteral("it is named as a TGA picture, but %1").arg(tgaHeaderProblem(bytes)));
     if (namedAsMetafile)
         return DecodeOutcome::failure(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
     return DecodeOutcome::failure(QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows metafile, "
-                                                 "icon, cursor, PNG, JPEG, GIF, WebP, TIFF, TGA or SVG file)"));
+                                                 "icon, cursor, PNG, JPEG, GIF, WebP, TIFF, TGA, netpbm, XPM, "
+                                                 "XBM or SVG file)"));
 }
 
 } // namespace
@@ -145,7 +150,8 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, 
     try {
         std::shared_ptr<const VectorPicture> vector;
         const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
-        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, options, vector);
+        const bool namedAsTga = path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive);
+        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, namedAsTga, options, vector);
         if (vector)
             return DecodedPicture { QImage(), QString(), std::move(vector) };
         if (!outcome.ok())

@@ -55,18 +55,20 @@ struct DecodeOptions
 };
 
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
-// .dib), icons and cursors, Windows metafiles, PNG, JPEG, GIF, WebP, TIFF and TGA (the first
-// frame or page), SVG and SVGZ. The kind is taken from the file's content, not its name. Never
+// .dib), icons and cursors, Windows metafiles, PNG, JPEG, GIF, WebP, TIFF (the first frame or
+// page), TGA, netpbm (P1 to P6), XPM, XBM, SVG and SVGZ. The kind is taken from the file's content, not its name. Never
 // throws; a damaged or hostile file gives an error, not a crash, and too little memory gives
 // "there is not enough memory to ...".
 //
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG
-// reader (pngdecoder.h), GIF to our reader on giflib (gifdecoder.h), JPEG, WebP, TIFF and TGA
-// to Qt's readers (qtimagereader.h), SVG and SVGZ to Qt SVG (svgpicture.h), Windows metafiles
+// reader (pngdecoder.h), GIF to our reader on giflib (gifdecoder.h), TGA (told by a consistent
+// header) to our TGA reader (tgadecoder.h), JPEG, WebP, TIFF, netpbm, XPM and XBM to Qt's
+// readers (qtimagereader.h), SVG and SVGZ to Qt SVG (svgpicture.h), Windows metafiles
 // (placeable or not) to our metafile player (wmf/wmfpicture.h), enhanced metafiles (EMF) to our
 // EMF player (emf/emfplayer.h), which draws them with the same engine. Files named .wmf that
-// are not Windows metafiles are refused as not Windows metafiles; anything else as not a
+// are not Windows metafiles are refused as not Windows metafiles, files named .tga that are not
+// TGA pictures with what is wrong with their header; anything else as not a
 // picture Tessik can read.
 //
 // A photo tagged with an orientation (JPEG, TIFF, WebP, PNG) is turned the way up it is meant

@@ -5,6 +5,7 @@
 #include "exiforientation.h"
 #include "jpegstructure.h"
 #include "largebuffer.h"
+#include "textpictureheaders.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -24,28 +25,6 @@ namespace {
 // (128 MB by default); ours are bounded by maxPicturePixels instead. 8 bytes a pixel covers
 // the 16-bit-a-channel pictures a reader may produce on the way.
 constexpr int qtAllocationLimitMiB = int(maxPicturePixels * 8 / (1024 * 1024));
-
-constexpr qint64 tgaHeaderSize = 18;
-
-// Qt's TGA reader takes only TGA 2.0 files, which end in a 26-byte footer, and reads what
-// there is of a file cut short.
-QString tgaProblem(const QByteArray &bytes)
-{
-    static constexpr char signature[] = "TRUEVISION-XFILE.";
-    constexpr qint64 footerSize = 26;
-    if (!bytes.endsWith(QByteArrayView(signature, sizeof signature))) {
-        return QStringLiteral("it is a TGA picture without the footer of TGA 2.0 files, which Qt's TGA reader "
-                              "needs (or a TGA file cut short)");
-    }
-    const ByteReader tga(bytes);
-    const qint64 pixels = qint64(tga.u16le(12)) * tga.u16le(14);
-    const qint64 needed = tgaHeaderSize + tga.u8(0) + pixels * ((tga.u8(16) + 7) / 8) + footerSize;
-    if (tga.size() < needed)
-        return QStringLiteral("the file is truncated (the TGA picture needs %1 bytes, the file has %2)")
-            .arg(needed)
-            .arg(tga.size());
-    return {};
-}
 
 // libtiff, under Qt's TIFF reader, prints its warnings and errors on standard error by
 // default; the reader's failure is reported in our message instead. The handlers are
@@ -71,6 +50,8 @@ QString displayName(const char *format)
 {
     if (qstrcmp(format, "webp") == 0)
         return QStringLiteral("WebP");
+    if (qstrcmp(format, "pbm") == 0 || qstrcmp(format, "pgm") == 0 || qstrcmp(format, "ppm") == 0)
+        return QStringLiteral("netpbm (%1)").arg(QString::fromLatin1(format).toUpper());
     return QString::fromLatin1(format).toUpper();
 }
 
@@ -138,9 +119,18 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
     const bool tiff = qstrcmp(format, "tiff") == 0;
     const bool webp = qstrcmp(format, "webp") == 0;
     const JpegOutline jpegOutline = jpeg ? outlineJpeg(bytes) : JpegOutline();
-    const QString truncation = jpeg ? jpegOutline.problem : qstrcmp(format, "tga") == 0 ? tgaProblem(bytes) : QString();
-    if (!truncation.isEmpty())
-        return DecodeOutcome::failure(truncation);
+    if (!jpegOutline.problem.isEmpty())
+        return DecodeOutcome::failure(jpegOutline.problem);
+    const bool textHeader = !jpeg && !tiff && !webp;
+    if (textHeader) {
+        const TextPictureHeader header = readTextPictureHeader(bytes, format);
+        if (!header.size.isValid())
+            return DecodeOutcome::failure(QStringLiteral("the %1 header cannot be read").arg(formatName));
+        if (const QString problem = pictureSizeProblem(header.size.width(), header.size.height()); !problem.isEmpty())
+            return DecodeOutcome::failure(problem);
+        if (!header.truncation.isEmpty())
+            return DecodeOutcome::failure(header.truncation);
+    }
     const int orientation = jpeg ? jpegOutline.orientation
         : tiff                   ? tiffOrientation(bytes)
         : webp                   ? webpOrientation(bytes)
@@ -211,6 +201,47 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
     return DecodeOutcome::success(picture, orientation);
 }
 
+// A netpbm picture: "P1" to "P6" and then white space. Qt's reader takes them all whatever its
+// name; the name only tells the kind in messages.
+const char *netpbmFormatOf(QByteArrayView bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 'P' || !QChar::isSpace(uchar(bytes[2])))
+        return nullptr;
+    switch (bytes[1]) {
+    case '1':
+    case '4':
+        return "pbm";
+    case '2':
+    case '5':
+        return "pgm";
+    case '3':
+    case '6':
+        return "ppm";
+    default:
+        return nullptr;
+    }
+}
+
+bool startsWithAfterSpace(QByteArrayView bytes, QByteArrayView text)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && i < 256 && QChar::isSpace(uchar(bytes[i])))
+        ++i;
+    return bytes.sliced(i).startsWith(text);
+}
+
+// An X bitmap starts with "#define <name>_width <number>".
+bool isXbmDefine(QByteArrayView bytes)
+{
+    const QByteArray head = bytes.first(qMin<qsizetype>(bytes.size(), 256)).toByteArray().simplified();
+    const QList<QByteArray> words = head.split(' ');
+    if (words.size() < 3 || words[0] != "#define" || !words[1].endsWith("_width"))
+        return false;
+    bool number = false;
+    words[2].toInt(&number);
+    return number;
+}
+
 } // namespace
 
 const char *qtReaderFormatOf(QByteArrayView bytes)
@@ -221,21 +252,13 @@ const char *qtReaderFormatOf(QByteArrayView bytes)
         return "webp";
     if (bytes.startsWith(QByteArrayView("II*\0", 4)) || bytes.startsWith(QByteArrayView("MM\0*", 4)))
         return "tiff";
+    if (const char *format = netpbmFormatOf(bytes))
+        return format;
+    if (startsWithAfterSpace(bytes, "/* XPM */"))
+        return "xpm";
+    if (startsWithAfterSpace(bytes, "#define") && isXbmDefine(bytes))
+        return "xbm";
     return nullptr;
-}
-
-bool looksLikeTga(QByteArrayView bytes)
-{
-    // Qt's reader takes uncompressed true-colour pictures (type 2) without a colour map.
-    const ByteReader tga(bytes);
-    if (!tga.has(0, tgaHeaderSize))
-        return false;
-    const quint8 depth = tga.u8(16);
-    const quint16 firstEntry = tga.u16le(3);
-    const quint16 entries = tga.u16le(5);
-    const quint8 entryBits = tga.u8(7);
-    return tga.u8(1) == 0 && tga.u8(2) == 2 && firstEntry == 0 && entries == 0 && entryBits == 0 && tga.u16le(12) > 0
-        && tga.u16le(14) > 0 && (depth == 16 || depth == 24 || depth == 32) && (tga.u8(17) & 0xC0) == 0;
 }
 
 DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)

@@ -23,7 +23,8 @@ case "$target" in
 bmp) seeds="../shared/fixtures/bmp tests/data/bad-input/bmp" ;;
 ico) seeds="../shared/fixtures/ico tests/data/bad-input/ico" ;;
 png) seeds="fuzz/seeds/png tests/data/bad-input/page" ;;
-qtformats) seeds="fuzz/seeds/qtformats tests/data/bad-input/tiff tests/data/bad-input/webp tests/data/bad-input/page" ;;
+tga) seeds="fuzz/seeds/tga tests/data/bad-input/tga" ;;
+qtformats) seeds="fuzz/seeds/qtformats tests/data/bad-input/tiff tests/data/bad-input/webp tests/data/bad-input/pnm tests/data/bad-input/page" ;;
 svg) seeds="fuzz/seeds/svg tests/data/bad-input/svg" ;;
 wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
 emf) seeds="../shared/fixtures/wmf fuzz/seeds/emf tests/data/bad-input/emf" ;;

@@ -179,6 +179,14 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "svg/use-that-repeats-itself.svg", Outcome::Refused, "<use> element that repeats itself" },
     { "svg/uses-that-repeat-each-other-a-billion-times.svg", Outcome::Refused, "draws more than 1000000 elements" },
     // TIFF and WebP headers may claim any size: checked before decoding
+    { "tga/oversized.tga", Outcome::Refused, "65535 x 65535 pixels, more than Tessik reads" },
+    { "tga/truncated-rle.tga", Outcome::Refused, "truncated (the run-length data ends after 1 of 4 rows)" },
+    { "pnm/oversized.pgm", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
+    { "pnm/truncated.ppm", Outcome::Refused, "truncated (the netpbm picture needs 59 bytes, the file has 31)" },
+    { "xpm/oversized.xpm", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
+    { "xpm/truncated.xpm", Outcome::Refused, "XPM data cannot be decoded" },
+    { "xbm/oversized.xbm", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
+    { "xbm/truncated.xbm", Outcome::Refused, "truncated (the XBM picture needs 8 bytes, the file gives 3)" },
     { "tiff/claims-100000-by-100000-pixels.tif", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
     { "tiff/claims-16384-by-16384-in-16-bytes.tif", Outcome::Refused, "TIFF data cannot be decoded" },
     // Qt's TIFF reader said only "Unable to read image data"
