@@ -21,7 +21,8 @@ Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
 picture becomes one or two characters in the pixel's colour.
 PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows or enhanced
 metafile (.wmf, .emf), an icon or cursor (.ico, .cur), PNG, JPEG, GIF, WebP,
-TIFF, TGA or SVG (.svg, .svgz); the kind is read from the file's content. A
+TIFF, TGA, netpbm (.pnm, .pbm, .pgm, .ppm), XPM, XBM or SVG (.svg, .svgz); the
+kind is read from the file's content. A
 PICTURE of - is read from standard input. With no -o and a terminal on
 standard output, the picture is shown there as terminal text, as wide as the
 terminal unless --scale, --width or --height is given.

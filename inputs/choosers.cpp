@@ -30,6 +30,9 @@ QList<platform::FileFilter> pictureFilters()
         { "WebP Pictures", "*.webp" },
         { "TIFF Pictures", "*.tif;*.tiff" },
         { "TGA Pictures", "*.tga" },
+        { "Netpbm Pictures", "*.pnm;*.pbm;*.pgm;*.ppm" },
+        { "XPM Pictures", "*.xpm" },
+        { "XBM Pictures", "*.xbm" },
         { "SVG Pictures", "*.svg;*.svgz" },
     };
     QStringList every;

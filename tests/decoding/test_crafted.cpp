@@ -611,7 +611,7 @@ const KindCase kindCases[] = {
       "header)." },
     { "Text", QByteArray("just some words, not a picture\n"),
       "it is not a picture Tessik can read (not a bitmap, Windows metafile, icon, cursor, PNG, JPEG, GIF, WebP, "
-      "TIFF, TGA or SVG file)." },
+      "TIFF, TGA, netpbm, XPM, XBM or SVG file)." },
     { "Empty", QByteArray(), "the file is empty." },
     { "OS2Huffman",
       QByteArray("BM") + QByteArray(12, '\0') +

@@ -134,8 +134,8 @@ TEST(ChooserDescriptions, PictureChooserStartsWithAllPictures)
     const auto offered = [&](const char *suffix) {
         return QDir::match(allPatterns, QStringLiteral("picture.") + QString::fromLatin1(suffix));
     };
-    for (const char *suffix : { "bmp", "dib", "rle", "wmf", "emf", "ico", "cur", "png", "jpg", "jpeg", "gif", "webp",
-                                "tif", "tiff", "tga", "svg", "svgz" })
+    for (const char *suffix : { "bmp", "dib",  "rle", "wmf", "emf", "ico", "cur", "png", "jpg", "jpeg", "gif", "webp",
+                                "tif", "tiff", "tga", "pnm", "pbm", "pgm", "ppm", "xpm", "xbm", "svg",  "svgz" })
         EXPECT_TRUE(offered(suffix)) << suffix;
     EXPECT_FALSE(offered("txt"));
     EXPECT_FALSE(offered("htm"));
@@ -149,7 +149,7 @@ TEST(ChooserDescriptions, PictureChooserStartsWithAllPictures)
             EXPECT_TRUE(allPatterns.contains(pattern)) << pattern.toStdString() << " is not in All Pictures";
     }
     EXPECT_TRUE(descriptions.contains(QStringLiteral("Picture Files (*.bmp;*.wmf;*.emf;*.rle;*.ico;*.cur)")));
-    for (const char *kind : { "PNG", "JPEG", "GIF", "WebP", "TIFF", "TGA", "SVG" }) {
+    for (const char *kind : { "PNG", "JPEG", "GIF", "WebP", "TIFF", "TGA", "Netpbm", "XPM", "XBM", "SVG" }) {
         EXPECT_EQ(
             descriptions.filter(QRegularExpression(QStringLiteral("^%1 Pictures \\(").arg(QString::fromLatin1(kind))))
                 .size(),
