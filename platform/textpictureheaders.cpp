@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "textpictureheaders.h"
 
+#include "decodingsupport.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
@@ -44,7 +46,9 @@ TextPictureHeader netpbmHeader(QByteArrayView bytes)
     if (end < 0)
         return header;
     header.size = QSize(int(qMin<qint64>(numbers[0], INT_MAX)), int(qMin<qint64>(numbers[1], INT_MAX)));
-    if (kind >= '4' && kind <= '6') {
+    // Sides over the limits are refused for their size; only those within are counted.
+    const bool withinLimits = numbers[0] <= maxPictureSide && numbers[1] <= maxPictureSide;
+    if (kind >= '4' && kind <= '6' && withinLimits) {
         // One white-space byte, then the raw samples.
         const qint64 rowBytes
             = bitmap ? (numbers[0] + 7) / 8 : numbers[0] * (kind == '6' ? 3 : 1) * (numbers[2] > 255 ? 2 : 1);
@@ -84,9 +88,11 @@ TextPictureHeader xbmHeader(QByteArrayView bytes)
     const qint64 rows = h.captured(1).toLongLong();
     header.size = QSize(int(qMin(columns, qint64(INT_MAX))), int(qMin(rows, qint64(INT_MAX))));
     // Each byte of the picture is written as one hexadecimal number.
+    if (columns > maxPictureSide || rows > maxPictureSide)
+        return header; // refused for its size
     const qint64 needed = (columns + 7) / 8 * rows;
     const qsizetype open = bytes.indexOf('{');
-    if (open < 0 || needed > bytes.size())
+    if (open < 0)
         return header;
     qint64 found = 0;
     for (qsizetype i = open; i + 1 < bytes.size() && found < needed; ++i) {

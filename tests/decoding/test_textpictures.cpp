@@ -149,6 +149,12 @@ TEST(TextPictures, SizesAreCheckedFirstAndCutFilesRefused)
     } cases[] = {
         { "P6 of 40000 x 40000", "P6\n40000 40000\n255\n" + QByteArray(100, '\0'),
           "40000 x 40000 pixels, more than Tessik reads" },
+        // Sides whose product passes 64 bits.
+        { "P5 of ten-digit sides", "P5\n2888888888 4444444444\n255\n" + QByteArray(10, '\0'),
+          "more than Tessik reads" },
+        { "XBM of ten-digit sides",
+          "#define p_width 9999999999\n#define p_height 9999999999\nstatic char p_bits[] = { 0x01 };\n",
+          "more than Tessik reads" },
         { "P4 of 1 x 300000", "P4 1 300000\n" + QByteArray(10, '\0'), "1 x 300000 pixels, more than Tessik reads" },
         { "P6 cut short", netpbm(6).chopped(5), "the file is truncated (the netpbm picture needs" },
         { "P5 cut short", netpbm(5).chopped(1), "the file is truncated (the netpbm picture needs" },
