@@ -238,7 +238,7 @@ bool isXbmDefine(QByteArrayView bytes)
     if (words.size() < 3 || words[0] != "#define" || !words[1].endsWith("_width"))
         return false;
     bool number = false;
-    words[2].toInt(&number);
+    words[2].toLongLong(&number);
     return number;
 }
 
