@@ -60,9 +60,9 @@ public:
 // The page cut into bands of rows, encoded by worker threads into a ring of buffers and
 // handed to the sink, band after band, by the thread that runs the page.
 //
-// Every band can be encoded on its own: the colour before its first pixel is the canvas's
-// pixel before it, and its ascii characters start at the character numbered like its first
-// pixel. So the bands join into exactly the page the encoder writes in one pass.
+// Every band can be encoded on its own: the colour before its first pixel is the one the
+// encoder writes the last pixel of the row before in (merged runs never cross a row), and its ascii characters start at
+// the character numbered like its first pixel. So the bands join into exactly the page the encoder writes in one pass.
 class BandedRun
 {
 public:
@@ -208,8 +208,9 @@ private:
         const size_t firstRow = band * m_rowsPerBand;
         const size_t endRow = std::min(firstRow + m_rowsPerBand, m_canvas.height);
         RowEncoder encoder(m_options, m_ascii);
-        const int64_t previous
-            = firstRow == 0 ? int64_t { -1 } : int64_t { m_canvas.row(firstRow - 1)[m_canvas.width - 1] & 0xFFFFFFu };
+        const int64_t previous = firstRow == 0
+            ? int64_t { -1 }
+            : int64_t { encoder.lastWrittenColor(m_canvas.row(firstRow - 1), m_canvas.width, firstRow - 1) };
         const std::string_view asciiRest = m_asciiMode ? m_ascii.substr(m_asciiStarts[band]) : std::string_view();
         encoder.resumeAt(previous, asciiRest, uint64_t { firstRow } * m_canvas.width);
         for (size_t row = firstRow; row < endRow; ++row) {

@@ -68,6 +68,10 @@ struct PageOptions
     // sup) do not apply to it.
     PageFormat format = PageFormat::Html;
     TerminalColors terminalColors = TerminalColors::Full;
+    // Neighbouring pixels of a row whose colours lie within this CIELAB distance (0 to 32) of
+    // their run's colour share one colour tag on the page (see runmerger.h); 0 writes every
+    // pixel in its own colour.
+    int colorTolerance = 0;
 
     // Sets fixTagOpen and fixTagClose to the pair of an option index; false, and nothing
     // changed, for an index outside 0 to 3.

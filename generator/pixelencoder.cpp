@@ -123,6 +123,20 @@ PixelEncoder::PixelEncoder(const PageOptions &options, std::string_view asciiTex
     }
     const size_t fillBytes = m_asciiMode ? 2 * MaxEscapedCharacter : std::max(m_fill.size(), m_blank.size());
     m_maxPixelBytes = TagBlock + std::max(fillBytes, FillBlock);
+    if (options.colorTolerance > 0)
+        m_merger.emplace(options.colorTolerance);
+}
+
+uint32_t PixelEncoder::lastWrittenColor(const uint32_t *colors, size_t width, uint64_t row)
+{
+    if (width == 0)
+        return 0;
+    if (!m_merger)
+        return colors[width - 1] & 0xFFFFFFu;
+    if (m_merged.size() < width)
+        m_merged.resize(width);
+    m_merger->mergeRow(colors, width, row, m_merged.data());
+    return m_merged[width - 1];
 }
 
 void PixelEncoder::resumeAt(int64_t previousColor, std::string_view asciiRest, uint64_t pixelsBefore)
@@ -220,6 +234,12 @@ char *PixelEncoder::encodeRun(const uint32_t *colors, size_t count, char *cursor
 
 bool PixelEncoder::encodeRow(const uint32_t *colors, size_t width, OutputBuffer &out)
 {
+    if (m_merger && width > 0) {
+        if (m_merged.size() < width)
+            m_merged.resize(width);
+        m_merger->mergeRow(colors, width, m_pixelCount / width, m_merged.data());
+        colors = m_merged.data();
+    }
     size_t done = 0;
     while (done < width) {
         if (!out.reserve(m_maxPixelBytes))

@@ -3,10 +3,13 @@
 
 #include "pageoptions.h"
 #include "pagesink.h"
+#include "runmerger.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessik {
 
@@ -40,14 +43,20 @@ public:
     // Most bytes one pixel may touch in the output buffer (it adds fewer).
     size_t maxPixelBytes() const { return m_maxPixelBytes; }
 
-    // Encodes one row of colour values (red in the low byte). Returns false when the output
-    // failed; the encoder's state is then undefined.
+    // Encodes one row of colour values (red in the low byte). With a colour tolerance the row's
+    // runs are merged first (see runmerger.h); rows are counted from the pixels encoded, so
+    // every row must have the same width. Returns false when the output failed; the encoder's
+    // state is then undefined.
     bool encodeRow(const uint32_t *colors, size_t width, OutputBuffer &out);
 
     // Ends a row: a carriage return and a line feed.
     bool endRow(OutputBuffer &out);
 
     uint64_t pixelCount() const { return m_pixelCount; }
+
+    // The colour the last pixel of row `row` is written in: its own without a tolerance, else
+    // the colour of its merged run. Lets a band of rows start where the band before ended.
+    uint32_t lastWrittenColor(const uint32_t *colors, size_t width, uint64_t row);
 
     // Fills up to this many bytes are written as one fixed-size block.
     static constexpr size_t FillBlock = 8;
@@ -69,6 +78,8 @@ private:
     int64_t m_previous = -1; // colour of the last pixel encoded, -1 before the first
     uint64_t m_pixelCount = 0;
     size_t m_maxPixelBytes;
+    std::optional<RunMerger> m_merger; // only with a colour tolerance
+    std::vector<uint32_t> m_merged; // the merged row
 };
 
 } // namespace tessik

@@ -35,6 +35,14 @@ public:
     {
         return std::visit([&](auto &encoder) { return encoder.endRow(out); }, m_encoder);
     }
+    // The colour the last pixel of a row is written in; the terminal's encoder takes the
+    // pixel's own.
+    uint32_t lastWrittenColor(const uint32_t *colors, size_t width, uint64_t row)
+    {
+        if (auto *pixels = std::get_if<PixelEncoder>(&m_encoder))
+            return pixels->lastWrittenColor(colors, width, row);
+        return width == 0 ? 0 : colors[width - 1] & 0xFFFFFFu;
+    }
     uint64_t pixelCount() const
     {
         return std::visit([](const auto &encoder) { return encoder.pixelCount(); }, m_encoder);

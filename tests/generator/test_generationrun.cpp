@@ -165,7 +165,9 @@ const RunTuning InOrder { 1, 0, UINT64_MAX };
 TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
 {
     std::mt19937 random(1222);
-    const uint32_t palette[] = { 0x000000, 0x0000FF, 0xFFFFFF, 0xAB0000FF, 0x123456 };
+    // Near colours too, which a colour tolerance merges into runs.
+    const uint32_t palette[] = { 0x000000, 0x0000FF, 0xFFFFFF, 0xAB0000FF, 0x123456, 0x0101FE, 0x133457, 0x020202 };
+    const int tolerances[] = { 0, 0, 2, 8, 32 };
     const char *fills[] = { "XX", "X", "&&&", "" };
     // Multi-byte characters, and a text that runs out before the pixels do.
     const std::string texts[] = { "ab<\xC3\xA9&\xF0\x9F\x98\x80z\x80", std::string(500, 'q') + "\xE6\x97\xA5" };
@@ -180,6 +182,7 @@ TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
         PageOptions options;
         options.fill = fills[random() % std::size(fills)];
         options.backgroundColor = random() % 2 ? "FFFFFF" : "000000";
+        options.colorTolerance = tolerances[random() % std::size(tolerances)];
         if (random() % 2) {
             options.useAscii = true;
             options.asciiFile = "art.txt";
@@ -204,7 +207,7 @@ TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
         const std::string bands = run(tuning, bandedProgress);
         ASSERT_TRUE(::tessik::test::pageEquals(onePass, bands))
             << "trial " << trial << ": " << width << " x " << height << ", " << tuning.workers << " workers, "
-            << tuning.rowsPerBand << " rows a band";
+            << tuning.rowsPerBand << " rows a band, tolerance " << options.colorTolerance;
         EXPECT_EQ(bandedProgress, onePassProgress) << "trial " << trial;
     }
 }

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessik {
+
+// The colour of a colour value (red in the low byte) in CIELAB, D65 white.
+struct Lab
+{
+    float l;
+    float a;
+    float b;
+};
+
+// CIELAB of a colour value, through a table from 8-bit channels to linear light and a table of
+// the cube root; within 0.01 of the exact conversion.
+Lab labOf(uint32_t color);
+
+// The CIE76 difference of two colours: their distance in CIELAB.
+float deltaE76(Lab x, Lab y);
+
+// Merges neighbouring pixels of a row into runs of one colour, so the page needs fewer colour
+// tags. A run grows while each next pixel stays within the tolerance (a CIELAB distance) of
+// the run's first pixel; it is written in the mean of its pixels when that colour is within
+// the tolerance of every one of them, else in its first pixel's colour. So every pixel is
+// written in a colour within the tolerance of its own.
+//
+// A run never crosses a row's end, so each row is merged on its own and rows encoded in bands
+// give the same page as one pass. The tolerance each pixel is held to varies a little from
+// pixel to pixel (a fixed pattern of the row and column), so the ends of runs in neighbouring
+// rows do not line up into visible stripes.
+class RunMerger
+{
+public:
+    // Largest tolerance a page option may ask for.
+    static constexpr int MaxTolerance = 32;
+
+    explicit RunMerger(int tolerance);
+
+    int tolerance() const { return m_tolerance; }
+
+    // Writes the merged colours of row `row` (width pixels) into out, which may not be colors.
+    // Allocates only when a row is wider than every row before.
+    void mergeRow(const uint32_t *colors, size_t width, uint64_t row, uint32_t *out);
+
+private:
+    void endRun(const uint32_t *colors, size_t begin, size_t end, uint32_t *out);
+
+    int m_tolerance;
+    float m_levels[16]; // squared tolerances of the pattern's sixteen levels
+    std::vector<Lab> m_lab; // the row's pixels in CIELAB
+};
+
+} // namespace tessik
