@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cliargs.h"
 
+#include "runmerger.h"
 #include "utf8text.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ constexpr Flag Flags[] = {
     { "version", false, 'V' },
     { "format", true, 'f' },
     { "colors", true, 0 },
+    { "tolerance", true, 0 },
 };
 
 constexpr int LongOnly = 256;
@@ -111,6 +113,12 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
             return "the scale must be a whole percentage from 0 to 999, not \"" + value + "\"";
         result.scale = std::stoi(value);
         page.scale = std::to_string(result.scale);
+    } else if (name == "tolerance") {
+        if (value.empty() || value.size() > 2
+            || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; })
+            || std::stoi(value) > RunMerger::MaxTolerance)
+            return "the colour tolerance must be a whole number from 0 to 32, not \"" + value + "\"";
+        page.colorTolerance = std::stoi(value);
     } else if (name == "title") {
         page.title = value;
     } else if (name == "bg-color") {

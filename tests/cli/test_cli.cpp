@@ -307,6 +307,33 @@ TEST_F(Cli, UsageErrorsExitTwoWithAHintAndWriteNothing)
     EXPECT_EQ(runCli({}).exitCode, 2);
 }
 
+TEST_F(Cli, ToleranceMergesNearColoursAndRefusesValuesOutOfRange)
+{
+    // Two greys one step apart (CIELAB distance 0.4): one colour at tolerance 2, two at 0.
+    QImage image(2, 1, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(100, 100, 100));
+    image.setPixel(1, 0, qRgb(101, 101, 101));
+    ASSERT_TRUE(image.save(path("greys.png")));
+    const CliResult exact = runCli({ "-q", "--tolerance", "0", "-o", "-", path("greys.png") });
+    ASSERT_EQ(exact.exitCode, 0) << exact.err.toStdString();
+    EXPECT_EQ(exact.out, runCli({ "-q", "-o", "-", path("greys.png") }).out);
+    EXPECT_TRUE(exact.out.contains("<font color=\"#646464\">XX</font><font color=\"#656565\">XX\r\n"))
+        << exact.out.toStdString();
+    const CliResult merged = runCli({ "-q", "--tolerance=2", "-o", "-", path("greys.png") });
+    ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    // The mean of 100 and 101, rounded half up.
+    EXPECT_TRUE(merged.out.contains("<font color=\"#656565\">XXXX\r\n")) << merged.out.toStdString();
+
+    writeFileContents(path("page.htm"), "old page");
+    for (const char *value : { "33", "-1", "x" }) {
+        const CliResult r = runCli({ "--tolerance", value, "-o", path("page.htm"), path("greys.png") });
+        EXPECT_EQ(r.exitCode, 2) << value;
+        EXPECT_TRUE(r.err.contains("the colour tolerance must be a whole number from 0 to 32")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Try 'tessik-cli --help'")) << r.err.toStdString();
+        EXPECT_EQ(fileContents(path("page.htm")), QByteArray("old page")) << value;
+    }
+}
+
 struct FailureCase
 {
     const char *name;

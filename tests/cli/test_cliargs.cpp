@@ -39,7 +39,7 @@ TEST(CliArguments, EveryOptionReachesThePage)
                                 "--fill",           "#",           "--ascii", "a.txt",   "--bold",    "--italic",
                                 "--underline",      "--strike",    "--small", "--sup",   "--head",    "<meta>",
                                 "--before",         "<p>",         "--after", "</p>",    "--open",    "-q",
-                                "--no-auto-rotate", "pic.png" });
+                                "--no-auto-rotate", "--tolerance", "12",      "pic.png" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
     EXPECT_EQ(a.page.htmlFile, "-");
     EXPECT_EQ(a.scale, 50);
@@ -66,6 +66,7 @@ TEST(CliArguments, EveryOptionReachesThePage)
     EXPECT_TRUE(a.open);
     EXPECT_TRUE(a.quiet);
     EXPECT_FALSE(a.autoRotate);
+    EXPECT_EQ(a.page.colorTolerance, 12);
 }
 
 TEST(CliArguments, ShortOptionsTakeAttachedValuesAndDashDashEndsOptions)
@@ -230,45 +231,48 @@ TEST_P(CliUsageError, IsRefusedWithAReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliUsageError,
-    ::testing::Values(UsageCase { "NoPicture", { "-o", "x.htm" }, "no picture" },
-                      UsageCase { "TwoPictures", { "-o", "x.htm", "a.bmp", "b.bmp" }, "only one picture" },
-                      UsageCase { "TwoPicturesOneName", { "--output-dir", "d", "a.bmp", "x/a.png" }, "\"a.htm\"" },
-                      UsageCase { "SamePictureTwice", { "--output-dir", "d", "a.bmp", "a.bmp" }, "\"a.htm\"" },
-                      UsageCase { "OutputAndOutputDir", { "--output-dir", "d", "-o", "x", "a.bmp" }, "together" },
-                      UsageCase { "OpenInABatch", { "--output-dir", "d", "--open", "a.bmp" }, "--open" },
-                      UsageCase { "StandardInputInABatch", { "--output-dir", "d", "-" }, "standard input" },
-                      UsageCase { "EmptyOutputDir", { "--output-dir=", "a.bmp" }, "empty" },
-                      UsageCase { "NoPictureForTheBatch", { "--output-dir", "d" }, "no picture" },
-                      UsageCase { "WidthWithScale", { "--width", "9", "-s", "50", "-o", "x", "a.bmp" }, "--scale" },
-                      UsageCase { "HeightWithScale", { "-s50", "--height", "9", "-o", "x", "a.bmp" }, "--scale" },
-                      UsageCase { "WidthZero", { "--width", "0", "-o", "x", "a.bmp" }, "from 1 to 268435456" },
-                      UsageCase { "WidthTooLarge", { "--width", "268435457", "-o", "x", "a.bmp" }, "from 1 to" },
-                      UsageCase { "HeightNotANumber", { "--height", "4x", "-o", "x", "a.bmp" }, "height must be" },
-                      UsageCase { "HeightNegative", { "--height=-4", "-o", "x", "a.bmp" }, "height must be" },
-                      UsageCase { "Ambiguous", { "--s", "1", "-o", "x", "a.bmp" }, "--s is ambiguous" },
-                      UsageCase { "UnknownInAGroup", { "-qxs50", "-o", "x", "a.bmp" }, "unknown option -x" },
-                      UsageCase { "MissingShortValue", { "a.bmp", "-qo" }, "the option -o needs a value" },
-                      UsageCase { "MissingLongValue", { "a.bmp", "--output" }, "the option --output needs" },
-                      UsageCase { "MissingLongOnlyValue", { "-o", "x", "a.bmp", "--width" }, "--width needs" },
-                      UsageCase { "NoOutput", { "a.bmp" }, "no output" },
-                      UsageCase { "EmptyOutput", { "-o", "", "a.bmp" }, "empty" },
-                      UsageCase { "UnknownLong", { "--colour", "a.bmp" }, "unknown option --colour" },
-                      UsageCase { "UnknownShort", { "-x", "a.bmp" }, "unknown option -x" },
-                      UsageCase { "MissingValue", { "a.bmp", "-o" }, "needs a value" },
-                      UsageCase { "ValueOnAFlag", { "--bold=yes", "-o", "x", "a.bmp" }, "--bold takes no value" },
-                      UsageCase { "ValueOnAShortenedFlag", { "--cent=1", "-o", "x", "a.bmp" }, "--center takes no" },
-                      UsageCase { "ScaleTooLarge", { "-s", "1000", "-o", "x", "a.bmp" }, "0 to 999" },
-                      UsageCase { "ScaleNegative", { "-s", "-5", "-o", "x", "a.bmp" }, "0 to 999" },
-                      UsageCase { "ScaleNotANumber", { "-s", "5x", "-o", "x", "a.bmp" }, "0 to 999" },
-                      UsageCase { "ColourTooShort", { "--bg-color", "FFF", "-o", "x", "a.bmp" }, "RRGGBB" },
-                      UsageCase { "ColourNotHex", { "--bg-color", "GG0000", "-o", "x", "a.bmp" }, "RRGGBB" },
-                      UsageCase { "SizeThree", { "--size", "3", "-o", "x", "a.bmp" }, "1 or 2" },
-                      UsageCase { "UnknownTag", { "--tag", "pre", "-o", "x", "a.bmp" }, "tt, kbd, samp or code" },
-                      UsageCase { "EmptyFill", { "--fill", "", "-o", "x", "a.bmp" }, "one or two characters" },
-                      UsageCase { "LongFill", { "--fill", "XXX", "-o", "x", "a.bmp" }, "one or two characters" },
-                      UsageCase {
-                          "SmallAndLarge", { "--small", "--large", "-o", "x", "a.bmp" }, "--small and --large" },
-                      UsageCase { "SubAndSup", { "--sup", "--sub", "-o", "x", "a.bmp" }, "--sub and --sup" }),
+    ::testing::Values(
+        UsageCase { "NoPicture", { "-o", "x.htm" }, "no picture" },
+        UsageCase { "TwoPictures", { "-o", "x.htm", "a.bmp", "b.bmp" }, "only one picture" },
+        UsageCase { "TwoPicturesOneName", { "--output-dir", "d", "a.bmp", "x/a.png" }, "\"a.htm\"" },
+        UsageCase { "SamePictureTwice", { "--output-dir", "d", "a.bmp", "a.bmp" }, "\"a.htm\"" },
+        UsageCase { "OutputAndOutputDir", { "--output-dir", "d", "-o", "x", "a.bmp" }, "together" },
+        UsageCase { "OpenInABatch", { "--output-dir", "d", "--open", "a.bmp" }, "--open" },
+        UsageCase { "StandardInputInABatch", { "--output-dir", "d", "-" }, "standard input" },
+        UsageCase { "EmptyOutputDir", { "--output-dir=", "a.bmp" }, "empty" },
+        UsageCase { "NoPictureForTheBatch", { "--output-dir", "d" }, "no picture" },
+        UsageCase { "WidthWithScale", { "--width", "9", "-s", "50", "-o", "x", "a.bmp" }, "--scale" },
+        UsageCase { "HeightWithScale", { "-s50", "--height", "9", "-o", "x", "a.bmp" }, "--scale" },
+        UsageCase { "WidthZero", { "--width", "0", "-o", "x", "a.bmp" }, "from 1 to 268435456" },
+        UsageCase { "WidthTooLarge", { "--width", "268435457", "-o", "x", "a.bmp" }, "from 1 to" },
+        UsageCase { "HeightNotANumber", { "--height", "4x", "-o", "x", "a.bmp" }, "height must be" },
+        UsageCase { "HeightNegative", { "--height=-4", "-o", "x", "a.bmp" }, "height must be" },
+        UsageCase { "Ambiguous", { "--s", "1", "-o", "x", "a.bmp" }, "--s is ambiguous" },
+        UsageCase { "UnknownInAGroup", { "-qxs50", "-o", "x", "a.bmp" }, "unknown option -x" },
+        UsageCase { "MissingShortValue", { "a.bmp", "-qo" }, "the option -o needs a value" },
+        UsageCase { "MissingLongValue", { "a.bmp", "--output" }, "the option --output needs" },
+        UsageCase { "MissingLongOnlyValue", { "-o", "x", "a.bmp", "--width" }, "--width needs" },
+        UsageCase { "NoOutput", { "a.bmp" }, "no output" }, UsageCase { "EmptyOutput", { "-o", "", "a.bmp" }, "empty" },
+        UsageCase { "UnknownLong", { "--colour", "a.bmp" }, "unknown option --colour" },
+        UsageCase { "UnknownShort", { "-x", "a.bmp" }, "unknown option -x" },
+        UsageCase { "MissingValue", { "a.bmp", "-o" }, "needs a value" },
+        UsageCase { "ValueOnAFlag", { "--bold=yes", "-o", "x", "a.bmp" }, "--bold takes no value" },
+        UsageCase { "ValueOnAShortenedFlag", { "--cent=1", "-o", "x", "a.bmp" }, "--center takes no" },
+        UsageCase { "ScaleTooLarge", { "-s", "1000", "-o", "x", "a.bmp" }, "0 to 999" },
+        UsageCase { "ScaleNegative", { "-s", "-5", "-o", "x", "a.bmp" }, "0 to 999" },
+        UsageCase { "ScaleNotANumber", { "-s", "5x", "-o", "x", "a.bmp" }, "0 to 999" },
+        UsageCase { "ToleranceTooLarge", { "--tolerance", "33", "-o", "x", "a.bmp" }, "from 0 to 32, not \"33\"" },
+        UsageCase { "ToleranceNegative", { "--tolerance=-1", "-o", "x", "a.bmp" }, "from 0 to 32" },
+        UsageCase { "ToleranceNotANumber", { "--tolerance", "2.5", "-o", "x", "a.bmp" }, "from 0 to 32" },
+        UsageCase { "ToleranceEmpty", { "--tolerance=", "-o", "x", "a.bmp" }, "from 0 to 32" },
+        UsageCase { "ColourTooShort", { "--bg-color", "FFF", "-o", "x", "a.bmp" }, "RRGGBB" },
+        UsageCase { "ColourNotHex", { "--bg-color", "GG0000", "-o", "x", "a.bmp" }, "RRGGBB" },
+        UsageCase { "SizeThree", { "--size", "3", "-o", "x", "a.bmp" }, "1 or 2" },
+        UsageCase { "UnknownTag", { "--tag", "pre", "-o", "x", "a.bmp" }, "tt, kbd, samp or code" },
+        UsageCase { "EmptyFill", { "--fill", "", "-o", "x", "a.bmp" }, "one or two characters" },
+        UsageCase { "LongFill", { "--fill", "XXX", "-o", "x", "a.bmp" }, "one or two characters" },
+        UsageCase { "SmallAndLarge", { "--small", "--large", "-o", "x", "a.bmp" }, "--small and --large" },
+        UsageCase { "SubAndSup", { "--sup", "--sub", "-o", "x", "a.bmp" }, "--sub and --sup" }),
     [](const auto &row) { return std::string(row.param.name); });
 
 TEST(CliArguments, FillCountsCharactersNotBytes)
