@@ -155,6 +155,17 @@ char *PixelEncoder::writeTag(uint32_t color, char *cursor)
     const char *block = first ? FirstTagBlock.data() : ChangeTagBlock.data();
     const size_t codeAt = first ? FirstTag.size() : ChangeTag.size();
     std::memcpy(cursor, block, TagBlock);
+    if (m_merger && ((color >> 4) & 0x0F0F0Fu) == (color & 0x0F0F0Fu)) {
+        // Merged runs may be written in three digits, which a browser reads as each digit
+        // doubled (#F08 is #FF0088). Without a tolerance every code keeps its six digits.
+        constexpr char Digits[] = "0123456789ABCDEF";
+        char *code = cursor + codeAt;
+        code[0] = Digits[color & 0xFu];
+        code[1] = Digits[(color >> 8) & 0xFu];
+        code[2] = Digits[(color >> 16) & 0xFu];
+        std::memcpy(code + 3, TagEnd.data(), TagEnd.size());
+        return code + 3 + TagEnd.size();
+    }
     modColor::writeColorCode(color, cursor + codeAt);
     return cursor + codeAt + 6 + TagEnd.size();
 }

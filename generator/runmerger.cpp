@@ -116,6 +116,20 @@ void RunMerger::endRun(const uint32_t *colors, size_t begin, size_t end, uint32_
         if (fits)
             written = mean;
     }
+    // The nearest colour of the short form #RGB (every channel a multiple of 17), when it is
+    // within the tolerance of the whole run: its tag is three bytes shorter.
+    uint32_t shortForm = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        shortForm |= ((((written >> shift) & 0xFFu) + 8) / 17 * 17) << shift;
+    if (shortForm != written) {
+        const Lab shortLab = labOf(shortForm);
+        const float limit = static_cast<float>(m_tolerance) - 0.02f;
+        bool fits = true;
+        for (size_t k = begin; k < end && fits; ++k)
+            fits = squaredDistance(shortLab, m_lab[k]) <= limit * limit;
+        if (fits)
+            written = shortForm;
+    }
     std::fill(out + begin, out + end, written);
 }
 

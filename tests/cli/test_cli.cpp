@@ -321,8 +321,8 @@ TEST_F(Cli, ToleranceMergesNearColoursAndRefusesValuesOutOfRange)
         << exact.out.toStdString();
     const CliResult merged = runCli({ "-q", "--tolerance=2", "-o", "-", path("greys.png") });
     ASSERT_EQ(merged.exitCode, 0) << merged.err.toStdString();
-    // The mean of 100 and 101, rounded half up.
-    EXPECT_TRUE(merged.out.contains("<font color=\"#656565\">XXXX\r\n")) << merged.out.toStdString();
+    // The mean of 100 and 101 (101), and then the short code #666 (102), within 2 of both.
+    EXPECT_TRUE(merged.out.contains("<font color=\"#666\">XXXX\r\n")) << merged.out.toStdString();
 
     writeFileContents(path("page.htm"), "old page");
     for (const char *value : { "33", "-1", "x" }) {

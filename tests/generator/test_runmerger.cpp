@@ -142,14 +142,47 @@ TEST(RunMerger, EveryPixelIsWrittenWithinTheToleranceOfItsOwnColour)
 TEST(RunMerger, ARunDoesNotCrossTheEndOfARow)
 {
     PageOptions options;
-    options.colorTolerance = 8;
+    options.colorTolerance = 2;
     options.fill = "X";
-    const std::vector<uint32_t> pixels = { grey(100), grey(101), grey(101), grey(102) };
+    // Greys 93 and 94 (0.4 apart) end one row and start the next; neither has a short code
+    // within 2.
+    const std::vector<uint32_t> pixels = { grey(60), grey(93), grey(94), grey(140) };
     StringSink sink;
     ASSERT_EQ(generatePage(Canvas { 2, 2, pixels.data(), 2 }, options, {}, sink, {}), RunResult::Written);
-    // The rows merge into 101 and 102 (rounded means), each written once.
-    EXPECT_NE(sink.text.find("<font color=\"#656565\">XX\r\n</font><font color=\"#666666\">XX\r\n"), std::string::npos)
+    EXPECT_NE(sink.text.find("<font color=\"#5D5D5D\">X\r\n</font><font color=\"#5E5E5E\">X<"), std::string::npos)
         << sink.text;
+}
+
+TEST(RunMerger, AShortCodeIsWrittenOnlyWithATolerance)
+{
+    struct Case
+    {
+        std::vector<uint32_t> row;
+        int tolerance;
+        const char *tag;
+    };
+    const Case cases[] = {
+        // A colour whose code doubles its digits is written short once a tolerance is given.
+        { { 0x8800FF }, 0, "<font color=\"#FF0088\">X" },
+        { { 0x8800FF }, 1, "<font color=\"#F08\">X" },
+        // 0xFC0386 is 1.18 from #F08: written short at tolerance 2, not at 1.
+        { { 0x8603FC }, 1, "<font color=\"#FC0386\">X" },
+        { { 0x8603FC }, 2, "<font color=\"#F08\">X" },
+        // Greys 99 and 101 merge into their mean 100, and #666 (102) is within 2 of both.
+        { { grey(99), grey(101) }, 2, "<font color=\"#666\">XX" },
+        // Grey 93 is 3.3 from #555, the nearest short code.
+        { { grey(93), grey(93) }, 3, "<font color=\"#5D5D5D\">XX" },
+        { { grey(93), grey(93) }, 4, "<font color=\"#555\">XX" },
+    };
+    for (const Case &c : cases) {
+        PageOptions options;
+        options.colorTolerance = c.tolerance;
+        options.fill = "X";
+        StringSink sink;
+        ASSERT_EQ(generatePage(Canvas { c.row.size(), 1, c.row.data(), c.row.size() }, options, {}, sink, {}),
+                  RunResult::Written);
+        EXPECT_NE(sink.text.find(c.tag), std::string::npos) << c.tag << " in " << sink.text;
+    }
 }
 
 TEST(RunMerger, TheToleranceMakesThePageSmaller)
