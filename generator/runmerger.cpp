@@ -44,6 +44,9 @@ const LabTables &tables()
     return instance;
 }
 
+// The farthest a run's colour is moved to the nearest short code.
+constexpr float ShortFormLimit = 1.5f;
+
 // One step of a fixed 4x4 ordered pattern, 0 to 15, of a pixel's column and row.
 int patternLevel(size_t x, uint64_t y)
 {
@@ -117,13 +120,14 @@ void RunMerger::endRun(const uint32_t *colors, size_t begin, size_t end, uint32_
             written = mean;
     }
     // The nearest colour of the short form #RGB (every channel a multiple of 17), when it is
-    // within the tolerance of the whole run: its tag is three bytes shorter.
+    // within the tolerance of the whole run and hardly visible (1.5 at most): its tag is three
+    // bytes shorter, too little to move a large flat area by a large tolerance.
     uint32_t shortForm = 0;
     for (int shift = 0; shift < 24; shift += 8)
         shortForm |= ((((written >> shift) & 0xFFu) + 8) / 17 * 17) << shift;
     if (shortForm != written) {
         const Lab shortLab = labOf(shortForm);
-        const float limit = static_cast<float>(m_tolerance) - 0.02f;
+        const float limit = std::min(static_cast<float>(m_tolerance), ShortFormLimit) - 0.02f;
         bool fits = true;
         for (size_t k = begin; k < end && fits; ++k)
             fits = squaredDistance(shortLab, m_lab[k]) <= limit * limit;

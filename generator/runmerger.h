@@ -26,8 +26,8 @@ float deltaE76(Lab x, Lab y);
 // tags. A run grows while each next pixel stays within the tolerance (a CIELAB distance) of
 // the run's first pixel; it is written in the mean of its pixels when that colour is within
 // the tolerance of every one of them, else in its first pixel's colour; and then in the
-// nearest colour a three-digit code #RGB names, when that is also within the tolerance of them
-// all. So every pixel is written in a colour within the tolerance of its own.
+// nearest colour a three-digit code #RGB names, when that is also within the tolerance (and
+// within 1.5) of them all. So every pixel is written in a colour within the tolerance of its own.
 //
 // A run never crosses a row's end, so each row is merged on its own and rows encoded in bands
 // give the same page as one pass. The tolerance each pixel is held to varies a little from
