@@ -66,7 +66,7 @@ struct CanvasResult
     CanvasImage canvas;
     QString error; // empty on success
     bool stopped = false; // a stop was asked for while the canvas was built (CanvasWatch)
-    // A metafile drawn only in part: the note saying what was left out (the canvas is still
+    // A vector picture drawn only in part: the note saying what was left out (the canvas is still
     // good). Empty otherwise.
     QString note;
 
@@ -96,8 +96,8 @@ struct CanvasWatch
 // With a watch, each finished row is counted and a stop gives a result that is stopped().
 CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName, CanvasWatch *watch = nullptr);
 
-// Plays the vector picture `picture` (a metafile) directly at `size` onto a white canvas, so a
-// scaled metafile is drawn sharp rather than stretched from pixels; the canvas's own memory is
+// Plays the vector picture `picture` (a metafile or SVG) directly at `size` onto a white canvas,
+// so a scaled one is drawn sharp rather than stretched from pixels; the canvas's own memory is
 // drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages;
 // a picture drawn only in part gives the note saying so, and drawing that runs out of memory an
 // error.
@@ -151,7 +151,7 @@ private:
 
     QString m_path;
     QImage m_picture;
-    std::shared_ptr<const platform::VectorPicture> m_vector; // set for metafiles, drawn at the working size
+    std::shared_ptr<const platform::VectorPicture> m_vector; // set for vector pictures, drawn at the working size
     int m_percent = 100;
     QSize m_exactSize; // invalid: the percentage decides
 };

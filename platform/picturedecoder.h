@@ -14,8 +14,9 @@ class QPainter;
 
 namespace tessik::platform {
 
-// A picture drawn from vector records (a Windows metafile) that can be drawn again at any size,
-// so a scaled picture stays sharp instead of being stretched from pixels.
+// A picture drawn from vector records (a Windows or enhanced metafile, an SVG document) that can
+// be drawn again at any size, so a scaled picture stays sharp instead of being stretched from
+// pixels.
 class VectorPicture
 {
 public:
@@ -34,9 +35,9 @@ public:
 // A picture file decoded at its natural size, or the reason it could not be.
 struct DecodedPicture
 {
-    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed or for a metafile
+    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed or for a vector picture
     QString error; // a sentence for the user naming the file and the reason; empty on success
-    // For a Windows metafile or an SVG picture: the picture itself, drawn at the size the page
+    // For a Windows or enhanced metafile or an SVG picture: the picture itself, drawn at the size the page
     // needs (`image` stays null). Null for every other kind of picture.
     std::shared_ptr<const VectorPicture> vector;
 
