@@ -2,7 +2,7 @@
 // Feeds arbitrary bytes to our PNG reader (on libpng), with the signature in front so that the
 // fuzzer spends its time past it.
 
-#include "exiforientation.h"
+#include "orientationcheck.h"
 #include "pngdecoder.h"
 
 #include <QByteArray>
@@ -19,15 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A decoded picture always has pixels; a refusal always says why.
     if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
         __builtin_trap();
-    // The orientation read from the file is one of the eight, and turning by it gives the
-    // turned size (or fails only for want of memory).
-    if (outcome.orientation < 1 || outcome.orientation > 8)
-        __builtin_trap();
-    if (outcome.ok()) {
-        QImage turned = outcome.image;
-        const QSize expected = tessik::platform::orientedSize(turned.size(), outcome.orientation);
-        if (tessik::platform::turnUpright(turned, outcome.orientation) && turned.size() != expected)
-            __builtin_trap();
-    }
+    tessik::fuzz::checkOrientation(outcome);
     return 0;
 }

@@ -3,8 +3,8 @@
 // netpbm, XPM, XBM), with the size and truncation checks in front; and GIFs to our reader on
 // giflib.
 
-#include "exiforientation.h"
 #include "gifdecoder.h"
+#include "orientationcheck.h"
 #include "qtimagereader.h"
 
 #include <QByteArray>
@@ -36,15 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
     if (outcome.ok() && outcome.image.format() != QImage::Format_ARGB32)
         __builtin_trap();
-    // The orientation read from the file is one of the eight, and turning by it gives the
-    // turned size (or fails only for want of memory).
-    if (outcome.orientation < 1 || outcome.orientation > 8)
-        __builtin_trap();
-    if (outcome.ok()) {
-        QImage turned = outcome.image;
-        const QSize expected = tessik::platform::orientedSize(turned.size(), outcome.orientation);
-        if (tessik::platform::turnUpright(turned, outcome.orientation) && turned.size() != expected)
-            __builtin_trap();
-    }
+    tessik::fuzz::checkOrientation(outcome);
     return 0;
 }
