@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <cassert>
+
 namespace tessik::inputs {
 
 namespace {
@@ -90,6 +92,7 @@ ChooserDescription chooserDescription(int index)
                  { FileFilter { QStringLiteral("Ascii Text Files (*.txt)"), QStringLiteral("*.txt") } },
                  {} };
     default:
+        assert(!"one of the six choosers");
         return {};
     }
 }
@@ -102,8 +105,7 @@ Choosers::Choosers(InputHost &host, Dialogs dialogs)
 
 void Choosers::open(int index)
 {
-    if (index < 0 || index >= ChooserCount)
-        return;
+    assert(index >= 0 && index < ChooserCount && "one of the six choosers");
     const ChooserDescription chooser = chooserDescription(index);
     switch (chooser.kind) {
     case ChooserKind::OpenFile:

@@ -59,7 +59,7 @@ struct ChooserDescription
 };
 
 // The choosers by index: 0 picture file, 1 html file, 2 background colour, 3 font face,
-// 4 background image, 5 ascii picture. Index outside 0 to 5: an open chooser with no title.
+// 4 background image, 5 ascii picture; any other index is a caller's fault (asserted).
 ChooserDescription chooserDescription(int index);
 
 inline constexpr int ChooserCount = 6;

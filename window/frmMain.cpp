@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QShortcut>
 
+#include <cassert>
 #include <cmath>
 
 #ifndef TESSIK_WEB_PAGE
@@ -382,8 +383,7 @@ void frmMain::stepTab(int step)
 
 void frmMain::selectTab(int tab)
 {
-    if (tab < 0 || tab >= TabCount)
-        return;
+    assert(tab >= 0 && tab < TabCount && "a tab of the strip");
     QWidget *focused = QApplication::focusWidget();
     const bool focusOnPanel = focused && pnlPanel[static_cast<size_t>(frontPanel())]->isAncestorOf(focused);
     imgcurtab->setCurrent(tab);

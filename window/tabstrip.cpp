@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <cassert>
+
 namespace tessik::window {
 
 TabStrip::TabStrip(QWidget *parent)
@@ -19,8 +21,7 @@ TabStrip::TabStrip(QWidget *parent)
 
 void TabStrip::setCurrent(int tab)
 {
-    if (tab < 0 || tab >= TabCount)
-        return;
+    assert(tab >= 0 && tab < TabCount && "a tab of the strip");
     const int before = m_current;
     m_current = tab;
     update();

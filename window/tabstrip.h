@@ -47,7 +47,7 @@ public:
 
     // The tab drawn in front (0 to 4).
     int current() const { return m_current; }
-    // Shows `tab` in front; picture tab + 1 of the resources.
+    // Shows `tab` (0 to 4) in front; picture tab + 1 of the resources.
     void setCurrent(int tab);
 
     // The width each tab is drawn (81 pixels in the designed font; it grows with the font).
