@@ -13,7 +13,9 @@ namespace tessik::inputs {
 namespace {
 
 // The picture chooser's types: every kind first, so a folder of any pictures shows them all,
-// then the bitmaps, metafiles, icons and cursors together, then each other kind alone.
+// then the classic kinds (bitmaps, metafiles, icons and cursors) together, then each kind alone.
+// Every list of the kinds Tessik reads (the help texts, manual pages, help page, README and
+// package descriptions) names each kind here; tests/cli/test_formatnames.cpp holds them in step.
 QList<platform::FileFilter> pictureFilters()
 {
     struct Kind

@@ -92,9 +92,10 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, bool 
     if (namedAsMetafile)
         return DecodeOutcome::failure(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
-    return DecodeOutcome::failure(QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows metafile, "
-                                                 "icon, cursor, PNG, JPEG, GIF, WebP, TIFF, TGA, netpbm, XPM, "
-                                                 "XBM or SVG file)"));
+    return DecodeOutcome::failure(
+        QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows or "
+                       "enhanced metafile, icon, cursor, PNG, JPEG, GIF, WebP, TIFF, TGA, netpbm, XPM, "
+                       "XBM or SVG file)"));
 }
 
 } // namespace

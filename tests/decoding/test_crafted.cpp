@@ -610,7 +610,8 @@ const KindCase kindCases[] = {
       "record 1 at byte 18 of the Windows metafile is damaged (it claims to be 0 words long, less than its own "
       "header)." },
     { "Text", QByteArray("just some words, not a picture\n"),
-      "it is not a picture Tessik can read (not a bitmap, Windows metafile, icon, cursor, PNG, JPEG, GIF, WebP, "
+      "it is not a picture Tessik can read (not a bitmap, Windows or enhanced metafile, icon, cursor, PNG, JPEG, GIF, "
+      "WebP, "
       "TIFF, TGA, netpbm, XPM, XBM or SVG file)." },
     { "Empty", QByteArray(), "the file is empty." },
     { "OS2Huffman",
