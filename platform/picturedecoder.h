@@ -56,10 +56,10 @@ struct DecodeOptions
 };
 
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
-// .dib), icons and cursors, Windows metafiles, PNG, JPEG, GIF, WebP, TIFF (the first frame or
-// page), TGA, netpbm (P1 to P6), XPM, XBM, SVG and SVGZ. The kind is taken from the file's content, not its name. Never
-// throws; a damaged or hostile file gives an error, not a crash, and too little memory gives
-// "there is not enough memory to ...".
+// .dib), icons and cursors, Windows and enhanced metafiles, PNG, JPEG, GIF, WebP, TIFF (the first
+// frame or page), TGA, netpbm (P1 to P6), XPM, XBM, SVG and SVGZ. The kind is taken from the file's content, not its
+// name. Never throws; a damaged or hostile file gives an error, not a crash, and too little memory gives "there is not
+// enough memory to ...".
 //
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG

@@ -427,7 +427,7 @@ void frmMain::cmdGo_Click()
     }
     if (result.written())
         m_status->announce(QStringLiteral("Page written: %1").arg(QFileInfo(path).fileName()));
-    // A metafile drawn only in part: the page is written, and the note says what is missing.
+    // A metafile or SVG drawn only in part: the page is written, and the note says what is missing.
     if (result.written() && !m_run->note().isEmpty())
         m_services.messages->showWarning(QStringLiteral("Tessik - Warning"), m_run->note());
     if (result.written() && options.launchBrowser)

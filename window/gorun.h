@@ -48,7 +48,7 @@ public:
                                   const std::string &asciiText, const QString &path,
                                   const platform::PageInputs &inputs);
 
-    // The note of the last run's canvas: what a metafile drawn only in part left out. Empty
+    // The note of the last run's canvas: what a metafile or SVG drawn only in part left out. Empty
     // when the picture was drawn whole.
     const QString &note() const { return m_note; }
 
