@@ -40,12 +40,7 @@
 #include <cassert>
 #include <cmath>
 
-#ifndef TESSIK_WEB_PAGE
-#define TESSIK_WEB_PAGE "http://www.example.org/software/tessik/index.html"
-#endif
-#ifndef TESSIK_MAIL_ADDRESS
-#define TESSIK_MAIL_ADDRESS "tessik@example.org"
-#endif
+// TESSIK_WEB_PAGE and TESSIK_MAIL_ADDRESS are build settings (the top CMakeLists.txt).
 
 namespace tessik::window {
 
