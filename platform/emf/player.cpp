@@ -287,23 +287,11 @@ QPointF Playback::pathStart()
 bool Playback::playShape(quint32 type, const Record &r)
 {
     const auto box = [&r] { return QRect(QPoint(coord(r, 8), coord(r, 12)), QPoint(coord(r, 16), coord(r, 20))); };
-    switch (type) {
-    case emrPolyBezier:
-    case emrPolygon:
-    case emrPolyline:
-    case emrPolyBezierTo:
-    case emrPolylineTo:
-    case emrPolyBezier16:
-    case emrPolygon16:
-    case emrPolyline16:
-    case emrPolyBezierTo16:
-    case emrPolylineTo16:
+    if (isPointListShape(type))
         return poly(type, r);
-    case emrPolyPolyline:
-    case emrPolyPolygon:
-    case emrPolyPolyline16:
-    case emrPolyPolygon16:
+    if (isPointListsShape(type))
         return polyPoly(type, r);
+    switch (type) {
     case emrPolyDraw:
     case emrPolyDraw16:
         return polyDraw(type, r);

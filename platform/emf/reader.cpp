@@ -39,29 +39,21 @@ struct RecordCounts
 RecordCounts countsOf(quint32 type, const ByteReader &r)
 {
     RecordCounts c;
+    if (isPointListShape(type)) {
+        c.points = r.u32le(24);
+        return c;
+    }
+    if (isPointListsShape(type)) {
+        c.points = r.u32le(28);
+        return c;
+    }
     switch (type) {
-    case emrPolyBezier:
-    case emrPolygon:
-    case emrPolyline:
-    case emrPolyBezierTo:
-    case emrPolylineTo:
-    case emrPolyBezier16:
-    case emrPolygon16:
-    case emrPolyline16:
-    case emrPolyBezierTo16:
-    case emrPolylineTo16:
     case emrPolyDraw:
     case emrPolyDraw16:
         c.points = r.u32le(24);
         break;
     case emrGradientFill:
         c.points = qint64(r.u32le(24)) + qint64(r.u32le(28)) * 3;
-        break;
-    case emrPolyPolyline:
-    case emrPolyPolygon:
-    case emrPolyPolyline16:
-    case emrPolyPolygon16:
-        c.points = r.u32le(28);
         break;
     case emrExtTextOutA:
     case emrExtTextOutW:

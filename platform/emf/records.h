@@ -132,6 +132,33 @@ enum RecordType : quint32 {
     emrCreateColorSpaceW = 122,
 };
 
+// The shapes of one list of points, its count at byte 24 (POLYDRAW and POLYDRAW16, which carry
+// a type for each point after them, are not among them).
+constexpr bool isPointListShape(quint32 type)
+{
+    switch (type) {
+    case emrPolyBezier:
+    case emrPolygon:
+    case emrPolyline:
+    case emrPolyBezierTo:
+    case emrPolylineTo:
+    case emrPolyBezier16:
+    case emrPolygon16:
+    case emrPolyline16:
+    case emrPolyBezierTo16:
+    case emrPolylineTo16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The shapes of several lists of points: their number at byte 24, the points of all at byte 28.
+constexpr bool isPointListsShape(quint32 type)
+{
+    return type == emrPolyPolyline || type == emrPolyPolygon || type == emrPolyPolyline16 || type == emrPolyPolygon16;
+}
+
 // The name of a record type as GDI calls it ("EMR_POLYGON16"), or "record type N" for one
 // the format does not define.
 QString recordName(quint32 type);
