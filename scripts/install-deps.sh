@@ -57,11 +57,9 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 line="apt-get install -y --no-install-recommends ${missing[*]}"
-if [[ $(id -u) -eq 0 ]]; then
-    sudo=()
-elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-    sudo=(sudo -n)
-else
+# shellcheck source=scripts/as-root.sh
+source "$(dirname "$0")/as-root.sh"
+if ! as_root; then
     echo "Tessik needs these Debian packages: ${missing[*]}" >&2
     echo "Install them with:  sudo $line" >&2
     exit 1

@@ -9,11 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [[ $(id -u) -eq 0 ]]; then
-    sudo=()
-elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-    sudo=(sudo -n)
-else
+# shellcheck source=scripts/as-root.sh
+source scripts/as-root.sh
+if ! as_root; then
     echo "package-check: installing the package needs root or password-less sudo" >&2
     exit 1
 fi
