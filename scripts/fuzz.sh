@@ -7,7 +7,8 @@
 #   scripts/fuzz.sh <target> <seconds>      e.g. scripts/fuzz.sh wmf 600
 #
 # Targets: bmp, ico, png, qtformats, svg, wmf, emf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
-# (for running several at once after one build); TESSIK_FUZZ_ARGS adds libFuzzer options.
+# (for running several at once after one build); TESSIK_FUZZ_ARGS adds libFuzzer options. The
+# picture corpus is read from TESSIK_FIXTURES_DIR (default ../shared/fixtures, as for the tests).
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -17,30 +18,31 @@ fi
 target=$1
 seconds=$2
 cd "$(dirname "$0")/.."
+fixtures=${TESSIK_FIXTURES_DIR:-../shared/fixtures}
 
 # Seeds for each target: folders whose files are copied into the scratch corpus.
 case "$target" in
-bmp) seeds="../shared/fixtures/bmp tests/data/bad-input/bmp" ;;
-ico) seeds="../shared/fixtures/ico tests/data/bad-input/ico" ;;
+bmp) seeds="$fixtures/bmp tests/data/bad-input/bmp" ;;
+ico) seeds="$fixtures/ico tests/data/bad-input/ico" ;;
 png) seeds="fuzz/seeds/png tests/data/bad-input/page" ;;
 tga) seeds="fuzz/seeds/tga tests/data/bad-input/tga" ;;
 qtformats) seeds="fuzz/seeds/qtformats tests/data/bad-input/tiff tests/data/bad-input/webp tests/data/bad-input/pnm tests/data/bad-input/page" ;;
 svg) seeds="fuzz/seeds/svg tests/data/bad-input/svg" ;;
-wmf) seeds="../shared/fixtures/wmf tests/data/bad-input/wmf" ;;
-emf) seeds="../shared/fixtures/wmf fuzz/seeds/emf tests/data/bad-input/emf" ;;
+wmf) seeds="$fixtures/wmf tests/data/bad-input/wmf" ;;
+emf) seeds="$fixtures/wmf fuzz/seeds/emf tests/data/bad-input/emf" ;;
 ascii) seeds="fuzz/seeds/ascii tests/data/bad-input/ascii" ;;
-page) seeds="fuzz/seeds/page ../shared/fixtures/bmp ../shared/fixtures/ico ../shared/fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
+page) seeds="fuzz/seeds/page $fixtures/bmp $fixtures/ico $fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
 *)
     echo "scripts/fuzz.sh: no seeds known for target '$target'" >&2
     exit 2
     ;;
 esac
 
-# A missing seed folder (fixtures not checked out beside the repo, a folder renamed) would leave
-# the fuzzer starting from nothing without a word: stop instead.
+# A missing seed folder (the corpus not where TESSIK_FIXTURES_DIR says, a folder renamed) would
+# leave the fuzzer starting from nothing without a word: stop instead.
 for folder in $seeds; do
     if [ ! -d "$folder" ]; then
-        echo "scripts/fuzz.sh: the seed folder $folder is missing" >&2
+        echo "scripts/fuzz.sh: the seed folder $folder is missing (TESSIK_FIXTURES_DIR names the picture corpus)" >&2
         exit 1
     fi
 done
