@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Draws a metafile (Windows or enhanced) as Tessik decodes it, onto white at its natural size
+// Draws a metafile (Windows or enhanced) or an SVG as Tessik decodes it, onto white at its natural size
 // or at a width given, and writes it as a PNG: for looking at a picture beside another
 // renderer's opinion of it.
 //
