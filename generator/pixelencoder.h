@@ -16,6 +16,9 @@ namespace tessik {
 // Writes characters as page text: "&", "<" and ">" become "&amp;", "&lt;" and "&gt;".
 std::string escapeText(std::string_view text);
 
+// The reference forms of one pixel's fill, plain and slow: PixelEncoder writes the same bytes
+// in bulk, and the encoder's tests and the ascii fuzz target hold it to these.
+//
 // The fill of a pixel whose colour code is `code`, as written to the page: the fill text (as
 // UTF-8, see utf8text.h), or blanks (one for a one-character fill, two otherwise) when the
 // code equals the background colour text exactly.
