@@ -180,9 +180,9 @@ bool needsFonts(const std::string &name)
 
 int start(int argc, char *argv[], const cli::Arguments &parsed)
 {
-    // The tool never opens a window, but drawing a metafile's text needs the toolkit's fonts,
-    // which the offscreen platform provides without a display. Other pictures start faster
-    // without them.
+    // The tool never opens a window, but drawing a metafile's text or an SVG needs the toolkit's
+    // fonts and painting, which the offscreen platform provides without a display. Other
+    // pictures start faster without them.
     qInstallMessageHandler(toolkitMessage);
     std::unique_ptr<QCoreApplication> app;
     if (std::any_of(parsed.pictures.begin(), parsed.pictures.end(), needsFonts)) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What drawing a vector picture (a metafile) did, and the note a user reads when it was drawn
+// What drawing a vector picture (a metafile or an SVG) did, and the note a user reads when it was drawn
 // only in part. The command-line tool and the window show the same note.
 
 #include <QString>

@@ -42,7 +42,7 @@ struct DecodedPicture
     std::shared_ptr<const VectorPicture> vector;
 
     bool ok() const { return !image.isNull() || vector != nullptr; }
-    // The picture's natural size: the image's, or the metafile's own.
+    // The picture's natural size: the image's, or the vector picture's own.
     QSize size() const { return vector ? vector->naturalSize() : image.size(); }
 };
 
