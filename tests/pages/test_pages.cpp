@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The golden pages: the real tessik-cli, run on the small pictures of tests/pages/pictures with
-// each option and fill (tests/pages/pages.tsv), writes exactly the bytes of the page kept for
-// the case in tests/pages/expected. A change that alters any page fails here; a change meant to
+// each option and fill (tests/pages/pages.tsv), writes exactly the bytes of the page (or the
+// terminal text) kept for the case in tests/pages/expected. A change that alters any page fails here; a change meant to
 // alter pages rewrites them (TESSIK_WRITE_GOLDEN_PAGES=1, see tests/pages/README.md) and shows
 // the difference in its commit.
 
@@ -56,10 +56,10 @@ std::vector<PageCase> pageCases()
     return cases;
 }
 
-// The name gtest shows: the case's, its dashes made underscores.
+// The name gtest shows: the page's file name without its extension, its dashes made underscores.
 std::string testName(const std::string &name)
 {
-    std::string shown = name;
+    std::string shown = name.substr(0, name.rfind('.'));
     std::replace(shown.begin(), shown.end(), '-', '_');
     return shown;
 }
@@ -95,8 +95,7 @@ TEST_P(GoldenPage, IsWrittenByteForByte)
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     const QByteArray page = fileContents(folder.filePath(QStringLiteral("page.htm")));
 
-    const QString expectedPath
-        = PagesDir + QStringLiteral("/expected/") + QString::fromStdString(row.name) + QStringLiteral(".htm");
+    const QString expectedPath = PagesDir + QStringLiteral("/expected/") + QString::fromStdString(row.name);
     if (qEnvironmentVariableIntValue("TESSIK_WRITE_GOLDEN_PAGES") == 1) {
         QFile expected(expectedPath);
         ASSERT_TRUE(expected.open(QIODevice::WriteOnly) && expected.write(page) == page.size())
@@ -117,8 +116,8 @@ TEST(GoldenPages, EveryKeptPageHasItsCase)
 {
     std::vector<std::string> names;
     for (const PageCase &row : pageCases())
-        names.push_back(row.name + ".htm");
-    EXPECT_GE(names.size(), 20u);
+        names.push_back(row.name);
+    EXPECT_GE(names.size(), 24u);
     for (const QString &file : QDir(PagesDir + QStringLiteral("/expected")).entryList(QDir::Files)) {
         EXPECT_NE(std::find(names.begin(), names.end(), file.toStdString()), names.end())
             << file.toStdString() << " has no line in pages.tsv";
