@@ -214,6 +214,15 @@ TEST(ChooserDescriptions, TitlesFiltersAndSuffix)
     }
 }
 
+// A chooser number outside 0 to 5 is the caller's fault, and the builds with tests keep their
+// asserts, so it stops the program instead of opening a chooser with no title.
+TEST(ChooserDescriptionsDeathTest, NumberOutsideTheSixIsAsserted)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(chooserDescription(ChooserCount), "one of the six choosers");
+    EXPECT_DEATH(chooserDescription(-1), "one of the six choosers");
+}
+
 TEST_F(ChoosersTest, FileChoosersStoreThePathAndCancelChangesNothing)
 {
     host.fields[Field::HtmlFile] = QStringLiteral("kept.htm");
