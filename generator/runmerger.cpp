@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 
 namespace tessik {
@@ -87,8 +88,10 @@ float deltaE76(Lab x, Lab y)
 }
 
 RunMerger::RunMerger(int tolerance)
-    : m_tolerance(std::clamp(tolerance, 0, MaxTolerance))
+    : m_tolerance(tolerance)
 {
+    // The command line refuses any other tolerance; one outside them here is a caller's fault.
+    assert(tolerance >= 0 && tolerance <= MaxTolerance && "a colour tolerance from 0 to 32");
     // Levels from 5/8 of the tolerance up to all of it. A small margin below the tolerance
     // keeps the table's rounding from letting a pixel past it.
     for (int level = 0; level < 16; ++level) {

@@ -39,6 +39,7 @@ public:
     // Largest tolerance a page option may ask for.
     static constexpr int MaxTolerance = 32;
 
+    // `tolerance` from 0 to MaxTolerance; any other is a caller's fault (asserted).
     explicit RunMerger(int tolerance);
 
     int tolerance() const { return m_tolerance; }
