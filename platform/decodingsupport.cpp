@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/mman.h>
+
 namespace tessik::platform {
 
 QString pictureSizeProblem(qint64 width, qint64 height)
@@ -57,6 +59,17 @@ QString allocatePicture(qint64 width, qint64 height, QImage &image)
             .arg(height);
     adviseLargeBuffer(image.bits(), static_cast<size_t>(image.sizeInBytes()));
     return {};
+}
+
+bool memoryAvailable(qint64 bytes)
+{
+    if (bytes <= 0)
+        return true;
+    void *p = mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    munmap(p, size_t(bytes));
+    return true;
 }
 
 bool isMemoryShortage(const QString &reason)

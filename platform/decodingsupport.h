@@ -68,6 +68,10 @@ bool toArgb32(QImage &image);
 // pixels are not initialised.
 QString allocatePicture(qint64 width, qint64 height, QImage &image);
 
+// Whether `bytes` of memory could be had now: mapped and given back at once, never touched. For
+// the libraries that end the program when an allocation fails, asked before they decode.
+bool memoryAvailable(qint64 bytes);
+
 // Whether a decoder's reason is a want of memory ("there is not enough memory to ...").
 bool isMemoryShortage(const QString &reason);
 

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "picturedecoder.h"
 
+#include "avifdecoder.h"
 #include "bitmapdecoder.h"
 #include "decodingsupport.h"
 #include "emf/emfplayer.h"
 #include "exiforientation.h"
 #include "filereading.h"
 #include "gifdecoder.h"
+#include "heifdecoder.h"
 #include "icondecoder.h"
+#include "isobmff.h"
+#include "jxldecoder.h"
 #include "pngdecoder.h"
 #include "qtimagereader.h"
 #include "svgpicture.h"
@@ -68,6 +72,18 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, bool 
         return upright(decodePng(bytes), options);
     if (looksLikeGif(bytes))
         return decodeGifFirstFrame(bytes);
+    // HEIF carries its turn as properties that libheif applies itself; AVIF and JPEG XL give
+    // theirs as an orientation, turned here like the others'.
+    switch (heifFamilyOf(bytes)) {
+    case HeifFamily::Heif:
+        return decodeHeif(bytes, options.autoRotate);
+    case HeifFamily::Avif:
+        return upright(decodeAvif(bytes), options);
+    case HeifFamily::None:
+        break;
+    }
+    if (looksLikeJxl(bytes))
+        return upright(decodeJxl(bytes), options);
     if (const char *format = qtReaderFormatOf(bytes))
         return upright(decodeWithQtReader(bytes, format), options);
     if (looksLikeWmf(bytes))
@@ -94,8 +110,8 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, bool 
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
     return DecodeOutcome::failure(
         QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows or "
-                       "enhanced metafile, icon, cursor, PNG, JPEG, GIF, WebP, TIFF, TGA, netpbm, XPM, "
-                       "XBM or SVG file)"));
+                       "enhanced metafile, icon, cursor, PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF, JPEG XL, TGA, "
+                       "netpbm, XPM, XBM or SVG file)"));
 }
 
 } // namespace

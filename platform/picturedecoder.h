@@ -49,22 +49,24 @@ struct DecodedPicture
 // How pictures are decoded, where a caller may choose.
 struct DecodeOptions
 {
-    // A photo tagged with an orientation (JPEG, TIFF, WebP, PNG: exiforientation.h) is turned
-    // the way up it is meant to be seen, and its size is the turned size; false keeps the
-    // pixels as stored.
+    // A photo tagged with an orientation (JPEG, TIFF, WebP, PNG: exiforientation.h; HEIF, AVIF
+    // and JPEG XL by their own properties) is turned the way up it is meant to be seen, and its
+    // size is the turned size; false keeps the pixels as stored.
     bool autoRotate = true;
 };
 
 // Decodes the picture file at `path`: bitmaps (also run-length ones and those named .rle or
 // .dib), icons and cursors, Windows and enhanced metafiles, PNG, JPEG, GIF, WebP, TIFF (the first
-// frame or page), TGA, netpbm (P1 to P6), XPM, XBM, SVG and SVGZ. The kind is taken from the file's content, not its
-// name. Never throws; a damaged or hostile file gives an error, not a crash, and too little memory gives "there is not
-// enough memory to ...".
+// frame or page), HEIF/HEIC, AVIF, JPEG XL, TGA, netpbm (P1 to P6), XPM, XBM, SVG and SVGZ. The kind is taken from the
+// file's content, not its name. Never throws; a damaged or hostile file gives an error, not a crash, and too little
+// memory gives "there is not enough memory to ...".
 //
 // By content: "BM" (and OS/2 "BA" arrays) and bare DIB headers go to our bitmap decoder
 // (bitmapdecoder.h), icon and cursor files to our icon reader (icondecoder.h), PNG to our PNG
 // reader (pngdecoder.h), GIF to our reader on giflib (gifdecoder.h), TGA (told by a consistent
-// header) to our TGA reader (tgadecoder.h), JPEG, WebP, TIFF, netpbm, XPM and XBM to Qt's
+// header) to our TGA reader (tgadecoder.h), HEIF and AVIF (told by the brands of their "ftyp"
+// box) to our readers on libheif (heifdecoder.h) and libavif (avifdecoder.h), JPEG XL (a
+// codestream or its container) to our reader on libjxl (jxldecoder.h), JPEG, WebP, TIFF, netpbm, XPM and XBM to Qt's
 // readers (qtimagereader.h), SVG and SVGZ to Qt SVG (svgpicture.h), Windows metafiles
 // (placeable or not) to our metafile player (wmf/wmfpicture.h), enhanced metafiles (EMF) to our
 // EMF player (emf/emfplayer.h), which draws them with the same engine. Files named .wmf that
@@ -72,9 +74,9 @@ struct DecodeOptions
 // TGA pictures with what is wrong with their header; anything else as not a
 // picture Tessik can read.
 //
-// A photo tagged with an orientation (JPEG, TIFF, WebP, PNG) is turned the way up it is meant
-// to be seen, so `image` and size() are the turned picture's, unless `options` keep the stored
-// pixels.
+// A photo tagged with an orientation (JPEG, TIFF, WebP, PNG; the turn and mirror properties
+// of HEIF and AVIF, the orientation field of JPEG XL) is turned the way up it is meant to be seen, so `image` and
+// size() are the turned picture's, unless `options` keep the stored pixels.
 //
 // Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
 // maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.

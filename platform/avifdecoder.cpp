@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "avifdecoder.h"
+
+#include "exiforientation.h"
+#include "isobmff.h"
+
+#include <QThread>
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace tessik::platform {
+
+namespace {
+
+struct DecoderRelease
+{
+    void operator()(avifDecoder *decoder) const { avifDecoderDestroy(decoder); }
+};
+
+QString noMemory(qint64 width, qint64 height)
+{
+    return QStringLiteral("there is not enough memory to decode the AVIF picture (%1 x %2 pixels)")
+        .arg(width)
+        .arg(height);
+}
+
+QString failure(avifResult result, const avifDecoder &decoder, qint64 width = 0, qint64 height = 0)
+{
+    const QString detail = decoder.diag.error[0] != '\0' ? QString::fromUtf8(decoder.diag.error)
+                                                         : QString::fromUtf8(avifResultToString(result));
+    switch (result) {
+    case AVIF_RESULT_OUT_OF_MEMORY:
+        return width > 0 ? noMemory(width, height)
+                         : QStringLiteral("there is not enough memory to decode the AVIF picture");
+    case AVIF_RESULT_TRUNCATED_DATA:
+        return QStringLiteral("the file is truncated (libavif: %1)").arg(detail);
+    case AVIF_RESULT_NO_CODEC_AVAILABLE:
+        return QStringLiteral("it is an AVIF picture, and libavif has no AV1 decoder (on Debian it comes with "
+                              "libdav1d6 or libaom3)");
+    default:
+        return QStringLiteral("the AVIF data cannot be decoded (libavif: %1)").arg(detail);
+    }
+}
+
+} // namespace
+
+int orientationOfTransforms(int irotAngle, int imirMode)
+{
+    // Rows: quarter turns anticlockwise; columns: no mirror, top and bottom exchanged, left
+    // and right exchanged (the turn comes first, as the properties are applied in that order).
+    static constexpr int orientations[4][3] = {
+        { 1, 4, 2 },
+        { 8, 5, 7 },
+        { 3, 2, 4 },
+        { 6, 7, 5 },
+    };
+    const int turn = irotAngle >= 0 && irotAngle <= 3 ? irotAngle : 0;
+    const int mirror = imirMode == 0 ? 1 : imirMode == 1 ? 2 : 0;
+    return orientations[turn][mirror];
+}
+
+DecodeOutcome decodeAvif(QByteArrayView bytes)
+{
+    if (const QString truncation = isobmffTruncation(bytes); !truncation.isEmpty())
+        return DecodeOutcome::failure(truncation);
+    const std::unique_ptr<avifDecoder, DecoderRelease> decoder(avifDecoderCreate());
+    if (!decoder)
+        return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the AVIF picture"));
+    decoder->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    decoder->imageSizeLimit = uint32_t(maxPicturePixels);
+    decoder->imageDimensionLimit = uint32_t(maxPictureSide);
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+    // Files of older writers miss properties the standard now asks for; their pictures are no
+    // less readable.
+    decoder->strictFlags = AVIF_STRICT_DISABLED;
+    avifResult result
+        = avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()));
+    if (result == AVIF_RESULT_OK)
+        result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        return DecodeOutcome::failure(failure(result, *decoder));
+
+    const avifImage &header = *decoder->image;
+    const qint64 width = header.width;
+    const qint64 height = header.height;
+    QImage image;
+    if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    // The colour and alpha planes, at up to 16 bits a sample, and as much again for the AV1
+    // decoder's own pictures.
+    if (!memoryAvailable(width * height * 8 * 2))
+        return DecodeOutcome::failure(noMemory(width, height));
+    const int orientation
+        = orientationOfTransforms((header.transformFlags & AVIF_TRANSFORM_IROT) ? header.irot.angle : -1,
+                                  (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1);
+
+    result = avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        return DecodeOutcome::failure(failure(result, *decoder, width, height));
+    avifImage &decoded = *decoder->image;
+    if (qint64(decoded.width) != width || qint64(decoded.height) != height) {
+        return DecodeOutcome::failure(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "
+                                                     "pixels, its header says %3 x %4)")
+                                          .arg(decoded.width)
+                                          .arg(decoded.height)
+                                          .arg(width)
+                                          .arg(height));
+    }
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, &decoded);
+    // ARGB32 as it lies in memory.
+    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    rgb.pixels = image.bits();
+    rgb.rowBytes = uint32_t(image.bytesPerLine());
+    result = avifImageYUVToRGB(&decoded, &rgb);
+    if (result != AVIF_RESULT_OK)
+        return DecodeOutcome::failure(failure(result, *decoder, width, height));
+    return DecodeOutcome::success(image, orientation);
+}
+
+} // namespace tessik::platform

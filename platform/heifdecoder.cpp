@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#include "heifdecoder.h"
+
+#include "isobmff.h"
+
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <memory>
+
+namespace tessik::platform {
+
+namespace {
+
+// libheif's plugins are loaded once, by the first picture; the count is never given back, so
+// they stay loaded while the program runs.
+void initialiseLibheif()
+{
+    static const bool done = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+QString noMemory(qint64 width, qint64 height)
+{
+    return QStringLiteral("there is not enough memory to decode the HEIF picture (%1 x %2 pixels)")
+        .arg(width)
+        .arg(height);
+}
+
+// The reason for libheif's `error`, for a picture of width x height (0 before the size is known).
+QString failure(const heif_error &error, qint64 width = 0, qint64 height = 0)
+{
+    if (error.code == heif_error_Memory_allocation_error)
+        return width > 0 ? noMemory(width, height)
+                         : QStringLiteral("there is not enough memory to decode the HEIF picture");
+    if (error.subcode == heif_suberror_End_of_data)
+        return QStringLiteral("the file is truncated (libheif: %1)").arg(QString::fromUtf8(error.message));
+    if (error.code == heif_error_Unsupported_feature && error.subcode == heif_suberror_Unsupported_codec)
+        return QStringLiteral("it is a HEIF picture whose compression libheif has no decoder for (libheif: %1)")
+            .arg(QString::fromUtf8(error.message));
+    return QStringLiteral("the HEIF data cannot be decoded (libheif: %1)").arg(QString::fromUtf8(error.message));
+}
+
+struct ContextRelease
+{
+    void operator()(heif_context *context) const { heif_context_free(context); }
+};
+struct HandleRelease
+{
+    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease
+{
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+struct OptionsRelease
+{
+    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
+};
+
+// Copies libheif's interleaved RGBA rows into `image` (ARGB32), undoing premultiplied alpha.
+void copyRows(const uint8_t *pixels, int stride, bool premultiplied, QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const uint8_t *from = pixels + qsizetype(y) * stride;
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, from += 4) {
+            const QRgb pixel = qRgba(from[0], from[1], from[2], from[3]);
+            to[x] = premultiplied ? qUnpremultiply(pixel) : pixel;
+        }
+    }
+}
+
+} // namespace
+
+DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
+{
+    if (const QString truncation = isobmffTruncation(bytes); !truncation.isEmpty())
+        return DecodeOutcome::failure(truncation);
+    initialiseLibheif();
+
+    const std::unique_ptr<heif_context, ContextRelease> context(heif_context_alloc());
+    if (!context)
+        return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the HEIF picture"));
+    // libheif's own limit, a side of at most this many pixels, guards what it reads of a grid
+    // before our check below sees the picture's size.
+    heif_context_set_maximum_image_size_limit(context.get(), int(maxPictureSide));
+    heif_error error
+        = heif_context_read_from_memory_without_copy(context.get(), bytes.data(), size_t(bytes.size()), nullptr);
+    if (error.code != heif_error_Ok)
+        return DecodeOutcome::failure(failure(error));
+
+    heif_image_handle *primary = nullptr;
+    error = heif_context_get_primary_image_handle(context.get(), &primary);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+    if (error.code != heif_error_Ok)
+        return DecodeOutcome::failure(failure(error));
+
+    // As shown (turned and cropped) and as stored: both must be within the limits.
+    const qint64 storedWidth = heif_image_handle_get_ispe_width(handle.get());
+    const qint64 storedHeight = heif_image_handle_get_ispe_height(handle.get());
+    const qint64 width = applyTransformations ? heif_image_handle_get_width(handle.get()) : storedWidth;
+    const qint64 height = applyTransformations ? heif_image_handle_get_height(handle.get()) : storedHeight;
+    if (const QString problem = pictureSizeProblem(storedWidth, storedHeight); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    QImage image;
+    if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    // libheif's planes: the compressed picture's (up to 16 bits a sample, with alpha), then its
+    // RGBA copy, and as much again for its work.
+    if (!memoryAvailable(storedWidth * storedHeight * (8 + 4 + 4)))
+        return DecodeOutcome::failure(noMemory(width, height));
+
+    const std::unique_ptr<heif_decoding_options, OptionsRelease> options(heif_decoding_options_alloc());
+    if (!options)
+        return DecodeOutcome::failure(noMemory(width, height));
+    options->ignore_transformations = applyTransformations ? 0 : 1;
+    options->convert_hdr_to_8bit = 1;
+    heif_image *decodedImage = nullptr;
+    error = heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                              options.get());
+    const std::unique_ptr<heif_image, ImageRelease> decoded(decodedImage);
+    if (error.code != heif_error_Ok)
+        return DecodeOutcome::failure(failure(error, width, height));
+
+    const qint64 decodedWidth = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const qint64 decodedHeight = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (pixels == nullptr || stride < decodedWidth * 4)
+        return DecodeOutcome::failure(QStringLiteral("the HEIF data cannot be decoded (libheif gave no RGBA pixels)"));
+    if (decodedWidth != width || decodedHeight != height) {
+        // A picture whose properties disagree with its coded size: take the size decoded.
+        image = QImage();
+        if (const QString problem = allocatePicture(decodedWidth, decodedHeight, image); !problem.isEmpty())
+            return DecodeOutcome::failure(problem);
+    }
+    copyRows(pixels, stride, heif_image_handle_is_premultiplied_alpha(handle.get()) != 0, image);
+    return DecodeOutcome::success(image);
+}
+
+} // namespace tessik::platform

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The box structure HEIF and AVIF files share (ISO base media file format): what their "ftyp"
+// box says they are, and whether every top-level box fits in the file. Bounds-checked reads
+// only; nothing is decoded here.
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tessik::platform {
+
+// The kinds of picture a file's "ftyp" box can name.
+enum class HeifFamily {
+    None, // no "ftyp" box first, or none of the brands below
+    Heif, // HEIF: brands heic, heix, heim, heis, hevc, hevx, mif1, msf1
+    Avif, // AVIF: brands avif, avis (AVIF files also name mif1, so these win)
+};
+
+// The family of the file whose first bytes are `bytes`, from the major and the compatible
+// brands of the "ftyp" box it must start with.
+HeifFamily heifFamilyOf(QByteArrayView bytes);
+
+// Empty when every top-level box of the file lies inside it (a box of size 0 runs to the end);
+// otherwise the reason, as a phrase: "the file is truncated (the box "mdat" claims 5000 bytes,
+// 120 are left)". Decoders ask this first, so a file cut short is refused as truncated rather
+// than with a library's vaguer message, or decoded into a part of a picture.
+QString isobmffTruncation(QByteArrayView bytes);
+
+} // namespace tessik::platform

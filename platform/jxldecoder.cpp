@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "jxldecoder.h"
+
+#include <QThread>
+
+#include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+
+namespace tessik::platform {
+
+namespace {
+
+constexpr QByteArrayView codestreamSignature("\xFF\x0A", 2);
+constexpr QByteArrayView containerSignature("\0\0\0\x0CJXL \r\n\x87\n", 12);
+
+// libjxl's allocations, to tell a want of memory from damaged data when it fails.
+struct Allocations
+{
+    std::atomic<bool> failed { false };
+};
+
+void *allocate(void *opaque, size_t size)
+{
+    void *p = std::malloc(size);
+    if (p == nullptr)
+        static_cast<Allocations *>(opaque)->failed = true;
+    return p;
+}
+
+void release(void *, void *address)
+{
+    std::free(address);
+}
+
+struct DecoderRelease
+{
+    void operator()(JxlDecoder *decoder) const { JxlDecoderDestroy(decoder); }
+};
+struct RunnerRelease
+{
+    void operator()(void *runner) const { JxlThreadParallelRunnerDestroy(runner); }
+};
+
+QString noMemory(qint64 width, qint64 height)
+{
+    return width > 0 ? QStringLiteral("there is not enough memory to decode the JPEG XL picture (%1 x %2 pixels)")
+                           .arg(width)
+                           .arg(height)
+                     : QStringLiteral("there is not enough memory to decode the JPEG XL picture");
+}
+
+} // namespace
+
+bool looksLikeJxl(QByteArrayView bytes)
+{
+    return bytes.startsWith(codestreamSignature) || bytes.startsWith(containerSignature);
+}
+
+DecodeOutcome decodeJxl(QByteArrayView bytes)
+{
+    Allocations allocations;
+    const JxlMemoryManager memory { &allocations, allocate, release };
+    const std::unique_ptr<JxlDecoder, DecoderRelease> decoder(JxlDecoderCreate(&memory));
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const std::unique_ptr<void, RunnerRelease> runner(JxlThreadParallelRunnerCreate(&memory, size_t(threads)));
+    if (!decoder || !runner)
+        return DecodeOutcome::failure(noMemory(0, 0));
+    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS
+        || JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS
+        || JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+        || JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+        || JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
+            != JXL_DEC_SUCCESS)
+        return DecodeOutcome::failure(noMemory(0, 0));
+    JxlDecoderCloseInput(decoder.get());
+
+    // RGBA, 8 bits a channel, written into the picture as Format_RGBA8888 and turned into
+    // ARGB32 in place afterwards.
+    const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
+    QImage image;
+    qint64 width = 0;
+    qint64 height = 0;
+    int orientation = 1;
+    for (;;) {
+        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        if (status == JXL_DEC_BASIC_INFO) {
+            JxlBasicInfo info;
+            if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+                return DecodeOutcome::failure(QStringLiteral("the JPEG XL header cannot be read"));
+            width = info.xsize;
+            height = info.ysize;
+            orientation = info.orientation >= 1 && info.orientation <= 8 ? int(info.orientation) : 1;
+            if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
+                return DecodeOutcome::failure(problem);
+            image.reinterpretAsFormat(QImage::Format_RGBA8888);
+            // libjxl works in 32-bit floating point: three colour planes, alpha, and as many
+            // again while it renders.
+            if (!memoryAvailable(width * height * 4 * 4 * 2))
+                return DecodeOutcome::failure(noMemory(width, height));
+        } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
+            size_t needed = 0;
+            if (JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS
+                || needed != size_t(image.sizeInBytes())
+                || JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) != JXL_DEC_SUCCESS)
+                return DecodeOutcome::failure(
+                    QStringLiteral("the JPEG XL data cannot be decoded (its pixels do not become 32-bit colours)"));
+        } else if (status == JXL_DEC_FULL_IMAGE) {
+            break; // the first frame as shown; the rest of an animation is not read
+        } else if (status == JXL_DEC_NEED_MORE_INPUT) {
+            return DecodeOutcome::failure(
+                image.isNull() ? QStringLiteral("the file is truncated (it ends inside the JPEG XL header)")
+                               : QStringLiteral("the file is truncated (the JPEG XL data ends before its picture "
+                                                "does)"));
+        } else if (status == JXL_DEC_SUCCESS) {
+            return DecodeOutcome::failure(QStringLiteral("the JPEG XL file holds no picture"));
+        } else if (status == JXL_DEC_ERROR) {
+            if (allocations.failed)
+                return DecodeOutcome::failure(noMemory(width, height));
+            return DecodeOutcome::failure(image.isNull()
+                                              ? QStringLiteral("the JPEG XL header cannot be decoded")
+                                              : QStringLiteral("the JPEG XL data cannot be decoded (it is damaged)"));
+        } else {
+            return DecodeOutcome::failure(
+                QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status)));
+        }
+    }
+    image.convertTo(QImage::Format_ARGB32);
+    if (image.isNull())
+        return DecodeOutcome::failure(noMemory(width, height));
+    return DecodeOutcome::success(image, orientation);
+}
+
+} // namespace tessik::platform
