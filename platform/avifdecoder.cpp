@@ -66,13 +66,15 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
 {
     if (const QString truncation = isobmffTruncation(bytes); !truncation.isEmpty())
         return DecodeOutcome::failure(truncation);
+    // libavif refuses pictures over its own limits (the same) with a message of its own.
+    if (const QString problem = heifProperties(bytes).sizeProblem; !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
     const std::unique_ptr<avifDecoder, DecoderRelease> decoder(avifDecoderCreate());
     if (!decoder)
         return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the AVIF picture"));
     decoder->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
     decoder->imageSizeLimit = uint32_t(maxPicturePixels);
     decoder->imageDimensionLimit = uint32_t(maxPictureSide);
-    decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     // Files of older writers miss properties the standard now asks for; their pictures are no
     // less readable.
@@ -94,9 +96,11 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     // decoder's own pictures.
     if (!memoryAvailable(width * height * 8 * 2))
         return DecodeOutcome::failure(noMemory(width, height));
-    const int orientation
-        = orientationOfTransforms((header.transformFlags & AVIF_TRANSFORM_IROT) ? header.irot.angle : -1,
-                                  (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1);
+    const bool transformed = (header.transformFlags & (AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR)) != 0;
+    const int orientation = transformed
+        ? orientationOfTransforms((header.transformFlags & AVIF_TRANSFORM_IROT) ? header.irot.angle : -1,
+                                  (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1)
+        : heifExifOrientation(QByteArrayView(header.exif.data, qsizetype(header.exif.size)));
 
     result = avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)

@@ -5,15 +5,16 @@
 // sequence) the first frame is read.
 // - A file whose boxes do not fit in it is refused as truncated before libavif sees it
 //   (isobmff.h).
-// - The picture's size is checked against the limits of decodingsupport.h once libavif has read
-//   the file's structure and before any pixel is decoded (libavif is given the same limits).
+// - The picture's size is checked against the limits of decodingsupport.h before libavif is
+//   asked (its "ispe" properties, isobmff.h) and once libavif has read the file's structure,
+//   before any pixel is decoded (libavif is given the same limits).
 //   The picture's memory is taken before decoding, straight into which libavif writes its
 //   colours, and the memory libavif needs for its planes is checked to be there first: libavif
 //   ends the program when an allocation of its own fails.
 // - Orientation: the turn and mirror properties ("irot", "imir") are given as the outcome's
-//   orientation (exiforientation.h), for the caller to apply as for a JPEG's Exif tag. An Exif
-//   orientation inside is not read: writers put the same turn in the properties, which AVIF
-//   readers follow.
+//   orientation (exiforientation.h), for the caller to apply as for a JPEG's Exif tag. A file
+//   with them is turned by them alone (writers put the same turn in the Exif block too); one
+//   without them has the orientation of its Exif block given.
 // - Colours: 8 bits a channel (deeper pictures are scaled down), alpha not premultiplied.
 // Refused, with a reason: truncated or damaged files (libavif's own message is given), pictures
 // over the limits, too little memory ("there is not enough memory to ...").

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "heifdecoder.h"
 
+#include "exiforientation.h"
 #include "isobmff.h"
 
 #include <libheif/heif.h>
@@ -74,12 +75,27 @@ void copyRows(const uint8_t *pixels, int stride, bool premultiplied, QImage &ima
     }
 }
 
+// The orientation of the picture's first Exif block, 1 without one.
+int exifOrientationOf(const heif_image_handle *handle)
+{
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
+        return orientationAsStored;
+    QByteArray exif(qsizetype(heif_image_handle_get_metadata_size(handle, id)), Qt::Uninitialized);
+    if (heif_image_handle_get_metadata(handle, id, exif.data()).code != heif_error_Ok)
+        return orientationAsStored;
+    return heifExifOrientation(exif);
+}
+
 } // namespace
 
 DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
 {
     if (const QString truncation = isobmffTruncation(bytes); !truncation.isEmpty())
         return DecodeOutcome::failure(truncation);
+    const HeifProperties properties = heifProperties(bytes);
+    if (!properties.sizeProblem.isEmpty())
+        return DecodeOutcome::failure(properties.sizeProblem);
     initialiseLibheif();
 
     const std::unique_ptr<heif_context, ContextRelease> context(heif_context_alloc());
@@ -139,7 +155,8 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
             return DecodeOutcome::failure(problem);
     }
     copyRows(pixels, stride, heif_image_handle_is_premultiplied_alpha(handle.get()) != 0, image);
-    return DecodeOutcome::success(image);
+    const int orientation = applyTransformations && !properties.transformed ? exifOrientationOf(handle.get()) : 1;
+    return DecodeOutcome::success(image, orientation);
 }
 
 } // namespace tessik::platform

@@ -2,8 +2,11 @@
 #include "isobmff.h"
 
 #include "bytereader.h"
+#include "decodingsupport.h"
+#include "exiforientation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessik::platform {
 
@@ -32,7 +35,75 @@ QString boxName(QByteArrayView type)
     return name;
 }
 
+// Calls `visit(type, start of the payload, end of the box)` for each box of the range
+// [begin, end); stops at the first box that does not fit.
+template<typename Visit> void forEachBox(const ByteReader &r, qint64 begin, qint64 end, Visit visit)
+{
+    qint64 pos = begin;
+    while (pos + 8 <= end) {
+        quint64 size = r.u32be(pos);
+        qint64 header = 8;
+        if (size == 1) {
+            size = quint64(r.u32be(pos + 8)) << 32 | r.u32be(pos + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = quint64(end - pos);
+        }
+        if (size < quint64(header) || size > quint64(end - pos))
+            return;
+        visit(r.view(pos + 4, 4), pos + header, pos + qint64(size));
+        pos += qint64(size);
+    }
+}
+
 } // namespace
+
+HeifProperties heifProperties(QByteArrayView bytes)
+{
+    const ByteReader r(bytes);
+    // The payload of the first box of `type` in [begin, end), or an empty range.
+    const auto child = [&r](qint64 begin, qint64 end, QByteArrayView type) {
+        std::pair<qint64, qint64> found { 0, 0 };
+        forEachBox(r, begin, end, [&](QByteArrayView t, qint64 from, qint64 to) {
+            if (t == type && found.second == 0)
+                found = { from, to };
+        });
+        return found;
+    };
+    const auto meta = child(0, r.size(), "meta");
+    // "meta" is a full box: its version and flags come first.
+    const auto iprp = meta.second > meta.first ? child(meta.first + 4, meta.second, "iprp") : meta;
+    const auto ipco = child(iprp.first, iprp.second, "ipco");
+
+    HeifProperties found;
+    qint64 mostPixels = -1;
+    forEachBox(r, ipco.first, ipco.second, [&](QByteArrayView type, qint64 from, qint64 to) {
+        if (type == "irot" || type == "imir")
+            found.transformed = true;
+        if (type == "ispe" && to - from >= 12) {
+            // A full box too: the width and height follow its version and flags.
+            const qint64 width = r.u32be(from + 4);
+            const qint64 height = r.u32be(from + 8);
+            if (width * height > mostPixels) {
+                mostPixels = width * height;
+                found.sizeProblem = width > 0 && height > 0 ? pictureSizeProblem(width, height) : QString();
+            }
+        }
+    });
+    return found;
+}
+
+int heifExifOrientation(QByteArrayView payload)
+{
+    const ByteReader r(payload);
+    const QByteArrayView head = r.view(0, 4);
+    if (payload.startsWith("Exif") || head == QByteArrayView("II*\0", 4) || head == QByteArrayView("MM\0*", 4))
+        return exifOrientation(payload);
+    const qint64 offset = 4 + qint64(r.u32be(0));
+    if (!r.has(offset, 0))
+        return orientationAsStored;
+    return exifOrientation(payload.sliced(offset));
+}
 
 HeifFamily heifFamilyOf(QByteArrayView bytes)
 {

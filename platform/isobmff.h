@@ -27,4 +27,19 @@ HeifFamily heifFamilyOf(QByteArrayView bytes);
 // than with a library's vaguer message, or decoded into a part of a picture.
 QString isobmffTruncation(QByteArrayView bytes);
 
+// What the item properties of a HEIF or AVIF file ("meta", "iprp", "ipco") hold, read without
+// a library: whether any picture in it is turned or mirrored ("irot", "imir"), and the reason
+// the largest stored size ("ispe") is refused by the limits of decodingsupport.h, if it is.
+struct HeifProperties
+{
+    bool transformed = false;
+    QString sizeProblem; // empty when every stored size is within the limits
+};
+HeifProperties heifProperties(QByteArrayView bytes);
+
+// The orientation (1 to 8; 1 when absent or damaged) of a HEIF or AVIF Exif item: the offset of
+// the TIFF header as four bytes, then the Exif block. A payload that starts with the block
+// itself ("Exif\0\0", or a TIFF header) is read as it is.
+int heifExifOrientation(QByteArrayView payload);
+
 } // namespace tessik::platform

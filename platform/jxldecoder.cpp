@@ -77,7 +77,8 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
         || JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
         return DecodeOutcome::failure(noMemory(0, 0));
-    JxlDecoderCloseInput(decoder.get());
+    // The input is not closed: libjxl then asks for more where the file ends early, which is
+    // told as truncation, instead of failing with a line of its own on standard error.
 
     // RGBA, 8 bits a channel, written into the picture as Format_RGBA8888 and turned into
     // ARGB32 in place afterwards.

@@ -72,11 +72,11 @@ DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, bool 
         return upright(decodePng(bytes), options);
     if (looksLikeGif(bytes))
         return decodeGifFirstFrame(bytes);
-    // HEIF carries its turn as properties that libheif applies itself; AVIF and JPEG XL give
-    // theirs as an orientation, turned here like the others'.
+    // libheif applies a HEIF file's turn itself (and gives the Exif orientation of a file
+    // without one); AVIF and JPEG XL give theirs as an orientation, turned here like the others'.
     switch (heifFamilyOf(bytes)) {
     case HeifFamily::Heif:
-        return decodeHeif(bytes, options.autoRotate);
+        return upright(decodeHeif(bytes, options.autoRotate), options);
     case HeifFamily::Avif:
         return upright(decodeAvif(bytes), options);
     case HeifFamily::None:

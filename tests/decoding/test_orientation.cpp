@@ -24,53 +24,6 @@ namespace {
 constexpr int storedWidth = 64;
 constexpr int storedHeight = 32;
 
-// For each orientation, the stored corner shown at the top left, top right, bottom left and
-// bottom right once the picture is the right way up, from the tag's definition: the first row
-// and column of the stored picture belong at the named sides.
-struct Shown
-{
-    Corner topLeft, topRight, bottomLeft, bottomRight;
-};
-constexpr Shown shownCorners[9] = {
-    {},
-    { TopLeft, TopRight, BottomLeft, BottomRight }, // 1 as stored
-    { TopRight, TopLeft, BottomRight, BottomLeft }, // 2 mirrored
-    { BottomRight, BottomLeft, TopRight, TopLeft }, // 3 turned 180
-    { BottomLeft, BottomRight, TopLeft, TopRight }, // 4 flipped
-    { TopLeft, BottomLeft, TopRight, BottomRight }, // 5 transposed
-    { BottomLeft, TopLeft, BottomRight, TopRight }, // 6 turned 90 clockwise
-    { BottomRight, TopRight, BottomLeft, TopLeft }, // 7 transverse
-    { TopRight, BottomRight, TopLeft, BottomLeft }, // 8 turned 90 counter-clockwise
-};
-
-bool near(QRgb pixel, QColor colour)
-{
-    return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24
-        && std::abs(qBlue(pixel) - colour.blue()) < 24;
-}
-
-// Checks the pixels a little inside each corner of `image` against the four shown corners.
-void expectCorners(const QImage &image, const Shown &shown)
-{
-    const int r = image.width() - 3;
-    const int b = image.height() - 3;
-    const struct
-    {
-        const char *where;
-        QPoint at;
-        Corner expected;
-    } corners[] = { { "top left", { 2, 2 }, shown.topLeft },
-                    { "top right", { r, 2 }, shown.topRight },
-                    { "bottom left", { 2, b }, shown.bottomLeft },
-                    { "bottom right", { r, b }, shown.bottomRight } };
-    for (const auto &c : corners) {
-        const QRgb pixel = image.pixel(c.at);
-        EXPECT_TRUE(near(pixel, cornerColour(c.expected)))
-            << c.where << ": " << QColor(pixel).name().toStdString() << ", expected "
-            << cornerColour(c.expected).name().toStdString();
-    }
-}
-
 // A TIFF of `picture` tagged by libtiff's own tiffset; empty (with the reason) without it.
 QByteArray tiffWithOrientation(const QImage &picture, int orientation, QString &why)
 {
@@ -135,7 +88,7 @@ TEST_P(OrientedPhoto, IsTurnedTheWayItsTagSays)
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
     const bool sideways = orientation >= 5;
     EXPECT_EQ(decoded.size(), sideways ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
-    expectCorners(decoded.image, shownCorners[orientation]);
+    expectCornersShown(decoded.image, orientation);
 }
 
 TEST_P(OrientedPhoto, KeepsItsStoredPixelsWhenAsked)
@@ -148,7 +101,7 @@ TEST_P(OrientedPhoto, KeepsItsStoredPixelsWhenAsked)
     const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"), options);
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
     EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
-    expectCorners(decoded.image, shownCorners[1]);
+    expectCornersShown(decoded.image, 1);
 }
 
 std::vector<PhotoCase> photoCases()
@@ -189,7 +142,7 @@ TEST(Orientation, APngInsideABitmapIsTakenAsStored)
     const DecodedPicture decoded = decodePictureBytes(bmp, QStringLiteral("photo.bmp"));
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
     EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
-    expectCorners(decoded.image, shownCorners[1]);
+    expectCornersShown(decoded.image, 1);
 }
 
 // The Exif block is read with every offset and count checked: what is damaged reads as 1.

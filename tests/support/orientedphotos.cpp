@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace tessik::test {
 
 namespace {
@@ -46,7 +48,60 @@ QByteArray written(const QImage &picture, const char *format, int quality = -1)
     return bytes;
 }
 
+// For each orientation, the stored corner shown at the top left, top right, bottom left and
+// bottom right once the picture is the right way up, from the tag's definition: the first row
+// and column of the stored picture belong at the named sides.
+struct Shown
+{
+    Corner topLeft, topRight, bottomLeft, bottomRight;
+};
+constexpr Shown shownCorners[9] = {
+    {},
+    { TopLeft, TopRight, BottomLeft, BottomRight }, // 1 as stored
+    { TopRight, TopLeft, BottomRight, BottomLeft }, // 2 mirrored
+    { BottomRight, BottomLeft, TopRight, TopLeft }, // 3 turned 180
+    { BottomLeft, BottomRight, TopLeft, TopRight }, // 4 flipped
+    { TopLeft, BottomLeft, TopRight, BottomRight }, // 5 transposed
+    { BottomLeft, TopLeft, BottomRight, TopRight }, // 6 turned 90 clockwise
+    { BottomRight, TopRight, BottomLeft, TopLeft }, // 7 transverse
+    { TopRight, BottomRight, TopLeft, BottomLeft }, // 8 turned 90 counter-clockwise
+};
+
+bool near(QRgb pixel, QColor colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) < 24 && std::abs(qGreen(pixel) - colour.green()) < 24
+        && std::abs(qBlue(pixel) - colour.blue()) < 24;
+}
+
+// Checks the pixels a little inside each corner of `image` against the four shown corners.
+void expectCorners(const QImage &image, const Shown &shown)
+{
+    const int r = image.width() - 3;
+    const int b = image.height() - 3;
+    const struct
+    {
+        const char *where;
+        QPoint at;
+        Corner expected;
+    } corners[] = { { "top left", { 2, 2 }, shown.topLeft },
+                    { "top right", { r, 2 }, shown.topRight },
+                    { "bottom left", { 2, b }, shown.bottomLeft },
+                    { "bottom right", { r, b }, shown.bottomRight } };
+    for (const auto &c : corners) {
+        const QRgb pixel = image.pixel(c.at);
+        EXPECT_TRUE(near(pixel, cornerColour(c.expected)))
+            << c.where << ": " << QColor(pixel).name().toStdString() << ", expected "
+            << cornerColour(c.expected).name().toStdString();
+    }
+}
+
 } // namespace
+
+void expectCornersShown(const QImage &image, int orientation)
+{
+    ASSERT_TRUE(orientation >= 1 && orientation <= 8) << orientation;
+    expectCorners(image, shownCorners[orientation]);
+}
 
 QColor cornerColour(Corner corner)
 {

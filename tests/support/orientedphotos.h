@@ -22,6 +22,11 @@ QImage quarteredPicture(int width, int height);
 // "Exif\0\0" header JPEG puts in front).
 QByteArray exifOrientationBlock(int orientation, bool littleEndian = false);
 
+// Expects the pixels a little inside each corner of `image` to be the stored corners that
+// belong there once a picture of `orientation` is the right way up (a test failure for each
+// that is not).
+void expectCornersShown(const QImage &image, int orientation);
+
 // A JPEG of `picture` with an APP1 Exif segment tagging it with `orientation`.
 QByteArray jpegWithOrientation(const QImage &picture, int orientation);
 

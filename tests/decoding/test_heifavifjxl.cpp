@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: MIT
+// HEIF, AVIF and JPEG XL, each written at test time by the format's own Debian tool: colours and
+// alpha come out as the tool was given them, the real tessik-cli writes the same page as for
+// the PNG the file was made from, files cut short and files claiming a huge picture are refused
+// with the reason before anything is decoded, and the turn a file carries is applied once (or
+// not at all when asked).
+
+#include "clitesting.h"
+#include "orientedphotos.h"
+#include "picturedecoder.h"
+#include "testsupport.h"
+#include "toolpictures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <cstdlib>
+
+using namespace tessik::platform;
+using namespace tessik::test;
+
+namespace {
+
+struct FormatCase
+{
+    const char *name;
+    ToolFormat format;
+    const char *extraOption; // for the tool, or null
+};
+
+void PrintTo(const FormatCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const FormatCase formatCases[] = {
+    { "Heif", ToolFormat::Heif, nullptr },
+    { "Avif", ToolFormat::Avif, nullptr },
+    { "JxlCodestream", ToolFormat::Jxl, nullptr },
+    { "JxlContainer", ToolFormat::Jxl, "--container=1" },
+};
+
+// 64 x 32 pixels: the four coloured quarters, the right half partly transparent.
+QImage translucentPicture()
+{
+    QImage picture = quarteredPicture(64, 32).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = picture.width() / 2; x < picture.width(); ++x) {
+            const int alpha = y < picture.height() / 2 ? 160 : 40;
+            row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), alpha);
+        }
+    }
+    return picture;
+}
+
+class ToolPicture : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    // The file the tool writes for `picture`, without loss; empty with m_skip set when it
+    // cannot be made.
+    QByteArray made(const QImage &picture)
+    {
+        QString why;
+        QByteArray bytes;
+        if (GetParam().extraOption == nullptr) {
+            bytes = losslessByTool(GetParam().format, picture, why);
+        } else {
+            bytes = encodedByTool(GetParam().format, encoded(picture, "PNG"), "png",
+                                  { QStringLiteral("-d"), QStringLiteral("0"), QLatin1String(GetParam().extraOption) },
+                                  why);
+        }
+        if (bytes.isEmpty())
+            m_skip = why;
+        return bytes;
+    }
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString suffix() const { return toolSuffix(GetParam().format); }
+
+    QTemporaryDir m_dir;
+    QString m_skip;
+};
+
+TEST_P(ToolPicture, GivesTheColoursAndAlphaItWasMadeOf)
+{
+    const QImage picture = translucentPicture();
+    const QByteArray bytes = made(picture);
+    if (bytes.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    // Named as a PNG: the kind is told by the content.
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.png"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_EQ(decoded.image.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.size(), picture.size());
+    int worst = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb a = picture.pixel(x, y);
+            const QRgb b = decoded.image.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                               std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
+        }
+    }
+    EXPECT_LE(worst, 2) << "the largest difference of a channel";
+}
+
+// x265's lossless mode is a level or two off in places: a HEIF file is compared with the PNG of
+// the pixels it decodes to, the others with the PNG they were made from.
+TEST_P(ToolPicture, TessikCliWritesThePageOfThePngOfItsPixels)
+{
+    const QImage picture = quarteredPicture(64, 32);
+    const QByteArray bytes = made(picture);
+    if (bytes.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    const QString file = path(QStringLiteral("photo.") + suffix());
+    writeFileContents(file, bytes);
+    const DecodedPicture decoded = decodePicture(file);
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    if (GetParam().format == ToolFormat::Heif)
+        writeFileContents(path(QStringLiteral("photo.png")), encoded(decoded.image, "PNG"));
+    else
+        writeFileContents(path(QStringLiteral("photo.png")), encoded(picture, "PNG"));
+    QByteArray pages[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString page = path(QStringLiteral("page%1.htm").arg(i));
+        const CliResult run = runCli({ QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("150"),
+                                       QStringLiteral("-o"), page, i == 0 ? file : path(QStringLiteral("photo.png")) });
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        pages[i] = fileContents(page);
+    }
+    ASSERT_FALSE(pages[1].isEmpty());
+    EXPECT_EQ(pages[0], pages[1]);
+}
+
+TEST_P(ToolPicture, AFileCutShortIsRefusedAsTruncated)
+{
+    const QByteArray bytes = made(quarteredPicture(64, 32));
+    if (bytes.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    for (const qsizetype length : { qsizetype(20), bytes.size() / 3, bytes.size() * 2 / 3, bytes.size() - 1 }) {
+        const QString file = path(QStringLiteral("cut.") + suffix());
+        writeFileContents(file, bytes.left(length));
+        const DecodedPicture decoded = decodePicture(file);
+        EXPECT_FALSE(decoded.ok()) << "cut to " << length << " of " << bytes.size() << " bytes";
+        EXPECT_TRUE(decoded.error.contains(QLatin1String("the file is truncated"))) << decoded.error.toStdString();
+        EXPECT_TRUE(decoded.error.contains(QStringLiteral("cut.") + suffix())) << decoded.error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ToolPicture, ::testing::ValuesIn(formatCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Huge claimed sizes
+
+void put32be(QByteArray &out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char(value >> shift));
+}
+
+// A HEIF or AVIF file whose "ispe" property (the picture's stored size) is overwritten.
+QByteArray withClaimedSize(QByteArray file, quint32 width, quint32 height)
+{
+    QByteArray size;
+    put32be(size, width);
+    put32be(size, height);
+    qsizetype at = file.indexOf("ispe");
+    if (at < 0)
+        return {};
+    for (; at >= 0; at = file.indexOf("ispe", at + 4))
+        file.replace(at + 8, 8, size);
+    return file;
+}
+
+// JPEG XL's bits are written from the least significant bit of each byte on.
+class BitWriter
+{
+public:
+    void write(quint32 value, int bits)
+    {
+        for (int i = 0; i < bits; ++i, ++m_bit) {
+            if (m_bit % 8 == 0)
+                m_bytes.append('\0');
+            if ((value >> i) & 1)
+                m_bytes[m_bytes.size() - 1] = char(m_bytes.back() | (1 << (m_bit % 8)));
+        }
+    }
+    // A U32 field stored in its fourth form: 1 + 30 bits.
+    void writeLargeSide(quint32 side)
+    {
+        write(3, 2);
+        write(side - 1, 30);
+    }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+    int m_bit = 0;
+};
+
+QByteArray jxlCodestreamClaiming(quint32 width, quint32 height)
+{
+    BitWriter bits;
+    bits.write(0, 1); // not a small picture
+    bits.writeLargeSide(height);
+    bits.write(0, 3); // no aspect ratio: the width follows
+    bits.writeLargeSide(width);
+    bits.write(1, 1); // all the image's metadata at its defaults
+    bits.write(0, 64); // then a little of what would be the frame
+    return QByteArray("\xFF\x0A", 2) + bits.bytes();
+}
+
+struct HugeCase
+{
+    const char *name;
+    ToolFormat format;
+    quint32 width, height;
+    const char *reason;
+};
+
+class HugeClaim : public ::testing::TestWithParam<HugeCase>
+{
+};
+
+TEST_P(HugeClaim, IsRefusedBeforeAnyPixelIsDecoded)
+{
+    const HugeCase &c = GetParam();
+    QByteArray bytes;
+    if (c.format == ToolFormat::Jxl) {
+        bytes = jxlCodestreamClaiming(c.width, c.height);
+    } else {
+        QString why;
+        const QByteArray made = losslessByTool(c.format, quarteredPicture(64, 32), why);
+        if (made.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        bytes = withClaimedSize(made, c.width, c.height);
+        ASSERT_FALSE(bytes.isEmpty()) << "the tool wrote no ispe property";
+    }
+    // Under the limit of a picture's memory, decoding 16 GB or more would fail for want of memory,
+    // not for the size.
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("huge"));
+    EXPECT_FALSE(decoded.ok());
+    EXPECT_TRUE(decoded.error.contains(QLatin1String(c.reason))) << decoded.error.toStdString();
+    EXPECT_FALSE(decoded.error.contains(QLatin1String("memory"))) << decoded.error.toStdString();
+}
+
+const HugeCase hugeCases[] = {
+    { "HeifOfTooManyPixels", ToolFormat::Heif, 20000, 20000, "20000 x 20000 pixels, more than Tessik reads" },
+    { "HeifTooWide", ToolFormat::Heif, 100000, 16, "100000 x 16 pixels, more than Tessik reads" },
+    { "AvifOfTooManyPixels", ToolFormat::Avif, 20000, 20000, "20000 x 20000 pixels, more than Tessik reads" },
+    { "AvifTooWide", ToolFormat::Avif, 100000, 16, "100000 x 16 pixels, more than Tessik reads" },
+    { "JxlOfTooManyPixels", ToolFormat::Jxl, 20000, 20000, "20000 x 20000 pixels, more than Tessik reads" },
+    { "JxlTooWide", ToolFormat::Jxl, 100000, 16, "100000 x 16 pixels, more than Tessik reads" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, HugeClaim, ::testing::ValuesIn(hugeCases),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Orientation
+
+constexpr int storedWidth = 64;
+constexpr int storedHeight = 32;
+
+struct TurnCase
+{
+    ToolFormat format;
+    int orientation;
+};
+
+void PrintTo(const TurnCase &c, std::ostream *out)
+{
+    *out << toolSuffix(c.format).toStdString() << " of orientation " << c.orientation;
+}
+
+class TurnedPhoto : public ::testing::TestWithParam<TurnCase>
+{
+protected:
+    // From a JPEG tagged with the orientation, which heif-enc stores as the file's turn and
+    // mirror properties (keeping the Exif block too), and cjxl in its codestream.
+    QByteArray photo()
+    {
+        const TurnCase &c = GetParam();
+        const QImage picture = quarteredPicture(storedWidth, storedHeight);
+        QString why;
+        const QByteArray bytes = encodedByTool(c.format, jpegWithOrientation(picture, c.orientation), "jpg", {}, why);
+        if (bytes.isEmpty())
+            m_skip = why;
+        return bytes;
+    }
+    QString m_skip;
+};
+
+TEST_P(TurnedPhoto, IsTurnedOnceTheWayItsFileSays)
+{
+    const QByteArray bytes = photo();
+    if (!m_skip.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    const int orientation = GetParam().orientation;
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.size(), orientation >= 5 ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
+    expectCornersShown(decoded.image, orientation);
+}
+
+TEST_P(TurnedPhoto, KeepsItsStoredPixelsWhenAsked)
+{
+    const QByteArray bytes = photo();
+    if (!m_skip.isEmpty())
+        GTEST_SKIP() << m_skip.toStdString();
+    DecodeOptions options;
+    options.autoRotate = false;
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"), options);
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
+    expectCornersShown(decoded.image, 1);
+}
+
+std::vector<TurnCase> turnCases()
+{
+    std::vector<TurnCase> cases;
+    for (const ToolFormat format : { ToolFormat::Heif, ToolFormat::Jxl }) {
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            cases.push_back({ format, orientation });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormatAndOrientation, TurnedPhoto, ::testing::ValuesIn(turnCases()), [](const auto &row) {
+    return toolSuffix(row.param.format).toStdString() + std::to_string(row.param.orientation);
+});
+
+// AVIF's turn ("irot", anticlockwise quarter turns) and mirror ("imir": 0 exchanges top and
+// bottom, 1 left and right), as avifenc writes them, in every combination: the picture is the
+// stored one turned and then mirrored, or the stored one when asked.
+struct AvifTransformCase
+{
+    int irot; // -1: none
+    int imir; // -1: none
+};
+
+class AvifTransform : public ::testing::TestWithParam<AvifTransformCase>
+{
+};
+
+TEST_P(AvifTransform, TurnsAndThenMirrors)
+{
+    const AvifTransformCase &c = GetParam();
+    const QImage picture = quarteredPicture(storedWidth, storedHeight).convertToFormat(QImage::Format_ARGB32);
+    QStringList options { QStringLiteral("-l") };
+    if (c.irot >= 0)
+        options << QStringLiteral("--irot") << QString::number(c.irot);
+    if (c.imir >= 0)
+        options << QStringLiteral("--imir") << QString::number(c.imir);
+    QString why;
+    const QByteArray bytes = encodedByTool(ToolFormat::Avif, encoded(picture, "PNG"), "png", options, why);
+    if (bytes.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+
+    const QImage turned = picture.transformed(QTransform().rotate(-90 * std::max(c.irot, 0)));
+    const QImage expected = turned.mirrored(c.imir == 1, c.imir == 0);
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.avif"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.image, expected);
+
+    DecodeOptions stored;
+    stored.autoRotate = false;
+    const DecodedPicture kept = decodePictureBytes(bytes, QStringLiteral("photo.avif"), stored);
+    ASSERT_TRUE(kept.ok()) << kept.error.toStdString();
+    EXPECT_EQ(kept.image, picture);
+}
+
+std::vector<AvifTransformCase> avifTransformCases()
+{
+    std::vector<AvifTransformCase> cases;
+    for (int irot = -1; irot <= 3; ++irot) {
+        for (int imir = -1; imir <= 1; ++imir)
+            cases.push_back({ irot, imir });
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, AvifTransform, ::testing::ValuesIn(avifTransformCases()), [](const auto &row) {
+    const auto name = [](const char *what, int value) {
+        return value < 0 ? std::string("No") + what : what + std::to_string(value);
+    };
+    return name("Irot", row.param.irot) + name("Imir", row.param.imir);
+});
+
+} // namespace
