@@ -279,8 +279,8 @@ void PrintTo(const TurnCase &c, std::ostream *out)
 class TurnedPhoto : public ::testing::TestWithParam<TurnCase>
 {
 protected:
-    // From a JPEG tagged with the orientation, which heif-enc stores as the file's turn and
-    // mirror properties (keeping the Exif block too), and cjxl in its codestream.
+    // From a JPEG tagged with the orientation: heif-enc and avifenc keep its Exif block (and
+    // write no turn properties), cjxl stores the orientation in its codestream.
     QByteArray photo()
     {
         const TurnCase &c = GetParam();
@@ -322,7 +322,7 @@ TEST_P(TurnedPhoto, KeepsItsStoredPixelsWhenAsked)
 std::vector<TurnCase> turnCases()
 {
     std::vector<TurnCase> cases;
-    for (const ToolFormat format : { ToolFormat::Heif, ToolFormat::Jxl }) {
+    for (const ToolFormat format : { ToolFormat::Heif, ToolFormat::Avif, ToolFormat::Jxl }) {
         for (int orientation = 1; orientation <= 8; ++orientation)
             cases.push_back({ format, orientation });
     }
@@ -332,6 +332,28 @@ std::vector<TurnCase> turnCases()
 INSTANTIATE_TEST_SUITE_P(EveryFormatAndOrientation, TurnedPhoto, ::testing::ValuesIn(turnCases()), [](const auto &row) {
     return toolSuffix(row.param.format).toStdString() + std::to_string(row.param.orientation);
 });
+
+// A file with both a turn property and an Exif block saying the same, as phones write them, is
+// turned once.
+TEST(AvifTransform, AndAnExifOrientationSayingTheSameTurnOnce)
+{
+    const QImage picture = quarteredPicture(storedWidth, storedHeight);
+    QTemporaryDir dir;
+    const QString exif = dir.filePath(QStringLiteral("exif.bin"));
+    writeFileContents(exif, QByteArray("Exif\0\0", 6) + exifOrientationBlock(6));
+    QString why;
+    // irot 3: three quarter turns anticlockwise, one clockwise, as orientation 6 says.
+    const QByteArray bytes = encodedByTool(
+        ToolFormat::Avif, encoded(picture, "PNG"), "png",
+        { QStringLiteral("-l"), QStringLiteral("--exif"), exif, QStringLiteral("--irot"), QStringLiteral("3") }, why);
+    if (bytes.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(bytes.contains(exifOrientationBlock(6))) << "avifenc left out the Exif block";
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.avif"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.size(), QSize(storedHeight, storedWidth));
+    expectCornersShown(decoded.image, 6);
+}
 
 // AVIF's turn ("irot", anticlockwise quarter turns) and mirror ("imir": 0 exchanges top and
 // bottom, 1 left and right), as avifenc writes them, in every combination: the picture is the
