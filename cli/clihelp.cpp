@@ -21,7 +21,8 @@ Turns a picture into a coloured ASCII-art web page: every pixel of the scaled
 picture becomes one or two characters in the pixel's colour.
 PICTURE may be a bitmap (.bmp, .dib, run-length .rle), a Windows or enhanced
 metafile (.wmf, .emf), an icon or cursor (.ico, .cur), PNG, JPEG, GIF, WebP,
-TIFF, TGA, netpbm (.pnm, .pbm, .pgm, .ppm), XPM, XBM or SVG (.svg, .svgz); the
+TIFF, HEIF (.heic, .heif), AVIF, JPEG XL (.jxl), TGA, netpbm (.pnm, .pbm,
+.pgm, .ppm), XPM, XBM or SVG (.svg, .svgz); the
 kind is read from the file's content. A
 PICTURE of - is read from standard input. With no -o and a terminal on
 standard output, the picture is shown there as terminal text, as wide as the
@@ -46,7 +47,8 @@ Output:
                        width follows the picture's shape
       --open           open the finished page with the desktop's default program
       --no-auto-rotate keep a photo's pixels as stored, not turned the way its
-                       orientation tag (JPEG, TIFF, WebP, PNG) says
+                       orientation (JPEG, TIFF, WebP, PNG, HEIF, AVIF,
+                       JPEG XL) says
   -q, --quiet          no progress bar and no summary on standard error
 
 Web page:

@@ -97,7 +97,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
-# The dependencies are the packages of the libraries the programs link, found by dpkg-shlibdeps.
+# The dependencies are the packages of the libraries the programs link, found by dpkg-shlibdeps
+# (libheif1, libavif15 and libjxl0.7 among them, which bring their decoders: libde265 for HEIC,
+# dav1d for AVIF).
 # On Debian 12 the platform plugins both programs need (xcb for the window, offscreen for
 # tessik-cli's metafile text) come with libqt6gui6, and fonts with its fontconfig.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

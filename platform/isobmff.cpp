@@ -76,7 +76,6 @@ HeifProperties heifProperties(QByteArrayView bytes)
     const auto ipco = child(iprp.first, iprp.second, "ipco");
 
     HeifProperties found;
-    qint64 mostPixels = -1;
     forEachBox(r, ipco.first, ipco.second, [&](QByteArrayView type, qint64 from, qint64 to) {
         if (type == "irot" || type == "imir")
             found.transformed = true;
@@ -84,8 +83,8 @@ HeifProperties heifProperties(QByteArrayView bytes)
             // A full box too: the width and height follow its version and flags.
             const qint64 width = r.u32be(from + 4);
             const qint64 height = r.u32be(from + 8);
-            if (width * height > mostPixels) {
-                mostPixels = width * height;
+            if (width * height > found.largestPixels) {
+                found.largestPixels = width * height;
                 found.sizeProblem = width > 0 && height > 0 ? pictureSizeProblem(width, height) : QString();
             }
         }

@@ -33,6 +33,7 @@ QString isobmffTruncation(QByteArrayView bytes);
 struct HeifProperties
 {
     bool transformed = false;
+    qint64 largestPixels = 0; // of the stored sizes, the one of most pixels
     QString sizeProblem; // empty when every stored size is within the limits
 };
 HeifProperties heifProperties(QByteArrayView bytes);

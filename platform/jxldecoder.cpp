@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -59,6 +60,21 @@ QString noMemory(qint64 width, qint64 height)
 bool looksLikeJxl(QByteArrayView bytes)
 {
     return bytes.startsWith(codestreamSignature) || bytes.startsWith(containerSignature);
+}
+
+QSize jxlStoredSize(QByteArrayView bytes)
+{
+    const std::unique_ptr<JxlDecoder, DecoderRelease> decoder(JxlDecoderCreate(nullptr));
+    if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
+        || JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
+            != JXL_DEC_SUCCESS)
+        return {};
+    JxlBasicInfo info;
+    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO
+        || JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+        return {};
+    const auto side = [](uint32_t s) { return int(std::min<uint32_t>(s, uint32_t(INT_MAX))); };
+    return QSize(side(info.xsize), side(info.ysize));
 }
 
 DecodeOutcome decodeJxl(QByteArrayView bytes)

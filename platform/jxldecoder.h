@@ -25,6 +25,10 @@ namespace tessik::platform {
 // Whether `bytes` start as a JPEG XL file: a bare codestream or the container's signature box.
 bool looksLikeJxl(QByteArrayView bytes);
 
+// The stored size of the JPEG XL picture in `bytes`, from its header alone; invalid when the
+// header cannot be read.
+QSize jxlStoredSize(QByteArrayView bytes);
+
 // Decodes `bytes` holding a whole JPEG XL file.
 DecodeOutcome decodeJxl(QByteArrayView bytes);
 

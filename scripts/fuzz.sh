@@ -6,7 +6,7 @@
 #
 #   scripts/fuzz.sh <target> <seconds>      e.g. scripts/fuzz.sh wmf 600
 #
-# Targets: bmp, ico, png, qtformats, svg, wmf, emf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
+# Targets: bmp, ico, png, tga, heif, avif, jxl, qtformats, svg, wmf, emf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
 # (for running several at once after one build); TESSIK_FUZZ_ARGS adds libFuzzer options. The
 # picture corpus is read from TESSIK_FIXTURES_DIR (default ../shared/fixtures, as for the tests).
 set -eu
@@ -26,6 +26,9 @@ bmp) seeds="$fixtures/bmp tests/data/bad-input/bmp" ;;
 ico) seeds="$fixtures/ico tests/data/bad-input/ico" ;;
 png) seeds="fuzz/seeds/png tests/data/bad-input/page" ;;
 tga) seeds="fuzz/seeds/tga tests/data/bad-input/tga" ;;
+heif) seeds="fuzz/seeds/heif tests/data/bad-input/heif" ;;
+avif) seeds="fuzz/seeds/avif tests/data/bad-input/avif" ;;
+jxl) seeds="fuzz/seeds/jxl tests/data/bad-input/jxl" ;;
 qtformats) seeds="fuzz/seeds/qtformats tests/data/bad-input/tiff tests/data/bad-input/webp tests/data/bad-input/pnm tests/data/bad-input/page" ;;
 svg) seeds="fuzz/seeds/svg tests/data/bad-input/svg" ;;
 wmf) seeds="$fixtures/wmf tests/data/bad-input/wmf" ;;

@@ -16,8 +16,9 @@ run_packages=(
     # What Qt's Gui package looks for when it is configured (else CMake says "Could NOT find XKB").
     libxkbcommon-dev
     # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng,
-    # our GIF reader on giflib.
-    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev libgif-dev
+    # our GIF reader on giflib; HEIF on libheif, AVIF on libavif and JPEG XL on libjxl (found by
+    # pkg-config).
+    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev libgif-dev libheif-dev libavif-dev libjxl-dev
     # Symbols of the metafiles' symbol fonts (Wingdings, Webdings...) drawn as their Unicode
     # characters.
     fonts-symbola
@@ -29,6 +30,9 @@ test_packages=(
     # Other encoders and renderers the format tests compare with: cwebp and img2webp, ppm2tiff
     # and tiffcp, librsvg's rsvg-convert.
     webp libtiff-tools librsvg2-bin
+    # The encoders that write the HEIF, AVIF and JPEG XL files of the tests and of the package
+    # check: heif-enc, avifenc, cjxl.
+    libheif-examples libavif-bin libjxl-tools
     # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer.
     clang libclang-rt-14-dev
     # The Debian package (scripts/package-check.sh): Debian's build flags (dpkg-dev), the checks

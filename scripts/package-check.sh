@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package from a release build with Debian's hardening flags in
 # build-package/ (the preset "package"), has lintian check it (no error, no warning), installs
-# it, checks that the installed tessik-cli converts a bitmap, a metafile (with its text drawn)
-# and the README's examples, that tessik answers --help and --version without a display, and
+# it, checks that the installed tessik-cli converts a bitmap, a metafile (with its text drawn),
+# a HEIF, an AVIF and a JPEG XL picture and the README's examples, that tessik answers --help and --version without a display, and
 # that the package holds every file a desktop needs; then removes the package again, also when
 # a step failed. As root, or with sudo that needs no password (like scripts/install-deps.sh).
 set -euo pipefail
@@ -79,6 +79,23 @@ for picture in examples/logo.bmp "$scratch/text.wmf"; do
     grep -q "<title>Package check</title>" "$page" || fail "the page of $picture has no title"
     [[ $(wc -c <"$page") -gt 1000 ]] || fail "the page of $picture is too small"
 done
+
+# A HEIF, an AVIF and a JPEG XL picture, written here by the formats' own encoders from the
+# PNG icon: each must give a page of as many lines as the icon's own.
+icon=resources/icons/tessik-32.png
+[[ -f $icon ]] || fail "the icon $icon is missing"
+without_display /usr/bin/tessik-cli -q -o "$scratch/icon.png.htm" "$icon" || fail "the installed tessik-cli could not convert $icon"
+icon_lines=$(wc -l <"$scratch/icon.png.htm")
+heif-enc -q 90 -o "$scratch/icon.heic" "$icon" >/dev/null || fail "heif-enc could not write a HEIF picture"
+avifenc "$icon" "$scratch/icon.avif" >/dev/null || fail "avifenc could not write an AVIF picture"
+cjxl "$icon" "$scratch/icon.jxl" >/dev/null 2>&1 || fail "cjxl could not write a JPEG XL picture"
+for picture in "$scratch/icon.heic" "$scratch/icon.avif" "$scratch/icon.jxl"; do
+    page="$scratch/$(basename "$picture").htm"
+    without_display /usr/bin/tessik-cli -q -o "$page" "$picture" || fail "the installed tessik-cli could not convert $picture"
+    lines=$(wc -l <"$page")
+    [[ $lines -eq $icon_lines ]] || fail "the page of $picture has $lines lines, the icon's $icon_lines"
+done
+echo "package-check: the installed tessik-cli converts HEIF, AVIF and JPEG XL pictures"
 
 # The cells of one colour on a page: the fill characters of its font runs, two per cell.
 cells_of_colour() {

@@ -181,6 +181,15 @@ inline constexpr BadInput BadInputCorpus[] = {
     // TIFF and WebP headers may claim any size: checked before decoding
     { "tga/oversized.tga", Outcome::Refused, "65535 x 65535 pixels, more than Tessik reads" },
     { "tga/truncated-rle.tga", Outcome::Refused, "truncated (the run-length data ends after 1 of 4 rows)" },
+    // HEIF, AVIF and JPEG XL: sizes and boxes checked before the libraries decode
+    { "heif/claims-40000-by-40000-pixels.heic", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
+    { "heif/cut-inside-its-meta-box.heic", Outcome::Refused,
+      "truncated (the box \"meta\" claims 764 bytes, 583 are left)" },
+    { "avif/claims-40000-by-40000-pixels.avif", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
+    { "avif/cut-inside-its-meta-box.avif", Outcome::Refused,
+      "truncated (the box \"meta\" claims 397 bytes, 314 are left)" },
+    { "jxl/claims-40000-by-40000-pixels.jxl", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
+    { "jxl/cut-inside-its-frame.jxl", Outcome::Refused, "truncated (the JPEG XL data ends before its picture does)" },
     { "pnm/oversized.pgm", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
     { "pnm/truncated.ppm", Outcome::Refused, "truncated (the netpbm picture needs 59 bytes, the file has 31)" },
     { "xpm/oversized.xpm", Outcome::Refused, "100000 x 100000 pixels, more than Tessik reads" },
