@@ -3,6 +3,7 @@
 // `tessik PICTURE` opens the window with that picture loaded, as a file manager starts it.
 
 #include "frmMain.h"
+#include "platformfailure.h"
 #include "startarguments.h"
 #include "stopsignals.h"
 
@@ -46,11 +47,14 @@ int main(int argc, char *argv[])
     // Without a display the toolkit would end the program with an abort of its own; a user who
     // reached for the window from a shell without one is told what to use instead.
     if (!displayReachable(arguments)) {
-        std::fputs("tessik: no display to open the window on; use tessik-cli for pages without a window\n", stderr);
+        std::fputs(tessik::window::noDisplayMessage, stderr);
         return 1;
     }
 
+    // A display named but not there (DISPLAY=:99 with no server) is told the same way.
+    tessik::window::holdPlatformMessages();
     QApplication app(argc, argv);
+    tessik::window::releasePlatformMessages();
     QApplication::setApplicationName(QStringLiteral("Tessik"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TESSIK_APP_ID));
     // The toolkit has taken its own options (-platform, -style...) out of the arguments.

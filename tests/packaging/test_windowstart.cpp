@@ -26,13 +26,15 @@ struct WindowRun
 };
 
 // Runs the built window program with no display of any kind: were the toolkit started, it
-// would find no platform to show a window on and fail.
-WindowRun runWindow(const QStringList &arguments)
+// would find no platform to show a window on and fail. With `display`, DISPLAY names it.
+WindowRun runWindow(const QStringList &arguments, const QString &display = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         environment.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
     process.setProcessEnvironment(environment);
     process.start(tessik::test::binDir() + QStringLiteral("/tessik"), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
@@ -96,6 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase { "PictureWithoutADisplay", { "logo.png" }, 1, "", NoDisplay },
         StartCase { "NothingWithoutADisplay", {}, 1, "", NoDisplay }),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A DISPLAY naming a display that is not there ends as no display does, not in the toolkit's
+// abort (which printed "could not connect to display" and ended by SIGABRT).
+TEST(WindowStartUnreachableDisplay, SaysThereIsNoDisplayAndExitsWithOne)
+{
+    // A display number no X server listens on (xvfb-run's own is :99, so not that one).
+    for (const QStringList &arguments : { QStringList { QStringLiteral("logo.png") }, QStringList {} }) {
+        const WindowRun run = runWindow(arguments, QStringLiteral(":7193"));
+        EXPECT_EQ(run.status, 1) << run.err.toStdString();
+        EXPECT_EQ(run.err, QString::fromLatin1(NoDisplay));
+        EXPECT_EQ(run.out, QString());
+    }
+}
 
 QString manPage()
 {
