@@ -97,15 +97,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
-# The dependencies are the packages of the libraries the programs link, found by dpkg-shlibdeps
-# (libheif1, libavif15 and libjxl0.7 among them, which bring their decoders: libde265 for HEIC,
-# dav1d for AVIF).
+# The dependencies are the packages of the libraries the programs link, found by dpkg-shlibdeps.
 # On Debian 12 the platform plugins both programs need (xcb for the window, offscreen for
 # tessik-cli's metafile text) come with libqt6gui6, and fonts with its fontconfig.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Besides them: the toolkit's SVG library and image-format plugins (SVG, WebP, TIFF pictures),
-# which are loaded at run time and so are not seen by dpkg-shlibdeps.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins")
+# Besides them, what is loaded at run time and so is not seen by dpkg-shlibdeps: the toolkit's
+# SVG library and image-format plugins (SVG, WebP, TIFF pictures), and the libraries of HEIF,
+# AVIF and JPEG XL pictures (platform/formatlibraries.h), which bring their decoders (libde265
+# for HEIC, dav1d for AVIF).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins, libheif1 (>= 1.15), libavif15 (>= 0.11), libjxl0.7")
 # The desktop's opener for Launch Browser and --open, and a font with the symbols a metafile's
 # symbol fonts draw.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-symbola")

@@ -2,11 +2,10 @@
 #include "avifdecoder.h"
 
 #include "exiforientation.h"
+#include "formatlibraries.h"
 #include "isobmff.h"
 
 #include <QThread>
-
-#include <avif/avif.h>
 
 #include <algorithm>
 #include <memory>
@@ -15,11 +14,6 @@ namespace tessik::platform {
 
 namespace {
 
-struct DecoderRelease
-{
-    void operator()(avifDecoder *decoder) const { avifDecoderDestroy(decoder); }
-};
-
 QString noMemory(qint64 width, qint64 height)
 {
     return QStringLiteral("there is not enough memory to decode the AVIF picture (%1 x %2 pixels)")
@@ -27,10 +21,11 @@ QString noMemory(qint64 width, qint64 height)
         .arg(height);
 }
 
-QString failure(avifResult result, const avifDecoder &decoder, qint64 width = 0, qint64 height = 0)
+QString failure(const AvifLibrary &lib, avifResult result, const avifDecoder &decoder, qint64 width = 0,
+                qint64 height = 0)
 {
     const QString detail = decoder.diag.error[0] != '\0' ? QString::fromUtf8(decoder.diag.error)
-                                                         : QString::fromUtf8(avifResultToString(result));
+                                                         : QString::fromUtf8(lib.avifResultToString(result));
     switch (result) {
     case AVIF_RESULT_OUT_OF_MEMORY:
         return width > 0 ? noMemory(width, height)
@@ -69,7 +64,13 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     // libavif refuses pictures over its own limits (the same) with a message of its own.
     if (const QString problem = heifProperties(bytes).sizeProblem; !problem.isEmpty())
         return DecodeOutcome::failure(problem);
-    const std::unique_ptr<avifDecoder, DecoderRelease> decoder(avifDecoderCreate());
+    QString why;
+    const AvifLibrary *library = avifLibrary(why);
+    if (library == nullptr)
+        return DecodeOutcome::failure(why);
+    const AvifLibrary &lib = *library;
+    const std::unique_ptr<avifDecoder, decltype(lib.avifDecoderDestroy)> decoder(lib.avifDecoderCreate(),
+                                                                                 lib.avifDecoderDestroy);
     if (!decoder)
         return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the AVIF picture"));
     decoder->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
@@ -79,12 +80,12 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     // Files of older writers miss properties the standard now asks for; their pictures are no
     // less readable.
     decoder->strictFlags = AVIF_STRICT_DISABLED;
-    avifResult result
-        = avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()));
+    avifResult result = lib.avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                   size_t(bytes.size()));
     if (result == AVIF_RESULT_OK)
-        result = avifDecoderParse(decoder.get());
+        result = lib.avifDecoderParse(decoder.get());
     if (result != AVIF_RESULT_OK)
-        return DecodeOutcome::failure(failure(result, *decoder));
+        return DecodeOutcome::failure(failure(lib, result, *decoder));
 
     const avifImage &header = *decoder->image;
     const qint64 width = header.width;
@@ -102,9 +103,9 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
                                   (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1)
         : heifExifOrientation(QByteArrayView(header.exif.data, qsizetype(header.exif.size)));
 
-    result = avifDecoderNextImage(decoder.get());
+    result = lib.avifDecoderNextImage(decoder.get());
     if (result != AVIF_RESULT_OK)
-        return DecodeOutcome::failure(failure(result, *decoder, width, height));
+        return DecodeOutcome::failure(failure(lib, result, *decoder, width, height));
     avifImage &decoded = *decoder->image;
     if (qint64(decoded.width) != width || qint64(decoded.height) != height) {
         return DecodeOutcome::failure(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "
@@ -115,16 +116,16 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
                                           .arg(height));
     }
     avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, &decoded);
+    lib.avifRGBImageSetDefaults(&rgb, &decoded);
     // ARGB32 as it lies in memory.
     rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
     rgb.depth = 8;
     rgb.alphaPremultiplied = AVIF_FALSE;
     rgb.pixels = image.bits();
     rgb.rowBytes = uint32_t(image.bytesPerLine());
-    result = avifImageYUVToRGB(&decoded, &rgb);
+    result = lib.avifImageYUVToRGB(&decoded, &rgb);
     if (result != AVIF_RESULT_OK)
-        return DecodeOutcome::failure(failure(result, *decoder, width, height));
+        return DecodeOutcome::failure(failure(lib, result, *decoder, width, height));
     return DecodeOutcome::success(image, orientation);
 }
 

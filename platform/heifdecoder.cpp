@@ -2,9 +2,8 @@
 #include "heifdecoder.h"
 
 #include "exiforientation.h"
+#include "formatlibraries.h"
 #include "isobmff.h"
-
-#include <libheif/heif.h>
 
 #include <cstring>
 #include <memory>
@@ -12,17 +11,6 @@
 namespace tessik::platform {
 
 namespace {
-
-// libheif's plugins are loaded once, by the first picture; the count is never given back, so
-// they stay loaded while the program runs.
-void initialiseLibheif()
-{
-    static const bool done = [] {
-        heif_init(nullptr);
-        return true;
-    }();
-    (void)done;
-}
 
 QString noMemory(qint64 width, qint64 height)
 {
@@ -45,23 +33,6 @@ QString failure(const heif_error &error, qint64 width = 0, qint64 height = 0)
     return QStringLiteral("the HEIF data cannot be decoded (libheif: %1)").arg(QString::fromUtf8(error.message));
 }
 
-struct ContextRelease
-{
-    void operator()(heif_context *context) const { heif_context_free(context); }
-};
-struct HandleRelease
-{
-    void operator()(heif_image_handle *handle) const { heif_image_handle_release(handle); }
-};
-struct ImageRelease
-{
-    void operator()(heif_image *image) const { heif_image_release(image); }
-};
-struct OptionsRelease
-{
-    void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
-};
-
 // Copies libheif's interleaved RGBA rows into `image` (ARGB32), undoing premultiplied alpha.
 void copyRows(const uint8_t *pixels, int stride, bool premultiplied, QImage &image)
 {
@@ -76,13 +47,13 @@ void copyRows(const uint8_t *pixels, int stride, bool premultiplied, QImage &ima
 }
 
 // The orientation of the picture's first Exif block, 1 without one.
-int exifOrientationOf(const heif_image_handle *handle)
+int exifOrientationOf(const HeifLibrary &lib, const heif_image_handle *handle)
 {
     heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
+    if (lib.heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1)
         return orientationAsStored;
-    QByteArray exif(qsizetype(heif_image_handle_get_metadata_size(handle, id)), Qt::Uninitialized);
-    if (heif_image_handle_get_metadata(handle, id, exif.data()).code != heif_error_Ok)
+    QByteArray exif(qsizetype(lib.heif_image_handle_get_metadata_size(handle, id)), Qt::Uninitialized);
+    if (lib.heif_image_handle_get_metadata(handle, id, exif.data()).code != heif_error_Ok)
         return orientationAsStored;
     return heifExifOrientation(exif);
 }
@@ -96,30 +67,36 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     const HeifProperties properties = heifProperties(bytes);
     if (!properties.sizeProblem.isEmpty())
         return DecodeOutcome::failure(properties.sizeProblem);
-    initialiseLibheif();
+    QString why;
+    const HeifLibrary *library = heifLibrary(why);
+    if (library == nullptr)
+        return DecodeOutcome::failure(why);
+    const HeifLibrary &lib = *library;
 
-    const std::unique_ptr<heif_context, ContextRelease> context(heif_context_alloc());
+    const std::unique_ptr<heif_context, decltype(lib.heif_context_free)> context(lib.heif_context_alloc(),
+                                                                                 lib.heif_context_free);
     if (!context)
         return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the HEIF picture"));
     // libheif's own limit, a side of at most this many pixels, guards what it reads of a grid
     // before our check below sees the picture's size.
-    heif_context_set_maximum_image_size_limit(context.get(), int(maxPictureSide));
+    lib.heif_context_set_maximum_image_size_limit(context.get(), int(maxPictureSide));
     heif_error error
-        = heif_context_read_from_memory_without_copy(context.get(), bytes.data(), size_t(bytes.size()), nullptr);
+        = lib.heif_context_read_from_memory_without_copy(context.get(), bytes.data(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok)
         return DecodeOutcome::failure(failure(error));
 
     heif_image_handle *primary = nullptr;
-    error = heif_context_get_primary_image_handle(context.get(), &primary);
-    const std::unique_ptr<heif_image_handle, HandleRelease> handle(primary);
+    error = lib.heif_context_get_primary_image_handle(context.get(), &primary);
+    const std::unique_ptr<heif_image_handle, decltype(lib.heif_image_handle_release)> handle(
+        primary, lib.heif_image_handle_release);
     if (error.code != heif_error_Ok)
         return DecodeOutcome::failure(failure(error));
 
     // As shown (turned and cropped) and as stored: both must be within the limits.
-    const qint64 storedWidth = heif_image_handle_get_ispe_width(handle.get());
-    const qint64 storedHeight = heif_image_handle_get_ispe_height(handle.get());
-    const qint64 width = applyTransformations ? heif_image_handle_get_width(handle.get()) : storedWidth;
-    const qint64 height = applyTransformations ? heif_image_handle_get_height(handle.get()) : storedHeight;
+    const qint64 storedWidth = lib.heif_image_handle_get_ispe_width(handle.get());
+    const qint64 storedHeight = lib.heif_image_handle_get_ispe_height(handle.get());
+    const qint64 width = applyTransformations ? lib.heif_image_handle_get_width(handle.get()) : storedWidth;
+    const qint64 height = applyTransformations ? lib.heif_image_handle_get_height(handle.get()) : storedHeight;
     if (const QString problem = pictureSizeProblem(storedWidth, storedHeight); !problem.isEmpty())
         return DecodeOutcome::failure(problem);
     QImage image;
@@ -130,22 +107,23 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     if (!memoryAvailable(storedWidth * storedHeight * (8 + 4 + 4)))
         return DecodeOutcome::failure(noMemory(width, height));
 
-    const std::unique_ptr<heif_decoding_options, OptionsRelease> options(heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, decltype(lib.heif_decoding_options_free)> options(
+        lib.heif_decoding_options_alloc(), lib.heif_decoding_options_free);
     if (!options)
         return DecodeOutcome::failure(noMemory(width, height));
     options->ignore_transformations = applyTransformations ? 0 : 1;
     options->convert_hdr_to_8bit = 1;
     heif_image *decodedImage = nullptr;
-    error = heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                              options.get());
-    const std::unique_ptr<heif_image, ImageRelease> decoded(decodedImage);
+    error = lib.heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                                  options.get());
+    const std::unique_ptr<heif_image, decltype(lib.heif_image_release)> decoded(decodedImage, lib.heif_image_release);
     if (error.code != heif_error_Ok)
         return DecodeOutcome::failure(failure(error, width, height));
 
-    const qint64 decodedWidth = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const qint64 decodedHeight = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const qint64 decodedWidth = lib.heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const qint64 decodedHeight = lib.heif_image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t *pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const uint8_t *pixels = lib.heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
     if (pixels == nullptr || stride < decodedWidth * 4)
         return DecodeOutcome::failure(QStringLiteral("the HEIF data cannot be decoded (libheif gave no RGBA pixels)"));
     if (decodedWidth != width || decodedHeight != height) {
@@ -154,8 +132,8 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
         if (const QString problem = allocatePicture(decodedWidth, decodedHeight, image); !problem.isEmpty())
             return DecodeOutcome::failure(problem);
     }
-    copyRows(pixels, stride, heif_image_handle_is_premultiplied_alpha(handle.get()) != 0, image);
-    const int orientation = applyTransformations && !properties.transformed ? exifOrientationOf(handle.get()) : 1;
+    copyRows(pixels, stride, lib.heif_image_handle_is_premultiplied_alpha(handle.get()) != 0, image);
+    const int orientation = applyTransformations && !properties.transformed ? exifOrientationOf(lib, handle.get()) : 1;
     return DecodeOutcome::success(image, orientation);
 }
 

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "jxldecoder.h"
 
-#include <QThread>
+#include "formatlibraries.h"
 
-#include <jxl/decode.h>
-#include <jxl/thread_parallel_runner.h>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -38,15 +37,6 @@ void release(void *, void *address)
     std::free(address);
 }
 
-struct DecoderRelease
-{
-    void operator()(JxlDecoder *decoder) const { JxlDecoderDestroy(decoder); }
-};
-struct RunnerRelease
-{
-    void operator()(void *runner) const { JxlThreadParallelRunnerDestroy(runner); }
-};
-
 QString noMemory(qint64 width, qint64 height)
 {
     return width > 0 ? QStringLiteral("there is not enough memory to decode the JPEG XL picture (%1 x %2 pixels)")
@@ -64,14 +54,20 @@ bool looksLikeJxl(QByteArrayView bytes)
 
 QSize jxlStoredSize(QByteArrayView bytes)
 {
-    const std::unique_ptr<JxlDecoder, DecoderRelease> decoder(JxlDecoderCreate(nullptr));
-    if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
-        || JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
+    QString why;
+    const JxlLibrary *library = jxlLibrary(why);
+    if (library == nullptr)
+        return {};
+    const JxlLibrary &lib = *library;
+    const std::unique_ptr<JxlDecoder, decltype(lib.JxlDecoderDestroy)> decoder(lib.JxlDecoderCreate(nullptr),
+                                                                               lib.JxlDecoderDestroy);
+    if (!decoder || lib.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
         return {};
     JxlBasicInfo info;
-    if (JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO
-        || JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+    if (lib.JxlDecoderProcessInput(decoder.get()) != JXL_DEC_BASIC_INFO
+        || lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
         return {};
     const auto side = [](uint32_t s) { return int(std::min<uint32_t>(s, uint32_t(INT_MAX))); };
     return QSize(side(info.xsize), side(info.ysize));
@@ -79,18 +75,25 @@ QSize jxlStoredSize(QByteArrayView bytes)
 
 DecodeOutcome decodeJxl(QByteArrayView bytes)
 {
+    QString why;
+    const JxlLibrary *library = jxlLibrary(why);
+    if (library == nullptr)
+        return DecodeOutcome::failure(why);
+    const JxlLibrary &lib = *library;
     Allocations allocations;
     const JxlMemoryManager memory { &allocations, allocate, release };
-    const std::unique_ptr<JxlDecoder, DecoderRelease> decoder(JxlDecoderCreate(&memory));
+    const std::unique_ptr<JxlDecoder, decltype(lib.JxlDecoderDestroy)> decoder(lib.JxlDecoderCreate(&memory),
+                                                                               lib.JxlDecoderDestroy);
     const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
-    const std::unique_ptr<void, RunnerRelease> runner(JxlThreadParallelRunnerCreate(&memory, size_t(threads)));
+    const std::unique_ptr<void, decltype(lib.JxlThreadParallelRunnerDestroy)> runner(
+        lib.JxlThreadParallelRunnerCreate(&memory, size_t(threads)), lib.JxlThreadParallelRunnerDestroy);
     if (!decoder || !runner)
         return DecodeOutcome::failure(noMemory(0, 0));
-    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS
-        || JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS
-        || JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
-        || JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
-        || JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
+    if (lib.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetParallelRunner(decoder.get(), lib.JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
         return DecodeOutcome::failure(noMemory(0, 0));
     // The input is not closed: libjxl then asks for more where the file ends early, which is
@@ -104,10 +107,10 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
     qint64 height = 0;
     int orientation = 1;
     for (;;) {
-        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        const JxlDecoderStatus status = lib.JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_BASIC_INFO) {
             JxlBasicInfo info;
-            if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+            if (lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
                 return DecodeOutcome::failure(QStringLiteral("the JPEG XL header cannot be read"));
             width = info.xsize;
             height = info.ysize;
@@ -121,9 +124,9 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
                 return DecodeOutcome::failure(noMemory(width, height));
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             size_t needed = 0;
-            if (JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS
+            if (lib.JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS
                 || needed != size_t(image.sizeInBytes())
-                || JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) != JXL_DEC_SUCCESS)
+                || lib.JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) != JXL_DEC_SUCCESS)
                 return DecodeOutcome::failure(
                     QStringLiteral("the JPEG XL data cannot be decoded (its pixels do not become 32-bit colours)"));
         } else if (status == JXL_DEC_FULL_IMAGE) {

@@ -611,8 +611,7 @@ const KindCase kindCases[] = {
       "header)." },
     { "Text", QByteArray("just some words, not a picture\n"),
       "it is not a picture Tessik can read (not a bitmap, Windows or enhanced metafile, icon, cursor, PNG, JPEG, GIF, "
-      "WebP, "
-      "TIFF, TGA, netpbm, XPM, XBM or SVG file)." },
+      "WebP, TIFF, HEIF, AVIF, JPEG XL, TGA, netpbm, XPM, XBM or SVG file)." },
     { "Empty", QByteArray(), "the file is empty." },
     { "OS2Huffman",
       QByteArray("BM") + QByteArray(12, '\0') +
