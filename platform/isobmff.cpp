@@ -83,8 +83,10 @@ HeifProperties heifProperties(QByteArrayView bytes)
             // A full box too: the width and height follow its version and flags.
             const qint64 width = r.u32be(from + 4);
             const qint64 height = r.u32be(from + 8);
-            if (width * height > found.largestPixels) {
-                found.largestPixels = width * height;
+            // Each side is at most 2^32 - 1: their product is counted in floating point.
+            const double pixels = double(width) * double(height);
+            if (pixels > double(found.largestPixels)) {
+                found.largestPixels = pixels >= 0x1p62 ? qint64(1) << 62 : qint64(pixels);
                 found.sizeProblem = width > 0 && height > 0 ? pictureSizeProblem(width, height) : QString();
             }
         }

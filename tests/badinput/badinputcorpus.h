@@ -186,6 +186,9 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "heif/cut-inside-its-meta-box.heic", Outcome::Refused,
       "truncated (the box \"meta\" claims 764 bytes, 583 are left)" },
     { "avif/claims-40000-by-40000-pixels.avif", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
+    // found by fuzzing: the pixels of the largest stored size were counted in 64-bit integers
+    { "avif/stored-size-of-4294967295-by-4294967043.avif", Outcome::Refused,
+      "4294967295 x 4294967043 pixels, more than Tessik reads" },
     { "avif/cut-inside-its-meta-box.avif", Outcome::Refused,
       "truncated (the box \"meta\" claims 397 bytes, 314 are left)" },
     { "jxl/claims-40000-by-40000-pixels.jxl", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
