@@ -93,9 +93,11 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     QImage image;
     if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
         return DecodeOutcome::failure(problem);
-    // The colour and alpha planes, at up to 16 bits a sample, and as much again for the AV1
-    // decoder's own pictures.
-    if (!memoryAvailable(width * height * 8 * 2))
+    // The planes libavif allocates itself (the colour and alpha planes of a picture made of
+    // tiles, at up to 16 bits a sample: 8 bytes a pixel); the AV1 decoder reports its own want
+    // of memory.
+    const qint64 libraryNeed = width * height * 8;
+    if (!memoryAvailable(libraryNeed))
         return DecodeOutcome::failure(noMemory(width, height));
     const bool transformed = (header.transformFlags & (AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR)) != 0;
     const int orientation = transformed
@@ -104,8 +106,13 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
         : heifExifOrientation(QByteArrayView(header.exif.data, qsizetype(header.exif.size)));
 
     result = lib.avifDecoderNextImage(decoder.get());
-    if (result != AVIF_RESULT_OK)
+    if (result != AVIF_RESULT_OK) {
+        // The AV1 decoder's want of memory comes back as a failure to decode; where twice what
+        // libavif needs cannot be had now, memory is what was lacking.
+        if (!memoryAvailable(2 * libraryNeed))
+            return DecodeOutcome::failure(noMemory(width, height));
         return DecodeOutcome::failure(failure(lib, result, *decoder, width, height));
+    }
     avifImage &decoded = *decoder->image;
     if (qint64(decoded.width) != width || qint64(decoded.height) != height) {
         return DecodeOutcome::failure(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "

@@ -80,14 +80,21 @@ Loaded<JxlLibrary> loadJxl()
 
 #undef TESSIK_FIND_FUNCTION
 
+// `what` with its article: "a HEIF", "an AVIF".
 template<typename Table>
 const Table *tableOf(const Loaded<Table> &loaded, const char *what, const char *package, QString &why)
 {
     if (loaded.table)
         return &*loaded.table;
-    why = QStringLiteral("it is a %1 picture, and the library that reads it cannot be loaded (on Debian it comes "
-                         "with %2): %3")
-              .arg(QLatin1String(what), QLatin1String(package), loaded.problem);
+    // Mapping a library's segments fails where the address space left is too small.
+    if (loaded.problem.contains(QLatin1String("map segment")) || loaded.problem.contains(QLatin1String("memory"))) {
+        why = QStringLiteral("there is not enough memory to load the library that reads %1 pictures (%2)")
+                  .arg(QLatin1String(what).sliced(QLatin1String(what).indexOf(u' ') + 1), loaded.problem);
+    } else {
+        why = QStringLiteral("it is %1 picture, and the library that reads it cannot be loaded (on Debian it comes "
+                             "with %2): %3")
+                  .arg(QLatin1String(what), QLatin1String(package), loaded.problem);
+    }
     return nullptr;
 }
 
@@ -96,19 +103,19 @@ const Table *tableOf(const Loaded<Table> &loaded, const char *what, const char *
 const HeifLibrary *heifLibrary(QString &why)
 {
     static const Loaded<HeifLibrary> loaded = loadHeif();
-    return tableOf(loaded, "HEIF", "libheif1", why);
+    return tableOf(loaded, "a HEIF", "libheif1", why);
 }
 
 const AvifLibrary *avifLibrary(QString &why)
 {
     static const Loaded<AvifLibrary> loaded = loadAvif();
-    return tableOf(loaded, "AVIF", "libavif15", why);
+    return tableOf(loaded, "an AVIF", "libavif15", why);
 }
 
 const JxlLibrary *jxlLibrary(QString &why)
 {
     static const Loaded<JxlLibrary> loaded = loadJxl();
-    return tableOf(loaded, "JPEG XL", "libjxl0.7", why);
+    return tableOf(loaded, "a JPEG XL", "libjxl0.7", why);
 }
 
 } // namespace tessik::platform

@@ -30,6 +30,8 @@ namespace tessik::platform {
     X(heif_image_handle_get_width)                                                                                     \
     X(heif_image_handle_get_height)                                                                                    \
     X(heif_image_handle_is_premultiplied_alpha)                                                                        \
+    X(heif_image_handle_has_alpha_channel)                                                                             \
+    X(heif_image_handle_get_luma_bits_per_pixel)                                                                       \
     X(heif_image_handle_get_list_of_metadata_block_IDs)                                                                \
     X(heif_image_handle_get_metadata_size)                                                                             \
     X(heif_image_handle_get_metadata)                                                                                  \

@@ -102,9 +102,12 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     QImage image;
     if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
         return DecodeOutcome::failure(problem);
-    // libheif's planes: the compressed picture's (up to 16 bits a sample, with alpha), then its
-    // RGBA copy, and as much again for its work.
-    if (!memoryAvailable(storedWidth * storedHeight * (8 + 4 + 4)))
+    // libheif's planes: the decoded picture's (three planes at most, full chroma, and alpha,
+    // of one or two bytes a sample) and its RGBA copy (4 bytes a pixel).
+    const qint64 sampleBytes = lib.heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8 ? 2 : 1;
+    const qint64 planes = lib.heif_image_handle_has_alpha_channel(handle.get()) != 0 ? 4 : 3;
+    const qint64 libraryNeed = storedWidth * storedHeight * (sampleBytes * planes + 4);
+    if (!memoryAvailable(libraryNeed))
         return DecodeOutcome::failure(noMemory(width, height));
 
     const std::unique_ptr<heif_decoding_options, decltype(lib.heif_decoding_options_free)> options(
@@ -117,8 +120,13 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     error = lib.heif_decode_image(handle.get(), &decodedImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
                                   options.get());
     const std::unique_ptr<heif_image, decltype(lib.heif_image_release)> decoded(decodedImage, lib.heif_image_release);
-    if (error.code != heif_error_Ok)
+    if (error.code != heif_error_Ok) {
+        // libheif reports some allocations that failed as other faults ("Unsupported color
+        // conversion"); where twice what it needs cannot be had now, memory is what it lacked.
+        if (!memoryAvailable(2 * libraryNeed))
+            return DecodeOutcome::failure(noMemory(width, height));
         return DecodeOutcome::failure(failure(error, width, height));
+    }
 
     const qint64 decodedWidth = lib.heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const qint64 decodedHeight = lib.heif_image_get_height(decoded.get(), heif_channel_interleaved);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <pthread.h>
+
 namespace tessik::platform {
 
 namespace {
@@ -43,6 +45,26 @@ QString noMemory(qint64 width, qint64 height)
                            .arg(width)
                            .arg(height)
                      : QStringLiteral("there is not enough memory to decode the JPEG XL picture");
+}
+
+// The threads libjxl's runner starts: up to one a core (at most 8), as many as the memory left
+// holds the stacks of, or none (the runner then works on the calling thread). libjxl ends the
+// program when it cannot start one.
+int runnerThreads()
+{
+    size_t stack = 0;
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        pthread_attr_getstacksize(&defaults, &stack);
+        pthread_attr_destroy(&defaults);
+    }
+    if (stack == 0)
+        stack = size_t(8) << 20;
+    int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    // Twice the stacks, so that what the threads then allocate has room too.
+    while (threads > 0 && !memoryAvailable(qint64(threads) * qint64(stack) * 2))
+        threads /= 2;
+    return threads;
 }
 
 } // namespace
@@ -84,7 +106,7 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
     const JxlMemoryManager memory { &allocations, allocate, release };
     const std::unique_ptr<JxlDecoder, decltype(lib.JxlDecoderDestroy)> decoder(lib.JxlDecoderCreate(&memory),
                                                                                lib.JxlDecoderDestroy);
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    const int threads = runnerThreads();
     const std::unique_ptr<void, decltype(lib.JxlThreadParallelRunnerDestroy)> runner(
         lib.JxlThreadParallelRunnerCreate(&memory, size_t(threads)), lib.JxlThreadParallelRunnerDestroy);
     if (!decoder || !runner)
@@ -118,9 +140,9 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
             if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
                 return DecodeOutcome::failure(problem);
             image.reinterpretAsFormat(QImage::Format_RGBA8888);
-            // libjxl works in 32-bit floating point: three colour planes, alpha, and as many
-            // again while it renders.
-            if (!memoryAvailable(width * height * 4 * 4 * 2))
+            // libjxl renders in 32-bit floating point, a group of rows at a time, but keeps
+            // planes of the whole picture for some kinds of frame: 8 bytes a pixel.
+            if (!memoryAvailable(width * height * 8))
                 return DecodeOutcome::failure(noMemory(width, height));
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             size_t needed = 0;

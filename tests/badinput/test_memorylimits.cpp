@@ -9,6 +9,7 @@
 #include "emfwriter.h"
 #include "madepictures.h"
 #include "testsupport.h"
+#include "toolpictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -343,6 +344,40 @@ TEST(PixelLimit, AGifOfExactlyThePixelLimitIsRead)
         colours.insert(it.next().captured(1));
     EXPECT_EQ(colours, QSet<QString> { QStringLiteral("102030") });
 }
+
+// HEIF, AVIF and JPEG XL pictures written by their own tools, under limits from too little to
+// load the library to enough for the page: libavif and libjxl end the program when an
+// allocation or a thread of theirs fails, so each run must have been refused before that.
+class FormatUnderMemoryLimit : public MemoryLimit, public ::testing::WithParamInterface<ToolFormat>
+{
+};
+
+TEST_P(FormatUnderMemoryLimit, EndsWithThePageOrTheReason)
+{
+    const QImage picture = smallImage().scaled(1600, 1200);
+    QString why;
+    const QByteArray bytes = encodedByTool(GetParam(), encoded(picture, "PNG"), "png", {}, why);
+    if (bytes.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString file = path(QStringLiteral("photo.") + toolSuffix(GetParam()));
+    writeFileContents(file, bytes);
+    bool paged = false;
+    bool refused = false;
+    for (const qint64 limitMiB : { 90, 110, 130, 150, 170, 200, 260, 400 }) {
+        QFile::remove(page());
+        const CliRun run = runCliUnder({ QStringLiteral("-q"), QStringLiteral("-o"), page(), file }, limitMiB);
+        if (endedCleanly(run, file, limitMiB))
+            refused = true;
+        else
+            paged = true;
+    }
+    EXPECT_TRUE(refused) << "no limit was too small";
+    EXPECT_TRUE(paged) << "no limit was large enough";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FormatUnderMemoryLimit,
+                         ::testing::Values(ToolFormat::Heif, ToolFormat::Avif, ToolFormat::Jxl),
+                         [](const auto &row) { return toolSuffix(row.param).toStdString(); });
 
 // What libpng prints of its own ("libpng error: ...") must not reach the terminal: the
 // reason is in Tessik's one message instead.
