@@ -14,7 +14,9 @@
 // - Colours: 8 bits a channel, grey levels as grey RGB, alpha not premultiplied; lossy
 //   pictures come out in sRGB.
 // Refused, with a reason: truncated or damaged files, pictures over the limits, too little
-// memory ("there is not enough memory to ...").
+// memory ("there is not enough memory to ..."). A file cut short is told by libjxl asking for
+// more input, which it does silently; for a damaged file, libjxl 0.7 as Debian builds it prints
+// the steps of its failure on standard error itself, which no function of its turns off.
 
 #include "decodingsupport.h"
 
