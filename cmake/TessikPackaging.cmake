@@ -89,7 +89,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "scaled picture becomes one or two characters in the pixel's colour, inside a\n"
     "page whose title, background, font, text styles and extra HTML you choose.\n"
     "It reads bitmaps, Windows and enhanced metafiles, icons and cursors, PNG,\n"
-    "JPEG, GIF, WebP, TIFF, TGA, netpbm, XPM, XBM and SVG.\n"
+    "JPEG, GIF, WebP, TIFF, HEIF (HEIC), AVIF, JPEG XL, TGA, netpbm, XPM, XBM and\n"
+    "SVG.\n"
     "\n"
     "The package holds the desktop program tessik and its command-line companion\n"
     "tessik-cli, which makes the same pages for scripts and batches.")
