@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// HEIF, AVIF and JPEG XL, each written at test time by the format's own Debian tool: colours and
-// alpha come out as the tool was given them, the real tessik-cli writes the same page as for
+// HEIF, AVIF and JPEG XL, each written at test time by the format's own Debian tool (or, for a
+// HEIF file with turn properties, by libheif's encoder): colours and alpha come out as the tool
+// was given them, the real tessik-cli writes the same page as for
 // the PNG the file was made from, files cut short and files claiming a huge picture are refused
 // with the reason before anything is decoded, and the turn a file carries is applied once (or
 // not at all when asked).
@@ -15,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
+#include <libheif/heif.h>
+
 #include <cstdlib>
+#include <cstring>
 
 using namespace tessik::platform;
 using namespace tessik::test;
@@ -354,6 +358,89 @@ TEST(AvifTransform, AndAnExifOrientationSayingTheSameTurnOnce)
     EXPECT_EQ(decoded.size(), QSize(storedHeight, storedWidth));
     expectCornersShown(decoded.image, 6);
 }
+
+// A HEIF file as phones write them: the turn stored as the file's own properties ("irot",
+// "imir"), which libheif writes from the encoder's orientation, and an Exif block saying the
+// same; written here through libheif, as heif-enc writes no such properties. Empty, with the
+// reason, where libheif has no HEVC encoder.
+QByteArray heifWithTransformAndExif(const QImage &picture, int orientation, QString &why)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context *context = heif_context_alloc();
+    heif_image *image = nullptr;
+    heif_encoder *encoder = nullptr;
+    heif_encoding_options *options = heif_encoding_options_alloc();
+    heif_image_handle *handle = nullptr;
+    QByteArray written;
+    const auto failed = [&why](const heif_error &error, const char *step) {
+        if (error.code == heif_error_Ok)
+            return false;
+        why = QStringLiteral("libheif could not %1: %2").arg(QLatin1String(step), QString::fromUtf8(error.message));
+        return true;
+    };
+    if (!failed(heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image),
+                "make a picture")
+        && !failed(heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8), "add a plane")
+        && !failed(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder),
+                   "find an HEVC encoder")) {
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::memcpy(plane + qsizetype(y) * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 95);
+        options->image_orientation = heif_orientation(orientation);
+        const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientationBlock(orientation);
+        const heif_writer writer { 1, [](heif_context *, const void *data, size_t size, void *out) {
+                                      static_cast<QByteArray *>(out)->append(static_cast<const char *>(data),
+                                                                             qsizetype(size));
+                                      return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
+                                  } };
+        if (!failed(heif_context_encode_image(context, image, encoder, options, &handle), "encode")
+            && !failed(heif_context_add_exif_metadata(context, handle, exif.constData(), int(exif.size())),
+                       "add the Exif block")) {
+            heif_writer to = writer;
+            if (failed(heif_context_write(context, &to, &written), "write the file"))
+                written.clear();
+        }
+    }
+    heif_image_handle_release(handle);
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_image_release(image);
+    heif_context_free(context);
+    return written;
+}
+
+class HeifTransform : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(HeifTransform, AndAnExifOrientationSayingTheSameTurnOnce)
+{
+    const int orientation = GetParam();
+    QString why;
+    const QByteArray bytes = heifWithTransformAndExif(quarteredPicture(storedWidth, storedHeight), orientation, why);
+    if (bytes.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (orientation != 1) {
+        ASSERT_TRUE(bytes.contains("irot") || bytes.contains("imir")) << "libheif wrote no turn properties";
+        ASSERT_TRUE(bytes.contains(exifOrientationBlock(orientation))) << "libheif changed the Exif orientation";
+    }
+    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.heic"));
+    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    EXPECT_EQ(decoded.size(), orientation >= 5 ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
+    expectCornersShown(decoded.image, orientation);
+
+    DecodeOptions stored;
+    stored.autoRotate = false;
+    const DecodedPicture kept = decodePictureBytes(bytes, QStringLiteral("photo.heic"), stored);
+    ASSERT_TRUE(kept.ok()) << kept.error.toStdString();
+    EXPECT_EQ(kept.size(), QSize(storedWidth, storedHeight));
+    expectCornersShown(kept.image, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOrientation, HeifTransform, ::testing::Range(1, 9),
+                         [](const auto &row) { return "Orientation" + std::to_string(row.param); });
 
 // AVIF's turn ("irot", anticlockwise quarter turns) and mirror ("imir": 0 exchanges top and
 // bottom, 1 left and right), as avifenc writes them, in every combination: the picture is the
