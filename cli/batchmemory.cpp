@@ -128,9 +128,20 @@ uint64_t pictureMemoryNeed(const std::string &picture, const Arguments &args)
     QImageReader reader(path);
     reader.setAutoTransform(false);
     QSize natural = reader.canRead() ? reader.size() : QSize();
+    // HEIF, AVIF and JPEG XL, which Qt has no readers for: the size from the header, and what
+    // their libraries need on the way.
+    uint64_t libraryBytes = 0;
+    if (!natural.isValid() || natural.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const platform::LibraryPictureNeed need = platform::libraryPictureNeed(file.read(qint64(1) << 20));
+            natural = need.size;
+            libraryBytes = static_cast<uint64_t>(std::max<qint64>(need.libraryBytes, 0));
+        }
+    }
     if (!natural.isValid() || natural.isEmpty())
         natural = QSize(VectorSide, VectorSide);
-    const uint64_t decoded = pixelBytes(natural.width(), natural.height());
+    const uint64_t decoded = pixelBytes(natural.width(), natural.height()) + libraryBytes;
     const QSize canvas = canvasSize(natural, args);
     return pageNeed(canvas) + fileBytes + decoded + canvasBytes(canvas);
 }

@@ -6,6 +6,7 @@
 #include "exiforientation.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace tessik::platform {
@@ -87,6 +88,7 @@ HeifProperties heifProperties(QByteArrayView bytes)
             const double pixels = double(width) * double(height);
             if (pixels > double(found.largestPixels)) {
                 found.largestPixels = pixels >= 0x1p62 ? qint64(1) << 62 : qint64(pixels);
+                found.largestSize = width <= INT_MAX && height <= INT_MAX ? QSize(int(width), int(height)) : QSize();
                 found.sizeProblem = width > 0 && height > 0 ? pictureSizeProblem(width, height) : QString();
             }
         }

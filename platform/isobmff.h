@@ -6,6 +6,7 @@
 // only; nothing is decoded here.
 
 #include <QByteArrayView>
+#include <QSize>
 #include <QString>
 
 namespace tessik::platform {
@@ -33,7 +34,8 @@ QString isobmffTruncation(QByteArrayView bytes);
 struct HeifProperties
 {
     bool transformed = false;
-    qint64 largestPixels = 0; // of the stored sizes, the one of most pixels
+    qint64 largestPixels = 0; // of the stored sizes, the one of most pixels (at most 2^62)
+    QSize largestSize; // that size, where its sides fit an int
     QString sizeProblem; // empty when every stored size is within the limits
 };
 HeifProperties heifProperties(QByteArrayView bytes);

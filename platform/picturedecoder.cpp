@@ -181,6 +181,29 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, 
     }
 }
 
+LibraryPictureNeed libraryPictureNeed(QByteArrayView head)
+{
+    // As the readers estimate it before they decode (heifdecoder.cpp, avifdecoder.cpp,
+    // jxldecoder.cpp): at most 12, 8 and 8 bytes a pixel.
+    LibraryPictureNeed need;
+    qint64 bytesPerPixel = 8;
+    switch (heifFamilyOf(head)) {
+    case HeifFamily::Heif:
+        bytesPerPixel = 12;
+        [[fallthrough]];
+    case HeifFamily::Avif:
+        need.size = heifProperties(head).largestSize;
+        break;
+    case HeifFamily::None:
+        if (looksLikeJxl(head))
+            need.size = jxlStoredSize(head);
+        break;
+    }
+    if (need.size.isValid())
+        need.libraryBytes = qint64(need.size.width()) * need.size.height() * bytesPerPixel;
+    return need;
+}
+
 bool needsGuiApplication(const QString &path)
 {
     QFile file(path);

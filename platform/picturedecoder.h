@@ -4,6 +4,7 @@
 #include "drawreport.h"
 #include "filereading.h"
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -97,6 +98,17 @@ FileBytes readPictureDescriptor(int fd);
 // Decodes a picture file's bytes already read: as decodePicture, with `path` used only for the
 // messages and for telling a file named .wmf that is not a metafile.
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, const DecodeOptions &options = {});
+
+// The stored size of a HEIF, AVIF or JPEG XL picture told from the first bytes of its file
+// (`head`: the first MiB holds it in the files phones and encoders write), and the memory its
+// library needs beside the decoded picture, for a caller that must know both before decoding;
+// an invalid size for other kinds or a head that does not tell.
+struct LibraryPictureNeed
+{
+    QSize size;
+    qint64 libraryBytes = 0;
+};
+LibraryPictureNeed libraryPictureNeed(QByteArrayView head);
 
 // Whether decoding and drawing the file at `path` needs a QGuiApplication: Windows and
 // enhanced metafiles and SVG pictures, which draw text in the toolkit's fonts. False for a file
