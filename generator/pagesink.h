@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,20 @@ public:
     }
 
     std::string text;
+};
+
+// A sink that keeps nothing and counts the bytes it is given: the size of the page a run
+// would write, without writing it.
+class CountingSink final : public PageSink
+{
+public:
+    bool write(std::string_view bytes) override
+    {
+        count += bytes.size();
+        return true;
+    }
+
+    uint64_t count = 0;
 };
 
 // Page bytes written straight into a fixed buffer, handed to the sink whenever it fills up.

@@ -15,6 +15,9 @@
 #include "panels.h"
 #include "pastedpicture.h"
 #include "picturelabel.h"
+#include "pictureloading.h"
+#include "previewview.h"
+#include "previewwindow.h"
 #include "progressdisplay.h"
 #include "qtdialogs.h"
 #include "statusannouncer.h"
@@ -36,6 +39,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <cassert>
 #include <cmath>
@@ -86,6 +91,10 @@ frmMain::frmMain(Services services, QWidget *parent)
         m_services.opener = m_desktopOpener.get();
     }
 
+    m_preview = new PreviewWindow(this);
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(0);
     buildWindow();
     m_host = std::make_unique<ChooserHost>(optionControls(), m_picture, AsciiText);
     m_host->setLoadingWindow(this);
@@ -99,6 +108,7 @@ frmMain::frmMain(Services services, QWidget *parent)
     connectKeys();
     setTabOrder();
     showOptions(optionControls(), PageOptions {});
+    connectPreview();
     growForTheFont();
 
     // Centred on the screen (again when first shown, once the frame's size is known).
@@ -110,7 +120,7 @@ frmMain::~frmMain() = default;
 
 OptionControls frmMain::optionControls() const
 {
-    return OptionControls { files, webPage, fontFill, extraHtml, chkLbrowser };
+    return OptionControls { files, webPage, fontFill, extraHtml, chkLbrowser, m_preview->tolerance() };
 }
 
 void frmMain::centreOnScreen()
@@ -282,6 +292,66 @@ void frmMain::connectKeys()
         if (!running())
             openHelp();
     });
+    for (const QKeySequence &keys : { QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_P) }) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            if (!running())
+                cmdPreview_Click();
+        });
+    }
+}
+
+void frmMain::connectPreview()
+{
+    connect(files->cmdPreview(), &QPushButton::clicked, this, &frmMain::cmdPreview_Click);
+    connect(m_previewTimer, &QTimer::timeout, this, &frmMain::refreshPreview);
+    const auto changed = [this] { m_previewTimer->start(); };
+    const auto pictureChanged = [this] {
+        ++m_pictureVersion;
+        m_previewTimer->start();
+    };
+    connect(files->txtPicfile(), &QLineEdit::textChanged, this, pictureChanged);
+    connect(files->txtScale(), &QLineEdit::textChanged, this, pictureChanged);
+    for (QLineEdit *box : Picture1->findChildren<QLineEdit *>()) {
+        if (box != files->txtPicfile() && box != files->txtScale())
+            connect(box, &QLineEdit::textChanged, this, changed);
+    }
+    for (QCheckBox *box : Picture1->findChildren<QCheckBox *>())
+        connect(box, &QCheckBox::toggled, this, changed);
+    for (QRadioButton *option : Picture1->findChildren<QRadioButton *>())
+        connect(option, &QRadioButton::toggled, this, changed);
+    for (QComboBox *list : Picture1->findChildren<QComboBox *>())
+        connect(list, &QComboBox::currentIndexChanged, this, changed);
+    for (QPlainTextEdit *box : Picture1->findChildren<QPlainTextEdit *>())
+        connect(box, &QPlainTextEdit::textChanged, this, changed);
+    connect(m_preview->tolerance(), &QSpinBox::valueChanged, this, changed);
+}
+
+void frmMain::cmdPreview_Click()
+{
+    const bool opening = !m_preview->isVisible();
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
+    if (opening)
+        refreshPreview();
+}
+
+void frmMain::refreshPreview()
+{
+    if (!m_preview->isVisible())
+        return;
+    // A picture being decoded is not to be touched; the preview follows once it is in place.
+    if (loadingPicture()) {
+        m_previewTimer->start(10);
+        return;
+    }
+    m_previewTimer->setInterval(0);
+    PreviewRequest request;
+    request.picture = m_picture;
+    request.pictureVersion = m_pictureVersion;
+    request.options = pageOptions();
+    request.asciiText = AsciiText;
+    m_preview->showPage(std::move(request), m_picture.isLoaded() ? m_picture.size() : QSize());
 }
 
 void frmMain::setTabOrder()
@@ -293,6 +363,7 @@ void frmMain::setTabOrder()
         cmdCd[0],
         files->txtScale(),
         cmdCd[1],
+        files->cmdPreview(),
         webPage->txtTitle(),
         webPage->chkBgimage(),
         cmdCd[4],
@@ -438,6 +509,8 @@ void frmMain::cmdReset_Click()
     m_host->showWorkingSize();
     // Without a picture there is nothing to scale.
     files->txtScale()->setEnabled(false);
+    ++m_pictureVersion;
+    m_previewTimer->start();
 }
 
 void frmMain::clearPartner(QObject *styleBox)

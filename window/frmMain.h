@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QTimer;
 
 namespace tessik {
 struct PageOptions;
@@ -33,6 +34,7 @@ class FilesPanel;
 class FontFillPanel;
 class GoRun;
 class HelpButton;
+class PreviewWindow;
 class ProgressDisplay;
 class StatusAnnouncer;
 class TabStrip;
@@ -86,6 +88,10 @@ public:
     // How long a run works between two looks at the window's events (40 ms unless set).
     void setEventSlice(qint64 milliseconds);
 
+    // Opens the preview window, or brings it to the front (the Preview button, F5, Ctrl+P).
+    void cmdPreview_Click();
+    PreviewWindow &preview() const { return *m_preview; }
+
     // Opens chooser `index` (the "..." buttons).
     void cmdCd_Click(int index);
     // Generates the page (the GO button).
@@ -131,6 +137,10 @@ private:
     void clearPartner(QObject *styleBox);
     void openHelp();
     void showPictureBoxMenu(QPoint at);
+    // The preview follows the options: every change of a control asks for a new page, at most
+    // once per turn of the event loop.
+    void connectPreview();
+    void refreshPreview();
 
     Services m_services;
     std::unique_ptr<platform::QtDialogs> m_qtDialogs;
@@ -164,6 +174,10 @@ private:
     std::unique_ptr<inputs::Choosers> m_choosers;
     std::unique_ptr<inputs::Reports> m_reports;
     std::unique_ptr<GoRun> m_run;
+
+    PreviewWindow *m_preview; // a window of its own, owned by this one
+    QTimer *m_previewTimer;
+    uint64_t m_pictureVersion = 1; // changes with the picture and its working size
 };
 
 } // namespace tessik::window

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,6 +75,7 @@ PageOptions readOptions(const OptionControls &controls)
     options.beforePicture = utf8(extraHtml.txtAdd()[1]->toPlainText());
     options.afterPicture = utf8(extraHtml.txtAdd()[2]->toPlainText());
     options.launchBrowser = controls.launchBrowser->isChecked();
+    options.colorTolerance = controls.tolerance->value();
     return options;
 }
 
@@ -120,6 +122,7 @@ void showOptions(const OptionControls &controls, const PageOptions &options)
     extraHtml.txtAdd()[1]->setPlainText(fromUtf8(options.beforePicture));
     extraHtml.txtAdd()[2]->setPlainText(fromUtf8(options.afterPicture));
     controls.launchBrowser->setChecked(options.launchBrowser);
+    controls.tolerance->setValue(options.colorTolerance);
 }
 
 } // namespace tessik::window

@@ -4,6 +4,7 @@
 #include "pageoptions.h"
 
 class QCheckBox;
+class QSpinBox;
 
 namespace tessik::window {
 
@@ -12,7 +13,8 @@ class FilesPanel;
 class FontFillPanel;
 class WebPagePanel;
 
-// The controls that hold the page options: the five panels' and "Launch Browser".
+// The controls that hold the page options: the five panels', "Launch Browser" and the preview
+// window's colour tolerance.
 struct OptionControls
 {
     FilesPanel *files;
@@ -20,6 +22,7 @@ struct OptionControls
     FontFillPanel *fontFill;
     ExtraHtmlPanel *extraHtml;
     QCheckBox *launchBrowser;
+    QSpinBox *tolerance;
 };
 
 // The page options as the controls hold them now.

@@ -147,6 +147,16 @@ FilesPanel::FilesPanel(QWidget *parent)
     m_cmdReset->setGeometry(326, 104, 67, 24);
     m_cmdReset->setFocusPolicy(Qt::ClickFocus);
     m_cmdReset->setAutoDefault(false);
+
+    // In the free space left of Reset: opens the preview window (also F5 and Ctrl+P anywhere).
+    m_cmdPreview = new QPushButton(QStringLiteral("Pre&view"), this);
+    m_cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
+    m_cmdPreview->setGeometry(252, 104, 67, 24);
+    m_cmdPreview->setAutoDefault(false);
+    m_cmdPreview->setAccessibleName(QStringLiteral("Preview"));
+    m_cmdPreview->setAccessibleDescription(
+        QStringLiteral("Shows the page as a browser draws it, in a window of its own"));
+    m_cmdPreview->setToolTip(QStringLiteral("Preview the page (F5, Ctrl+P)"));
 }
 
 void FilesPanel::showPictureSize(QSize size)

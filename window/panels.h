@@ -35,6 +35,7 @@ public:
     QLineEdit *txtHtmlfile() const { return m_txtHtmlfile; }
     QPushButton *cmdCd1() const { return m_cmdCd1; }
     QPushButton *cmdReset() const { return m_cmdReset; }
+    QPushButton *cmdPreview() const { return m_cmdPreview; }
 
     // The H and W read-outs: the working picture's height and width, or nothing.
     void showPictureSize(QSize size);
@@ -49,6 +50,7 @@ private:
     QLineEdit *m_txtHtmlfile;
     QPushButton *m_cmdCd1;
     QPushButton *m_cmdReset;
+    QPushButton *m_cmdPreview;
 };
 
 class WebPagePanel : public QWidget

@@ -608,13 +608,13 @@ TEST_F(WindowTest, FocusOrderRunsThroughTheFrontPanelOnly)
     const QStringList tail = { "chkLbrowser", "cmdGo", "imgHelp" };
     const auto cycle = [&](const QStringList &panel) { return QStringList { "imgcurtab" } + panel + tail; };
     // At start the scale box and both fields' buttons are disabled and skipped.
-    EXPECT_EQ(tabCycle(window), cycle({ "cmdCd(0)", "cmdCd(1)" }));
+    EXPECT_EQ(tabCycle(window), cycle({ "cmdCd(0)", "cmdCd(1)", "cmdPreview" }));
     loadPicture(smallPicture());
     check("chkBgimage")->setChecked(true);
     check("chkAscii")->setChecked(true);
 
     const std::array<QStringList, 5> panels = { {
-        { "cmdCd(0)", "txtScale", "cmdCd(1)" },
+        { "cmdCd(0)", "txtScale", "cmdCd(1)", "cmdPreview" },
         { "txtTitle", "chkBgimage", "cmdCd(4)", "chkLink", "txtLink", "cmdCd(2)", "chkCenter" },
         { "cmdCd(3)", "cboFsize", "optFixtag(0)", "txtFill", "chkAscii", "cmdCd(5)", "chkBold", "chkItalic", "chkUnder",
           "chkStrike", "chkSmall", "chkLarge", "chkSub", "chkSup" },
