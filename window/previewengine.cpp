@@ -100,7 +100,6 @@ void PreviewEngine::buildScene(PreviewRequest request, uint64_t id)
 {
     if (request.pictureVersion != m_canvasVersion || (!m_canvas && m_canvasError.isEmpty())) {
         m_canvas.reset();
-        m_merged.reset();
         m_canvasError.clear();
         m_canvasVersion = request.pictureVersion;
         if (request.picture.isLoaded()) {
@@ -119,16 +118,6 @@ void PreviewEngine::buildScene(PreviewRequest request, uint64_t id)
     scene->asciiText = std::move(request.asciiText);
     scene->bodyWidth = request.bodyWidth;
     completeScene(*scene);
-    const int tolerance = scene->options.colorTolerance;
-    if (tolerance > 0 && m_canvas) {
-        if (!m_merged || m_mergedTolerance != tolerance) {
-            m_merged = mergedColors(*m_canvas, tolerance, &m_interrupt);
-            m_mergedTolerance = tolerance;
-            if (!m_merged)
-                return; // a newer request came meanwhile
-        }
-        scene->merged = m_merged;
-    }
     {
         std::lock_guard lock(m_mutex);
         m_scene = scene;

@@ -94,8 +94,6 @@ private:
     uint64_t m_canvasVersion = 0;
     std::shared_ptr<const inputs::CanvasImage> m_canvas;
     QString m_canvasError;
-    int m_mergedTolerance = 0;
-    std::shared_ptr<const std::vector<uint32_t>> m_merged;
 
     std::thread m_thread;
 };

@@ -14,10 +14,10 @@ namespace tessik::window {
 namespace {
 
 // A browser lines text up on its layout unit, 1/64 of a pixel; a line box's height is rounded
-// up to it.
-double layoutUnitCeil(double pixels)
+// to it.
+double layoutUnitRound(double pixels)
 {
-    return std::ceil(pixels * 64.0 - 1e-6) / 64.0;
+    return std::round(pixels * 64.0) / 64.0;
 }
 
 // A character's advance at `pixels` from the face's design units, unrounded, as a browser
@@ -93,7 +93,7 @@ CellLayout cellLayout(const PageOptions &options)
     const size_t fillCharacters = characterCount(options.fill);
     layout.charactersPerCell = static_cast<int>(std::clamp<size_t>(fillCharacters, 1, 2));
     layout.cellWidth = layout.advance * layout.charactersPerCell;
-    layout.rowHeight = layoutUnitCeil(2 * layout.advance);
+    layout.rowHeight = layoutUnitRound(2 * layout.advance);
     // A browser rounds the ascent and descent to whole pixels and shares what is left of the
     // line height above and below them.
     const double ascent = std::round(metrics.ascent());

@@ -141,18 +141,14 @@ size_t PreviewScene::rowCharacters(size_t y) const
     return static_cast<size_t>(written) * static_cast<size_t>(asciiRepeat);
 }
 
-std::shared_ptr<const std::vector<uint32_t>> mergedColors(const inputs::CanvasImage &canvas, int tolerance,
-                                                          const std::atomic<bool> *stop)
+const uint32_t *PreviewScene::mergedRow(size_t y) const
 {
-    auto merged = std::make_shared<std::vector<uint32_t>>(canvas.width() * canvas.height());
-    RunMerger merger(std::clamp(tolerance, 0, RunMerger::MaxTolerance));
-    const Canvas view = canvas.view();
-    for (size_t y = 0; y < canvas.height(); ++y) {
-        if (stop && stop->load(std::memory_order_relaxed))
-            return nullptr;
-        merger.mergeRow(view.row(y), canvas.width(), y, merged->data() + y * canvas.width());
+    std::vector<uint32_t> &row = mergedRows[y];
+    if (row.empty()) {
+        row.resize(columns());
+        merger->mergeRow(canvas->view().row(y), columns(), y, row.data());
     }
-    return merged;
+    return row.data();
 }
 
 void completeScene(PreviewScene &scene)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "previewlayout.h"
+#include "runmerger.h"
 #include "workingpicture.h"
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,11 @@ struct PreviewScene
     PageOptions options;
     CellLayout layout;
     std::shared_ptr<const inputs::CanvasImage> canvas; // the working canvas
-    std::shared_ptr<const std::vector<uint32_t>> merged; // the written colours under a tolerance
+    // Under a colour tolerance, the colours a row is written in are merged the first time the
+    // row is drawn (rows are merged each on its own), so a change shows once the rows in sight
+    // are merged. Only the thread that draws the scene touches them.
+    mutable std::optional<RunMerger> merger;
+    mutable std::vector<std::vector<uint32_t>> mergedRows;
     std::string asciiText; // UTF-8, as the window holds it
     bool asciiMode = false; // the cells take the ascii picture's characters
     int asciiRepeat = 0; // each ascii character is written this many times (0 to 2)
@@ -40,10 +46,8 @@ struct PreviewScene
 
     size_t columns() const { return canvas ? canvas->width() : 0; }
     size_t rows() const { return canvas ? canvas->height() : 0; }
-    uint32_t writtenColor(size_t x, size_t y) const
-    {
-        return merged ? (*merged)[y * canvas->width() + x] : canvas->pixel(x, y);
-    }
+    uint32_t writtenColor(size_t x, size_t y) const { return merger ? mergedRow(y)[x] : canvas->pixel(x, y); }
+    const uint32_t *mergedRow(size_t y) const;
     // Appends the characters written in cell (x, y): none for a blank cell or one past the
     // ascii text (false then).
     bool appendCellText(QString &out, size_t x, size_t y) const;
@@ -54,13 +58,8 @@ struct PreviewScene
 };
 
 // Fills in what a scene derives from its options: the ascii characters, the fill, the
-// background colour and image and the ink coverage.
+// background colour and image, the ink coverage and the merger of a colour tolerance.
 void completeScene(PreviewScene &scene);
-
-// The colours the page writes the canvas's pixels in under a colour tolerance (see
-// runmerger.h), row by row; null when `stop` turned true first.
-std::shared_ptr<const std::vector<uint32_t>> mergedColors(const inputs::CanvasImage &canvas, int tolerance,
-                                                          const std::atomic<bool> *stop = nullptr);
 
 // Draws the part `tile` (in device pixels of a page drawn at `scale` device pixels to a CSS
 // pixel) of the scene's page into an image of the tile's size, marked with `ratio` as its
