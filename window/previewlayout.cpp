@@ -72,15 +72,16 @@ CellLayout cellLayout(const PageOptions &options)
     font.setFamilies({ named ? QString::fromStdString(options.fontFace) : QStringLiteral("monospace") });
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    // The desktop's font settings hint glyphs only vertically; a browser renderer does so at
+    // whole pixel sizes and draws the others unhinted.
+    font.setHintingPreference(pixels == std::floor(pixels) ? QFont::PreferVerticalHinting : QFont::PreferNoHinting);
     font.setKerning(false);
     font.setPointSizeF(pixels * 72.0 / PreviewDpi);
     font.setBold(options.bold);
     font.setItalic(options.italic);
-    font.setUnderline(options.underline);
-    font.setStrikeOut(options.strike);
     layout.font = font;
-    layout.blankCellsDrawn = options.underline || options.strike;
+    layout.underline = options.underline;
+    layout.strike = options.strike;
 
     // Metrics for a 96-dpi device, whatever the screen.
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -98,7 +99,13 @@ CellLayout cellLayout(const PageOptions &options)
     // line height above and below them.
     const double ascent = std::round(metrics.ascent());
     const double descent = std::round(metrics.descent());
-    layout.baseline = (layout.rowHeight - (ascent + descent)) / 2 + ascent;
+    // A browser draws the lines whole pixels thick, at the face's own underline and strike-out
+    // positions: the underline's top at least a pixel below the baseline, the strike-out
+    // line centred on its position.
+    layout.lineThickness = std::max(1.0, std::round(metrics.lineWidth()));
+    layout.underlineOffset = std::max(1.0, std::round(metrics.underlinePos()));
+    layout.strikeOffset = -std::round(metrics.strikeOutPos());
+    layout.baseline = std::floor((layout.rowHeight - (ascent + descent)) / 2) + ascent;
     return layout;
 }
 

@@ -26,7 +26,14 @@ struct CellLayout
     double cellWidth = 0;
     double rowHeight = 0;
     double baseline = 0; // from a row's top
-    bool blankCellsDrawn = false; // underline and strike run through blank cells too
+    // Underline and strike are lines through whole rows, blank cells too, in the colour of the
+    // element that draws them: the page's text colour (black), not the cells' colours. Offsets
+    // are from the baseline, down: to the underline's top and the strike-out line's middle.
+    bool underline = false;
+    bool strike = false;
+    double underlineOffset = 0;
+    double strikeOffset = 0;
+    double lineThickness = 1;
 
     static constexpr double Margin = 8;
 

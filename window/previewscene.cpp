@@ -11,7 +11,9 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace tessik::window {
 
@@ -103,6 +105,39 @@ void drawBlocks(const PreviewScene &scene, QImage &image, QRect tile, double sca
     }
 }
 
+// Draws an underline (`line`, in page pixels) into the characters' layer under what is drawn
+// there already, leaving it out where the characters' ink crosses it and a line's thickness
+// around that, as a browser does (its underlines skip the ink of descenders).
+void underlineSkippingInk(QImage &ink, const QRectF &line, QRect tile, double scale)
+{
+    const int thickness = std::max(1, static_cast<int>(std::lround(line.height() * scale)));
+    const int top = static_cast<int>(std::lround(line.top() * scale)) - tile.y();
+    const int left = std::max(0, static_cast<int>(std::lround(line.left() * scale)) - tile.x());
+    const int right = std::min(ink.width(), static_cast<int>(std::lround(line.right() * scale)) - tile.x());
+    if (top + thickness <= 0 || top >= ink.height() || left >= right)
+        return;
+    const int bandTop = std::max(0, top);
+    const int bandBottom = std::min(ink.height(), top + thickness);
+    std::vector<char> crossed(static_cast<size_t>(ink.width()), 0);
+    for (int y = bandTop; y < bandBottom; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x) {
+            if (qAlpha(row[x]) > 96) {
+                for (int near = std::max(0, x - thickness); near <= std::min(ink.width() - 1, x + thickness); ++near)
+                    crossed[static_cast<size_t>(near)] = 1;
+            }
+        }
+    }
+    for (int y = std::max(0, top); y < std::min(ink.height(), top + thickness); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(ink.scanLine(y));
+        for (int x = left; x < right; ++x) {
+            // The layer's colours are premultiplied: what shows of black beneath adds nothing.
+            if (!crossed[static_cast<size_t>(x)])
+                row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), 255);
+        }
+    }
+}
+
 } // namespace
 
 bool PreviewScene::inked(size_t x, size_t y) const
@@ -122,11 +157,8 @@ bool PreviewScene::appendCellText(QString &out, size_t x, size_t y) const
             appendCharacter(out, asciiCharacters[index]);
         return true;
     }
-    if (static_cast<int64_t>(writtenColor(x, y)) == background) {
-        if (layout.blankCellsDrawn)
-            out.append(QString(layout.charactersPerCell, QLatin1Char(' ')));
+    if (static_cast<int64_t>(writtenColor(x, y)) == background)
         return false;
-    }
     out.append(fill);
     return true;
 }
@@ -207,16 +239,25 @@ QImage renderTile(const PreviewScene &scene, QRect tile, double scale, double ra
             image.setDevicePixelRatio(ratio);
             return image;
         }
-        painter.setFont(layout.font);
-        painter.setRenderHint(QPainter::TextAntialiasing);
+        // The characters go onto a layer of their own first, where the underlines are put under
+        // them, skipping their ink, and then the layer is laid over the background.
+        painter.end();
+        QImage ink(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        ink.setDotsPerMeterX(image.dotsPerMeterX());
+        ink.setDotsPerMeterY(image.dotsPerMeterY());
+        ink.fill(Qt::transparent);
+        QPainter text(&ink);
+        text.translate(-tile.x(), -tile.y());
+        text.scale(scale, scale);
+        text.setFont(layout.font);
+        text.setRenderHint(QPainter::TextAntialiasing);
         // The glyphs are put where a browser puts them, every character one advance of the
         // layout on from the one before; the toolkit's own text layout rounds each advance.
         const QRawFont raw = QRawFont::fromFont(layout.font);
         QList<QPointF> positions;
+        std::vector<QRectF> underlines;
         QGlyphRun glyphs;
         glyphs.setRawFont(raw);
-        glyphs.setUnderline(layout.font.underline());
-        glyphs.setStrikeOut(layout.font.strikeOut());
         QString run;
         run.reserve(512);
         for (size_t y = rowBegin; y < rowEnd; ++y) {
@@ -229,11 +270,23 @@ QImage renderTile(const PreviewScene &scene, QRect tile, double scale, double ra
             const size_t end
                 = static_cast<size_t>(std::clamp<int64_t>(lastColumn, 0, static_cast<int64_t>(scene.columns())));
             const double top = layout.rowTop(y);
+            const double rowWidth = static_cast<double>(scene.rowCharacters(y)) * layout.advance;
+            // The strike-out line goes over the characters; the underline (below) under them.
+            const auto decorate = [&](double x0, double width, double middle, bool on) {
+                if (on && width > 0)
+                    text.fillRect(
+                        QRectF(x0, std::round(middle - layout.lineThickness / 2), width, layout.lineThickness),
+                        Qt::black);
+            };
+            if (layout.underline && rowWidth > 0) {
+                underlines.push_back(
+                    QRectF(left, top + layout.baseline + layout.underlineOffset, rowWidth, layout.lineThickness));
+            }
             size_t runStart = begin;
             uint32_t runColor = 0;
             const auto flush = [&](size_t next) {
                 if (!run.isEmpty()) {
-                    painter.setPen(colorOf(runColor));
+                    text.setPen(colorOf(runColor));
                     const QPointF origin(left + static_cast<double>(runStart) * layout.cellWidth,
                                          top + layout.baseline);
                     QList<quint32> indexes = raw.isValid() ? raw.glyphIndexesForString(run) : QList<quint32>();
@@ -243,10 +296,10 @@ QImage renderTile(const PreviewScene &scene, QRect tile, double scale, double ra
                             positions[i] = QPointF(static_cast<double>(i) * layout.advance, 0);
                         glyphs.setGlyphIndexes(indexes);
                         glyphs.setPositions(positions);
-                        painter.drawGlyphRun(origin, glyphs);
+                        text.drawGlyphRun(origin, glyphs);
                     } else {
                         // Characters the face lacks come from another face, as in a browser.
-                        painter.drawText(origin, run);
+                        text.drawText(origin, run);
                     }
                     run.clear();
                 }
@@ -261,11 +314,16 @@ QImage renderTile(const PreviewScene &scene, QRect tile, double scale, double ra
                     flush(x);
                     runColor = color;
                 }
-                if (!scene.appendCellText(run, x, y) && !layout.blankCellsDrawn)
+                if (!scene.appendCellText(run, x, y))
                     flush(x + 1);
             }
             flush(end);
+            decorate(left, rowWidth, top + layout.baseline + layout.strikeOffset, layout.strike);
         }
+        text.end();
+        for (const QRectF &line : underlines)
+            underlineSkippingInk(ink, line, tile, scale);
+        QPainter(&image).drawImage(0, 0, ink);
     }
     image.setDevicePixelRatio(ratio);
     return image;
