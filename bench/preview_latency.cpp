@@ -129,9 +129,9 @@ int main(int argc, char *argv[])
         change();
         const double inPlace = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         bool drawn = false;
-        while (!preview.byteCount() || !drawn) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!drawn && view.complete()) {
+        while (window.previewPending() || !preview.byteCount() || !drawn) {
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (!drawn && !window.previewPending() && view.complete()) {
                 drawn = true;
                 timing.drawn = static_cast<double>(clock.nsecsElapsed()) / 1e6;
                 timing.afterInput = timing.drawn - inPlace;

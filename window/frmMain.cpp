@@ -336,6 +336,11 @@ void frmMain::cmdPreview_Click()
         refreshPreview();
 }
 
+bool frmMain::previewPending() const
+{
+    return m_previewTimer->isActive();
+}
+
 void frmMain::refreshPreview()
 {
     if (!m_preview->isVisible())

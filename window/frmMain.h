@@ -91,6 +91,8 @@ public:
     // Opens the preview window, or brings it to the front (the Preview button, F5, Ctrl+P).
     void cmdPreview_Click();
     PreviewWindow &preview() const { return *m_preview; }
+    // True while a change of the options has not yet been handed to the preview.
+    bool previewPending() const;
 
     // Opens chooser `index` (the "..." buttons).
     void cmdCd_Click(int index);

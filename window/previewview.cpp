@@ -14,6 +14,7 @@ namespace tessik::window {
 namespace {
 
 constexpr double ZoomStep = 1.25;
+constexpr qsizetype MaxTiles = 160;
 
 } // namespace
 
@@ -194,10 +195,17 @@ void PreviewView::takeTile(quint64 id, const TileKey &key, const QImage &image)
 {
     if (id != m_tilesScene || key.scale != scale())
         return;
-    // Tiles of other scales are dropped once the cache holds more than a few screens' worth.
-    if (m_tiles.size() > 400) {
+    // A tile is a quarter of a megabyte: past a few screens' worth, the tiles of other scales go,
+    // and then those out of sight.
+    if (m_tiles.size() > MaxTiles) {
         for (auto it = m_tiles.begin(); it != m_tiles.end();)
             it = it.key().scale != scale() ? m_tiles.erase(it) : std::next(it);
+    }
+    if (m_tiles.size() > MaxTiles) {
+        const std::vector<TileKey> inSight = tilesInSight();
+        for (auto it = m_tiles.begin(); it != m_tiles.end();)
+            it = std::find(inSight.begin(), inSight.end(), it.key()) == inSight.end() ? m_tiles.erase(it)
+                                                                                      : std::next(it);
     }
     m_tiles.insert(key, image);
     viewport()->update();

@@ -47,12 +47,12 @@ public:
     bool waitDrawn()
     {
         QApplication::processEvents();
-        return QTest::qWaitFor([this] { return view().complete(); }, 20000);
+        return QTest::qWaitFor([this] { return !window.previewPending() && view().complete(); }, 20000);
     }
     bool waitCounted()
     {
         QApplication::processEvents();
-        return QTest::qWaitFor([this] { return preview().byteCount().has_value(); }, 20000);
+        return QTest::qWaitFor([this] { return !window.previewPending() && preview().byteCount().has_value(); }, 20000);
     }
 
     template<typename T = QWidget> T *find(const QString &name) { return control<T>(window, name); }

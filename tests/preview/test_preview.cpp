@@ -392,3 +392,81 @@ TEST_F(PreviewTest, PreviewScreenshotsLightAndDark)
 }
 
 } // namespace
+
+namespace {
+
+// The page's background image is tiled from the page's top left, under the cells; the ascii
+// picture's characters fill the cells until the text ends, and the cells after it stay blank;
+// zoomed to fit, the whole page shows in blocks of the cells' colours.
+TEST_F(PreviewTest, BackgroundImageAsciiTextAndFit)
+{
+    QImage tile(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < tile.height(); ++y) {
+        for (int x = 0; x < tile.width(); ++x)
+            tile.setPixel(x, y, qRgb(40 * x, 50 * y, 200));
+    }
+    ASSERT_TRUE(tile.save(path(QStringLiteral("tile.png"))));
+    loadImage(test::bandsImage(40, 20));
+    const QString text = path(QStringLiteral("text.txt"));
+    test::writeFileContents(text, QByteArray("Tessik@").repeated(40)); // 280 characters: 7 rows of 40
+    find<QCheckBox>(QStringLiteral("chkAscii"))->setChecked(true);
+    desktop.fileAnswers.push_back(text);
+    window.cmdCd_Click(5);
+    find<QCheckBox>(QStringLiteral("chkBgimage"))->setChecked(true);
+    desktop.fileAnswers.push_back(path(QStringLiteral("tile.png")));
+    window.cmdCd_Click(4);
+    window.cmdPreview_Click();
+    preview().resize(700, 500);
+    ASSERT_TRUE(waitDrawn());
+
+    // The margin shows the tiles as they lie from the page's top left.
+    for (const QPoint at : { QPoint(1, 1), QPoint(3, 6), QPoint(6, 2) })
+        EXPECT_EQ(viewPixel(view(), at), tile.pixelColor(at.x() % 7, at.y() % 5)) << at.x() << ", " << at.y();
+    const window::CellLayout layout = window::cellLayout(window.pageOptions());
+    const auto rowInk = [&](int row) {
+        const QImage shot = view().viewport()->grab().toImage();
+        const double ratio = shot.devicePixelRatio();
+        int differing = 0;
+        const int top = static_cast<int>(layout.rowTop(static_cast<size_t>(row)) * ratio);
+        for (int y = top; y < top + static_cast<int>(layout.rowHeight * ratio); ++y) {
+            for (int x = static_cast<int>(8 * ratio); x < static_cast<int>((8 + 40 * layout.cellWidth) * ratio); ++x) {
+                const QColor under = tile.pixelColor(static_cast<int>(x / ratio) % 7, static_cast<int>(y / ratio) % 5);
+                differing += shot.pixelColor(x, y) != under;
+            }
+        }
+        return differing;
+    };
+    EXPECT_GT(rowInk(3), 100);
+    EXPECT_GT(rowInk(6), 100);
+    EXPECT_EQ(rowInk(7), 0);
+    EXPECT_EQ(rowInk(15), 0);
+    EXPECT_TRUE(preview().grab().save(screenshotPath(QStringLiteral("preview-ascii-background"))));
+
+    // A large picture fitted: its cells are a few pixels or less, drawn as blocks.
+    find<QCheckBox>(QStringLiteral("chkAscii"))->setChecked(false);
+    find<QCheckBox>(QStringLiteral("chkBgimage"))->setChecked(false);
+    QImage photo(900, 600, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 255 / 900, y * 255 / 600, 255 - x * 255 / 900));
+    }
+    loadImage(photo, QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(waitDrawn());
+    find<QPushButton>(QStringLiteral("cmdFit"))->click();
+    ASSERT_TRUE(waitDrawn());
+    EXPECT_LT(view().zoom(), 0.1);
+    EXPECT_EQ(view().verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view().horizontalScrollBar()->maximum(), 0);
+    // The top left is blue-ish and the bottom right yellow-ish, both over the black page.
+    const QSizeF shown = window::pageSize(layout, 900, 600, 0) * view().zoom();
+    const QColor topLeft
+        = viewPixel(view(), QPoint(static_cast<int>(shown.width() * 0.1), static_cast<int>(shown.height() * 0.1)));
+    const QColor bottomRight
+        = viewPixel(view(), QPoint(static_cast<int>(shown.width() * 0.9), static_cast<int>(shown.height() * 0.9)));
+    EXPECT_GT(topLeft.blue(), topLeft.red());
+    EXPECT_GT(bottomRight.red(), bottomRight.blue());
+    EXPECT_GT(bottomRight.green(), bottomRight.blue());
+    EXPECT_TRUE(preview().grab().save(screenshotPath(QStringLiteral("preview-fit"))));
+}
+
+} // namespace
