@@ -3,6 +3,7 @@
 
 #include "generationrun.h"
 #include "pagesink.h"
+#include "previewtiles.h"
 
 namespace tessik::window {
 

@@ -61,9 +61,4 @@ struct PreviewScene
 // background colour and image, the ink coverage and the merger of a colour tolerance.
 void completeScene(PreviewScene &scene);
 
-// Draws the part `tile` (in device pixels of a page drawn at `scale` device pixels to a CSS
-// pixel) of the scene's page into an image of the tile's size, marked with `ratio` as its
-// device pixel ratio.
-QImage renderTile(const PreviewScene &scene, QRect tile, double scale, double ratio);
-
 } // namespace tessik::window
