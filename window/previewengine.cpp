@@ -119,6 +119,14 @@ void PreviewEngine::buildScene(PreviewRequest request, uint64_t id)
     scene->asciiText = std::move(request.asciiText);
     scene->bodyWidth = request.bodyWidth;
     completeScene(*scene);
+    // The background image is read again only when its file or its page changes.
+    const auto backgroundKey = std::make_pair(
+        scene->options.useBackgroundImage ? scene->options.backgroundImage : std::string(), scene->options.htmlFile);
+    if (backgroundKey != m_backgroundKey) {
+        m_backgroundKey = backgroundKey;
+        m_background = backgroundImageOf(scene->options);
+    }
+    scene->backgroundImage = m_background;
     {
         std::lock_guard lock(m_mutex);
         m_scene = scene;

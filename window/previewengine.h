@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessik::window {
@@ -94,6 +95,8 @@ private:
     uint64_t m_canvasVersion = 0;
     std::shared_ptr<const inputs::CanvasImage> m_canvas;
     QString m_canvasError;
+    std::pair<std::string, std::string> m_backgroundKey; // the background image's path and the page's
+    QImage m_background;
 
     std::thread m_thread;
 };

@@ -2,6 +2,7 @@
 #include "previewscene.h"
 
 #include "modColor.h"
+#include "picturedecoder.h"
 #include "runmerger.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 namespace tessik::window {
 
 namespace {
+
+// A vector background is drawn at its own size, at most this many pixels a side.
+constexpr int MaxVectorBackground = 2048;
 
 std::u32string codePoints(const std::string &utf8)
 {
@@ -104,6 +108,29 @@ const uint32_t *PreviewScene::mergedRow(size_t y) const
     return row.data();
 }
 
+QImage backgroundImageOf(const PageOptions &options)
+{
+    if (!options.useBackgroundImage || options.backgroundImage.empty())
+        return {};
+    // Read by the program's own decoders, held to their limits like any picture; a path the
+    // page names relative to itself is looked for beside the page.
+    QString path = QString::fromStdString(options.backgroundImage);
+    if (QFileInfo(path).isRelative() && !options.htmlFile.empty())
+        path = QFileInfo(QString::fromStdString(options.htmlFile)).dir().filePath(path);
+    const platform::DecodedPicture decoded = platform::decodePicture(path);
+    if (decoded.vector) {
+        const QSize size = decoded.size().boundedTo(QSize(MaxVectorBackground, MaxVectorBackground));
+        if (size.isEmpty())
+            return {};
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        decoded.vector->draw(painter, size);
+        return drawn;
+    }
+    return decoded.image.isNull() ? QImage() : decoded.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 void completeScene(PreviewScene &scene)
 {
     const PageOptions &options = scene.options;
@@ -117,14 +144,6 @@ void completeScene(PreviewScene &scene)
     // A browser reads the page's colour more leniently than the encoder compares codes.
     const QColor page(QLatin1Char('#') + QString::fromStdString(options.backgroundColor));
     scene.pageColor = page.isValid() ? page : QColor(Qt::white);
-    if (options.useBackgroundImage && !options.backgroundImage.empty()) {
-        const QString path = QString::fromStdString(options.backgroundImage);
-        QImage image(path);
-        if (image.isNull() && !options.htmlFile.empty())
-            image = QImage(QFileInfo(QString::fromStdString(options.htmlFile)).dir().filePath(path));
-        if (!image.isNull())
-            scene.backgroundImage = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    }
     scene.coverage
         = inkCoverage(scene.layout, scene.asciiMode ? QStringLiteral("aa").left(scene.asciiRepeat) : scene.fill);
 }

@@ -58,7 +58,11 @@ struct PreviewScene
 };
 
 // Fills in what a scene derives from its options: the ascii characters, the fill, the
-// background colour and image, the ink coverage and the merger of a colour tolerance.
+// background colour, the ink coverage and the merger of a colour tolerance.
 void completeScene(PreviewScene &scene);
+
+// The background image the options give the page, decoded; null without one or when it cannot
+// be read (a browser then shows the background colour alone).
+QImage backgroundImageOf(const PageOptions &options);
 
 } // namespace tessik::window
