@@ -11,6 +11,7 @@
 #include "gorun.h"
 #include "helplocation.h"
 #include "optionsform.h"
+#include "optionwatch.h"
 #include "pageoptions.h"
 #include "panels.h"
 #include "pastedpicture.h"
@@ -311,18 +312,7 @@ void frmMain::connectPreview()
     };
     connect(files->txtPicfile(), &QLineEdit::textChanged, this, pictureChanged);
     connect(files->txtScale(), &QLineEdit::textChanged, this, pictureChanged);
-    for (QLineEdit *box : Picture1->findChildren<QLineEdit *>()) {
-        if (box != files->txtPicfile() && box != files->txtScale())
-            connect(box, &QLineEdit::textChanged, this, changed);
-    }
-    for (QCheckBox *box : Picture1->findChildren<QCheckBox *>())
-        connect(box, &QCheckBox::toggled, this, changed);
-    for (QRadioButton *option : Picture1->findChildren<QRadioButton *>())
-        connect(option, &QRadioButton::toggled, this, changed);
-    for (QComboBox *list : Picture1->findChildren<QComboBox *>())
-        connect(list, &QComboBox::currentIndexChanged, this, changed);
-    for (QPlainTextEdit *box : Picture1->findChildren<QPlainTextEdit *>())
-        connect(box, &QPlainTextEdit::textChanged, this, changed);
+    watchOptionControls(*Picture1, *this, changed, { files->txtPicfile(), files->txtScale() });
     connect(m_preview->tolerance(), &QSpinBox::valueChanged, this, changed);
 }
 
