@@ -2,6 +2,7 @@
 #include "previewview.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -270,6 +271,33 @@ void PreviewView::wheelEvent(QWheelEvent *event)
         return;
     }
     QAbstractScrollArea::wheelEvent(event);
+}
+
+void PreviewView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_dragFrom = event->position().toPoint();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+}
+
+void PreviewView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom)
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    const QPoint moved = at - *m_dragFrom;
+    m_dragFrom = at;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - moved.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - moved.y());
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_dragFrom)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    m_dragFrom.reset();
+    viewport()->unsetCursor();
 }
 
 void PreviewView::keyPressEvent(QKeyEvent *event)

@@ -14,8 +14,9 @@ namespace tessik::window {
 
 // The page as a browser shows it, drawn from tiles the preview's worker makes: only the tiles
 // in sight are asked for, the ones drawn are kept for their scene and scale, and until a new
-// scene's tiles come the old ones stay on screen. Scrolls with the mouse and the keys (arrows,
-// Page Up and Down, Home and End); Ctrl with the wheel zooms about the pointer.
+// scene's tiles come the old ones stay on screen. Scrolls with the wheel, by dragging the page
+// with the left button and with the keys (arrows, Page Up and Down, Home and End); Ctrl with
+// the wheel zooms about the pointer.
 class PreviewView final : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -59,6 +60,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
 
@@ -82,6 +86,7 @@ private:
     uint64_t m_tilesScene = 0;
     QHash<TileKey, QImage> m_oldTiles; // of the scene before, shown until the new tiles come
     bool m_drawnTold = false;
+    std::optional<QPoint> m_dragFrom; // where a drag of the page last was
     std::vector<TileKey> m_asked; // the tiles asked for last
     std::optional<PreviewRequest> m_request; // the page shown, asked again when centred rows move
 };

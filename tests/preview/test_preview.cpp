@@ -222,6 +222,14 @@ TEST_F(PreviewTest, ScrollsByKeysAndWheel)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view().viewport(), &wheel);
     EXPECT_GT(vertical->value(), 0);
+    // Dragging the page with the left button moves it with the pointer.
+    const int before = vertical->value();
+    const int beforeLeft = horizontal->value();
+    QTest::mousePress(view().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 200));
+    QTest::mouseMove(view().viewport(), QPoint(150, 120));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 120));
+    EXPECT_EQ(vertical->value(), before + 80);
+    EXPECT_EQ(horizontal->value(), beforeLeft + 50);
     // What scrolled into sight is drawn too.
     EXPECT_TRUE(waitDrawn());
 }
