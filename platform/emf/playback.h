@@ -61,7 +61,7 @@ private:
 
     // raster.cpp: text, bitmaps, regions and clipping
     bool playText(quint32 type, const Record &r);
-    bool text(const Record &r, qint64 at, bool wide);
+    bool text(const Record &r, qint64 at, bool wide, bool advanced);
     bool playBitmap(quint32 type, const Record &r);
     bool playRegion(quint32 type, const Record &r);
     bool gradientFill(const Record &r);

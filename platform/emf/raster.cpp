@@ -99,18 +99,18 @@ bool Playback::playText(quint32 type, const Record &r)
         return skipRecord(); // text outlines are not added to paths
     const bool wide = type == emrExtTextOutW || type == emrPolyTextOutW;
     if (type == emrExtTextOutA || type == emrExtTextOutW)
-        return text(r, 36, wide);
+        return text(r, 36, wide, r.u32le(24) == quint32(gmAdvanced));
     const quint32 count = r.u32le(36);
     if (!r.has(40, qint64(count) * 40))
         return skipRecord();
     for (quint32 i = 0; i < count && !m_engine.stopped(); ++i)
-        text(r, 40 + qint64(i) * 40, wide);
+        text(r, 40 + qint64(i) * 40, wide, r.u32le(24) == quint32(gmAdvanced));
     return true;
 }
 
 // One text record at `at`: the reference point, the character count, where the string is (from
 // the start of the record), the options, the rectangle, where the spacing array is.
-bool Playback::text(const Record &r, qint64 at, bool wide)
+bool Playback::text(const Record &r, qint64 at, bool wide, bool advanced)
 {
     const quint32 chars = r.u32le(at + 8);
     const quint32 stringAt = r.u32le(at + 12);
@@ -137,9 +137,9 @@ bool Playback::text(const Record &r, qint64 at, bool wide)
         string.reserve(chars);
         for (quint32 i = 0; i < chars; ++i)
             string.append(QChar(r.u16le(stringAt + qint64(i) * 2)));
-        m_engine.text(x, y, string, dx, options, rect);
+        m_engine.text(x, y, string, dx, options, rect, advanced);
     } else {
-        m_engine.text(x, y, r.view(stringAt, chars), dx, options, rect);
+        m_engine.text(x, y, r.view(stringAt, chars), dx, options, rect, advanced);
     }
     return true;
 }

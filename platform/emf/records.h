@@ -189,6 +189,7 @@ inline constexpr quint32 emfPlusComment = 0x2B464D45; // "EMF+": a comment holdi
 inline constexpr quint32 stockObject = 0x80000000; // an object index naming a stock object
 
 // Graphics modes and world-transform modes.
+inline constexpr int gmCompatible = 1, gmAdvanced = 2;
 inline constexpr int mwtIdentity = 1, mwtLeftMultiply = 2, mwtRightMultiply = 3, mwtSet = 4;
 
 } // namespace tessik::platform::emf

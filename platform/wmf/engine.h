@@ -198,10 +198,15 @@ public:
 
     // --- Text (text.cpp). `dx` holds the record's spacing array (logical units, one per byte)
     // or is empty; `rect` is the ExtTextOut rectangle in device pixels for eto::opaque and
-    // eto::clipped.
-    void text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx, int options, const QRectF &rect);
+    // eto::clipped. `advanced` is text of GDI's advanced graphics mode (an enhanced metafile's
+    // GM_ADVANCED): its glyphs take the mapping's whole shape, so a mapping that scales x and y
+    // differently narrows or widens them with their spacing. Otherwise the glyphs keep the
+    // font's own proportions at the height the mapping gives, as in the compatible mode.
+    void text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx, int options, const QRectF &rect,
+              bool advanced = false);
     // The same for text already decoded; `dx` holds one entry a UTF-16 unit or is empty.
-    void text(int x, int y, const QString &string, const std::vector<int> &dx, int options, const QRectF &rect);
+    void text(int x, int y, const QString &string, const std::vector<int> &dx, int options, const QRectF &rect,
+              bool advanced = false);
 
     // --- Blits (blits.cpp). `image` is the source bitmap (null when measuring); its rectangle
     // sx, sy, sw, sh counts from the bottom row for bottom-up DIBs.
@@ -255,8 +260,8 @@ private:
     void drawPath(const QPainterPath &path, bool fill, bool boxShape, bool gdiBox = false);
     void fillDevice(const QPainterPath &path, const QBrush &brush, QPainter::CompositionMode mode);
     QRegion deviceRegion(const RegionObject &region) const;
-    std::vector<double> textAdvances(const QString &string, const std::vector<double> &dx,
-                                     const QFontMetricsF &metrics) const;
+    std::vector<double> textAdvances(const QString &string, const std::vector<double> &dx, const QFontMetricsF &metrics,
+                                     double unit) const;
     QPointF textOffset(double total, const QFontMetricsF &metrics) const;
 
     Frame m_frame;

@@ -75,15 +75,17 @@ QFont fontFor(const FontObject &font, double height, bool cellHeight, double wid
 
 } // namespace
 
+// `unit` is the length of one logical unit along the baseline, in the pixels the text is laid
+// out in.
 std::vector<double> Engine::textAdvances(const QString &string, const std::vector<double> &dx,
-                                         const QFontMetricsF &metrics) const
+                                         const QFontMetricsF &metrics, double unit) const
 {
     if (!dx.empty())
         return dx;
     // SetTextJustification spreads its extra over the break characters (spaces).
     std::vector<double> advances;
-    const double extra = m_dc.charExtra * std::abs(m_sx);
-    const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * std::abs(m_sx) / m_dc.breakCount : 0.0;
+    const double extra = m_dc.charExtra * unit;
+    const double perBreak = m_dc.breakCount > 0 ? double(m_dc.breakExtra) * unit / m_dc.breakCount : 0.0;
     for (qsizetype i = 0; i < string.size(); ++i) {
         const QChar c = string.at(i);
         if (c.isHighSurrogate() && i + 1 < string.size()) {
@@ -138,7 +140,8 @@ void requireTextHeadroom()
 
 } // namespace
 
-void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect)
+void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dxIn, int options, const QRectF &rect,
+                  bool advanced)
 {
     const FontObject &font = m_dc.font;
     const bool symbolFace = font.face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0;
@@ -180,10 +183,11 @@ void Engine::text(int x, int y, QByteArrayView bytes, const std::vector<int> &dx
                 dx = std::move(merged);
         }
     }
-    text(x, y, string, dx, options, rect);
+    text(x, y, string, dx, options, rect, advanced);
 }
 
-void Engine::text(int x, int y, const QString &string, const std::vector<int> &dxIn, int options, const QRectF &rect)
+void Engine::text(int x, int y, const QString &string, const std::vector<int> &dxIn, int options, const QRectF &rect,
+                  bool advanced)
 {
     requireTextHeadroom();
     const FontObject &font = m_dc.font;
@@ -203,10 +207,17 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
     if (!measuring())
         height = std::min({ height, 10000.0, 4.0 * std::max(1, m_out.height()) });
 
+    // The text is laid out in pixels of the font's height. Compatible text spaces its characters
+    // in pixels of the mapping's x scale, its glyphs as wide as the font makes them. Advanced
+    // text is laid out at the y scale and then stretched along x by the ratio of the two scales,
+    // so its glyphs narrow or widen with their spacing.
+    const bool stretched = advanced && m_sx != 0 && m_sy != 0 && std::abs(m_sx) != std::abs(m_sy);
+    const double unit = stretched ? std::abs(m_sy) : std::abs(m_sx);
+    const double stretch = stretched ? std::abs(m_sx) / std::abs(m_sy) : 1.0;
     std::vector<double> dx;
     if (qsizetype(dxIn.size()) == string.size()) {
         for (const int d : dxIn)
-            dx.push_back(d * std::abs(m_sx));
+            dx.push_back(d * unit);
     }
 
     const bool haveFonts = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
@@ -222,7 +233,7 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
         double turn = font.escapement / 10.0 * M_PI / 180.0;
         if (m_sx * m_sy < 0)
             turn = -turn;
-        const QTransform rotation = QTransform().translate(ref.x(), ref.y()).rotateRadians(-turn);
+        const QTransform rotation = QTransform().translate(ref.x(), ref.y()).scale(stretch, 1).rotateRadians(-turn);
         addBounds(rotation.mapRect(QRectF(left, top, advance, height)));
         if (options & eto::opaque)
             addBounds(rect);
@@ -244,9 +255,9 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
     }
 
     // The text laid out with the font it is drawn with.
-    const QFont qfont = fontFor(font, height, cellHeight, std::abs(font.width * m_sx));
+    const QFont qfont = fontFor(font, height, cellHeight, std::abs(font.width * unit));
     const QFontMetricsF metrics(qfont);
-    const std::vector<double> advances = textAdvances(string, dx, metrics);
+    const std::vector<double> advances = textAdvances(string, dx, metrics, unit);
     const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
     const QPointF offset = textOffset(total, metrics);
     const double xOffset = offset.x(), yOffset = offset.y();
@@ -254,14 +265,14 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
     if (m_sx * m_sy < 0)
         angle = -angle;
     if (measuring()) {
-        const QTransform placed = QTransform().translate(ref.x(), ref.y()).rotate(-angle);
+        const QTransform placed = QTransform().translate(ref.x(), ref.y()).scale(stretch, 1).rotate(-angle);
         addBounds(
             placed.mapRect(QRectF(xOffset, yOffset - metrics.ascent(), total, metrics.ascent() + metrics.descent())));
         if (options & eto::opaque)
             addBounds(rect);
         return;
     }
-    if (!spend(total * (metrics.ascent() + metrics.descent()) + double(string.size())))
+    if (!spend(total * stretch * (metrics.ascent() + metrics.descent()) + double(string.size())))
         return;
 
     applyClip();
@@ -276,6 +287,8 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
             m_painter->setClipRect(rect);
     }
     m_painter->translate(ref);
+    if (stretched)
+        m_painter->scale(stretch, 1);
     m_painter->rotate(-angle);
     if (m_dc.bkMode == bkOpaque)
         m_painter->fillRect(QRectF(xOffset, yOffset - metrics.ascent(), total, metrics.ascent() + metrics.descent()),
@@ -303,7 +316,7 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
     if (updateCp) {
         // The current position moves on by the text's advance in logical units; however far
         // widely spaced text reaches, the position stays a coordinate.
-        const double logical = m_sx != 0 ? total / m_sx : 0;
+        const double logical = m_sx != 0 ? total / std::copysign(unit, m_sx) : 0;
         const double moved = (m_dc.textAlign & align::horizontalMask) == align::right ? -logical : logical;
         const double next = std::round(double(m_dc.cp.x()) + moved);
         if (std::isfinite(next))

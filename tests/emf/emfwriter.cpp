@@ -267,11 +267,11 @@ EmfWriter &EmfWriter::fillRgn(int brush, const QList<QRect> &rects)
 }
 
 EmfWriter &EmfWriter::extTextOutW(int x, int y, const QString &text, int options, const QRect &rect,
-                                  const QList<int> &dx)
+                                  const QList<int> &dx, int graphicsMode)
 {
     QByteArray p;
     putRect(p, QRect());
-    put32(p, 1); // GM_COMPATIBLE
+    put32(p, quint32(graphicsMode));
     putFloat(p, 1);
     putFloat(p, 1);
     // EMRTEXT

@@ -101,9 +101,10 @@ public:
     EmfWriter &saveDc() { return record(33, {}); }
     EmfWriter &restoreDc(int n) { return record(34, { n }); }
     EmfWriter &setPixel(int x, int y, QRgb color) { return record(15, { x, y, colorRef(color) }); }
-    // EXTTEXTOUTW: the reference point, the options (and their rectangle), the spacing array.
+    // EXTTEXTOUTW: the reference point, the options (and their rectangle), the spacing array,
+    // the graphics mode (1 GM_COMPATIBLE, 2 GM_ADVANCED).
     EmfWriter &extTextOutW(int x, int y, const QString &text, int options = 0, const QRect &rect = QRect(),
-                           const QList<int> &dx = {});
+                           const QList<int> &dx = {}, int graphicsMode = 1);
     // POLYTEXTOUTW: several texts at their reference points, without options or spacing.
     EmfWriter &polyTextOutW(const QList<QPair<QPoint, QString>> &texts);
     // STRETCHDIBITS of a 32-bit top-down bitmap onto (x, y, w, h), raster operation SRCCOPY.
