@@ -458,7 +458,8 @@ DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int o
     DrawReport report;
     if (size.width() <= 0 || size.height() <= 0)
         return report;
-    if (!prepareDrawingThreads()) {
+    const DrawingThreads threads;
+    if (!threads.ready()) {
         report.outOfMemory = true;
         report.stopped = QStringLiteral("not enough memory to start drawing");
         return report;

@@ -306,8 +306,8 @@ private:
 
 // Draws a metafile onto `painter` at `size`: `play` plays its records into an engine made of
 // `frame`, `objectSlots` and `limits`, held to `budget` when it is above 0 and ended soon after
-// `stop` is set. The drawing threads are made first, the painter's state is kept, and a drawing
-// short of memory (std::bad_alloc from any call) ends as such.
+// `stop` is set. Qt's thread pool has a thread for it first (drawingthreads.h), the painter's
+// state is kept, and a drawing short of memory (std::bad_alloc from any call) ends as such.
 DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int objectSlots, const EngineLimits &limits,
                         double budget, const DrawStop *stop, const std::function<void(Engine &)> &play);
 
