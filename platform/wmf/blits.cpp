@@ -46,6 +46,25 @@ void Engine::patBlt(quint32 rop, int x, int y, int w, int h)
     }
 }
 
+// Under a clip that is a region of the reference device's pixels, a bitmap covers the output
+// pixels the region's own edges would: its edges on whole pixels of the reference device first
+// (GDI rounds both there, where the metafile was made), then on whole output pixels as the
+// region's. Bitmaps drawn in strips, each under the region of its own strip, then meet without
+// a seam. Under other clips (in logical units, rounded on the output as the bitmap is), without
+// one, or turned by a world transform, the rectangle is drawn as mapped.
+QRectF Engine::blitTarget(const QRectF &target) const
+{
+    if (!m_dc.clipped || !m_dc.clipOnReferencePixels || !m_deviceTransform.isIdentity() || m_outScaleX <= 0
+        || m_outScaleY <= 0)
+        return target;
+    const auto edge = [](double v, double scale, double origin) {
+        return double(std::lround((std::floor(v / scale + origin + 0.5) - origin) * scale));
+    };
+    return QRectF(
+        QPointF(edge(target.left(), m_outScaleX, m_frame.left), edge(target.top(), m_outScaleY, m_frame.top)),
+        QPointF(edge(target.right(), m_outScaleX, m_frame.left), edge(target.bottom(), m_outScaleY, m_frame.top)));
+}
+
 // Draws `image` (or its rectangle sx, sy, sw, sh in DIB pixels, counted from the bottom row
 // for bottom-up DIBs) over the logical rectangle dx, dy, dw, dh. Opposite signs of the source
 // and destination sizes, and flips of the mapping, mirror the picture.
@@ -56,13 +75,15 @@ void Engine::blit(quint32 rop, int dx, int dy, int dw, int dh, int sx, int sy, i
         return;
     const QPointF a = map(dx, dy);
     const QPointF b = map(double(dx) + dw, double(dy) + dh);
-    const QRectF target = QRectF(a, b).normalized();
     if (measuring()) {
-        addBounds(target);
+        addBounds(QRectF(a, b).normalized());
         return;
     }
     if (image.isNull())
         return skip();
+    const QRectF target = blitTarget(QRectF(a, b).normalized());
+    if (target.isEmpty())
+        return;
     bool mirrorX = (b.x() < a.x()) != (sw < 0);
     bool mirrorY = (b.y() < a.y()) != (sh < 0);
     int srcX = sw < 0 ? sx + sw : sx;

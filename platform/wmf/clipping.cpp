@@ -43,6 +43,7 @@ void Engine::clipRect(int left, int top, int right, int bottom, bool intersect)
     }
     m_dc.clip = m_dc.clipped ? m_dc.clip.intersected(r) : QRegion(r);
     m_dc.clipped = true;
+    m_dc.clipOnReferencePixels = false;
     m_clipDirty = true;
 }
 
@@ -65,6 +66,7 @@ void Engine::selectClip(const RegionObject *region)
         m_dc.clip = deviceRegion(*region);
         m_dc.clipped = true;
     }
+    m_dc.clipOnReferencePixels = false;
     m_clipDirty = true;
 }
 

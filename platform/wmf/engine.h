@@ -233,6 +233,7 @@ public:
 
 private:
     void combineClip(const QRegion &region, int mode);
+    QRectF blitTarget(const QRectF &target) const;
     QPainterPath mapPath(const QPainterPath &logical) const;
     void ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, const QRect &source, bool mirrorX,
                      bool mirrorY);

@@ -132,6 +132,7 @@ void Engine::combineClip(const QRegion &region, int mode)
     if (m_dc.clip.rectCount() > maxClipRects)
         m_dc.clip = QRegion(m_dc.clip.boundingRect());
     m_dc.clipped = true;
+    m_dc.clipOnReferencePixels = false;
     m_clipDirty = true;
 }
 
@@ -183,19 +184,21 @@ void Engine::clipToReferenceRegion(const QRegion &region, int mode)
         output += deviceRect(inside);
     }
     combineClip(output, mode);
+    m_dc.clipOnReferencePixels = true;
 }
 
 void Engine::alphaBlend(int dx, int dy, int dw, int dh, const QImage &image, int constantAlpha)
 {
     if (dw == 0 || dh == 0)
         return;
-    const QRectF target = QRectF(map(dx, dy), map(double(dx) + dw, double(dy) + dh)).normalized();
+    const QRectF mapped = QRectF(map(dx, dy), map(double(dx) + dw, double(dy) + dh)).normalized();
     if (measuring()) {
-        addBounds(target);
+        addBounds(mapped);
         return;
     }
     if (image.isNull())
         return skip();
+    const QRectF target = blitTarget(mapped);
     const QRectF visible = target.intersected(QRectF(QPointF(0, 0), QSizeF(m_out)));
     if (visible.isEmpty() || constantAlpha <= 0)
         return;

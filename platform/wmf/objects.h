@@ -131,6 +131,9 @@ struct DcState
     QPoint cp;
     bool clipped = false;
     QRegion clip; // in device pixels; used when clipped
+    // The clip was last set from a region of the reference device's pixels (an enhanced
+    // metafile's), so its edges lie on whole pixels of that device.
+    bool clipOnReferencePixels = false;
     // The world transform of enhanced metafiles (world to page units, applied before the
     // mapping mode); the identity for Windows metafiles, which have none.
     QTransform world;
