@@ -68,7 +68,9 @@ private:
     // The packed DIB of a record: its header at offBmi (cbBmi bytes) and bits at offBits.
     // With `bitsOnly`, a 1-bit DIB is read as its bits alone, black for 0 and white for 1,
     // whatever colour table it has or lacks (as monochrome brushes are).
-    wmf::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly = false) const;
+    // `scanLines` above 0: the bits hold that many rows of the DIB, not as many as its header says.
+    wmf::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly = false,
+                   qint64 scanLines = 0) const;
     bool regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRect> &rects) const;
 
     bool skipRecord()

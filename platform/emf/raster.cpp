@@ -43,7 +43,7 @@ QImage alphaDib(const QByteArray &dib)
 
 } // namespace
 
-wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly) const
+wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly, qint64 scanLines) const
 {
     const quint32 bmiAt = r.u32le(offsetField), bmiSize = r.u32le(offsetField + 4);
     const quint32 bitsAt = r.u32le(offsetField + 8), bitsSize = r.u32le(offsetField + 12);
@@ -60,10 +60,12 @@ wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, boo
         packed.replace(32, 4, QByteArray("\2\0\0\0", 4)); // two colours used
         packed.append(QByteArray("\0\0\0\0\xff\xff\xff\0", 8));
         packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
+        wmf::keepRowsOfBand(packed, scanLines);
         return wmf::decodePackedDib(packed, false, nullptr);
     }
     packed.append(reinterpret_cast<const char *>(r.at(bmiAt)), bmiSize);
     packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
+    wmf::keepRowsOfBand(packed, scanLines);
     return wmf::decodePackedDib(packed, usage == quint32(wmf::dibPalColors), m_engine.selectedPalette());
 }
 
@@ -236,15 +238,28 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         return true;
     }
     case emrSetDiBitsToDevice: {
-        // Bounds; destination x, y; source x, y, w, h; the DIB; usage; first scan line and count.
+        // Bounds; destination x, y; source x, y, w, h; the DIB; usage; the first scan line the
+        // bits hold and how many they hold. Printers send a bitmap in bands this way: the header
+        // is the whole bitmap's, the bits those of the band, its first line counted from the
+        // bottom of a bottom-up bitmap (from the top of a top-down one).
         if (r.size() < 76)
             return skipRecord();
-        const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
-        if (dib.image.isNull())
-            return skipRecord();
+        const int x = coord(r, 24), y = coord(r, 28), sx = coord(r, 32), sy = coord(r, 36);
         const int w = coord(r, 40), h = coord(r, 44);
-        m_engine.blit(wmf::rop3::srcCopy, coord(r, 24), coord(r, 28), w, h, coord(r, 32), coord(r, 36), w, h, dib.image,
-                      dib.bottomUp);
+        const qint64 first = r.u32le(68), scans = r.u32le(72);
+        const quint32 bmiAt = r.u32le(48);
+        const qint64 rows = r.has(bmiAt, 12) && r.u32le(bmiAt) >= 40 ? std::abs(qint64(coord(r, bmiAt + 8))) : 0;
+        if (rows == 0 || scans == 0 || (first == 0 && scans == rows)) {
+            const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
+            if (dib.image.isNull())
+                return skipRecord();
+            m_engine.blit(wmf::rop3::srcCopy, x, y, w, h, sx, sy, w, h, dib.image, dib.bottomUp);
+            return true;
+        }
+        const wmf::Dib band = dibAt(r, 48, r.u32le(64), false, scans);
+        if (band.image.isNull())
+            return skipRecord();
+        m_engine.scanLineBand(x, y, w, h, sx, sy, first, band);
         return true;
     }
     case emrAlphaBlend: {

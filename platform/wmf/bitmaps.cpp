@@ -128,6 +128,21 @@ Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QR
     return result;
 }
 
+void keepRowsOfBand(QByteArray &packed, qint64 scanLines)
+{
+    if (scanLines <= 0 || scanLines > 32768 || packed.size() < 40)
+        return;
+    const ByteReader r(packed);
+    const quint32 compression = r.u32le(16);
+    if (r.u32le(0) < 40 || (compression != 0 && compression != 3))
+        return;
+    const qint32 rows = qint32(r.i32le(8) < 0 ? -scanLines : scanLines);
+    for (int i = 0; i < 4; ++i) {
+        packed[8 + i] = char((quint32(rows) >> (8 * i)) & 0xFF);
+        packed[20 + i] = 0;
+    }
+}
+
 QImage hatchTile(int hatch, QRgb color, bool opaque, QRgb background)
 {
     QImage tile(8, 8, QImage::Format_ARGB32);

@@ -4,6 +4,7 @@
 // Bitmaps for the metafile player: the two kinds of bitmap a metafile carries (device-dependent
 // Bitmap16 and packed DIBs), and hatch brush tiles.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 #include <QRgb>
@@ -33,6 +34,11 @@ struct Dib
 // bitmap within the size limits that the memory left cannot hold throws std::bad_alloc, which
 // ends the drawing as out of memory.
 Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QRgb> *palette);
+
+// Makes a packed DIB whose bits hold only `scanLines` rows of the bitmap its header describes (a
+// band of SetDIBitsToDevice) the bitmap of those rows: its header's height (the sign kept) and,
+// for uncompressed bits, no image size. Nothing changes for `scanLines` of 0 or other headers.
+void keepRowsOfBand(QByteArray &packed, qint64 scanLines);
 
 // An 8 x 8 device-pixel hatch tile (styles 0..5: horizontal, vertical, the two diagonals, cross,
 // diagonal cross): lines in `color`, gaps in `background` when `opaque`, transparent otherwise.

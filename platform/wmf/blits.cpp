@@ -124,6 +124,19 @@ void Engine::blit(quint32 rop, int dx, int dy, int dw, int dh, int sx, int sy, i
     m_clipDirty = true;
 }
 
+void Engine::scanLineBand(int x, int y, int w, int h, int sx, int sy, qint64 first, const Dib &band)
+{
+    // The rows of the source rectangle the band holds, numbered as the DIB numbers them.
+    const qint64 from = std::max<qint64>(sy, first);
+    const qint64 to = std::min<qint64>(qint64(sy) + h, first + band.image.height());
+    if (from >= to || band.image.isNull())
+        return;
+    const int count = int(to - from);
+    // A bottom-up rectangle's top row is its highest: the rows above `to` come first.
+    const int down = int(band.bottomUp ? qint64(sy) + h - to : from - sy);
+    blit(rop3::srcCopy, x, y + down, w, count, sx, int(from - first), w, count, band.image, band.bottomUp);
+}
+
 // The pixels whose centres lie in `dest` (and in the clip) get the operation `index` of the
 // brush's pattern, the source pixel drawn there (nearest to its place in `source` of `image`,
 // mirrored as asked; 0 without an image) and the pixel already there. Works on the QImage the

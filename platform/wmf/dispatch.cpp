@@ -562,11 +562,26 @@ void playBitmap(const Record &r)
     case fnSetDibToDev: {
         if (!r.need(9))
             break;
+        // The bits may hold a band of the bitmap: `scans` of its rows from `first` on.
         const bool paletteColors = p.u16(0) == dibPalColors;
+        const int scans = p.u16(1), first = p.u16(2);
         const int sy = p.i16(3), sx = p.i16(4), h = p.i16(5), w = p.i16(6), dy = p.i16(7), dx = p.i16(8);
         if (e.measuring())
             return e.blit(rop3::srcCopy, dx, dy, w, h, sx, sy, w, h, QImage(), true);
-        const Dib dib = decodePackedDib(p.fromByte(18), paletteColors, e.selectedPalette());
+        const QByteArrayView bits = p.fromByte(18);
+        const ByteReader header(bits);
+        const qint64 rows = header.has(0, 12) && header.u32le(0) >= 40 ? std::abs(qint64(header.i32le(8))) : 0;
+        if (rows != 0 && scans > 0 && (first != 0 || scans != rows)) {
+            QByteArray band = bits.toByteArray();
+            keepRowsOfBand(band, scans);
+            const Dib dib = decodePackedDib(band, paletteColors, e.selectedPalette());
+            if (!e.spend(pixels(dib.image)))
+                return;
+            if (dib.image.isNull())
+                return e.skip();
+            return e.scanLineBand(dx, dy, w, h, sx, sy, first, dib);
+        }
+        const Dib dib = decodePackedDib(bits, paletteColors, e.selectedPalette());
         if (!e.spend(pixels(dib.image)))
             return;
         e.blit(rop3::srcCopy, dx, dy, w, h, sx, sy, w, h, dib.image, dib.bottomUp);

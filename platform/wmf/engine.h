@@ -20,6 +20,7 @@
 // doubles; the painter itself always draws with the identity transform, so hatches, pattern
 // brushes and cosmetic pens stay in device pixels and text stays upright under flipped axes.
 
+#include "bitmaps.h"
 #include "drawingcost.h"
 #include "drawreport.h"
 #include "objects.h"
@@ -213,6 +214,11 @@ public:
     void blit(quint32 rop, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, const QImage &image,
               bool bottomUp);
     void patBlt(quint32 rop, int x, int y, int w, int h);
+    // SetDIBitsToDevice of a band: the source rectangle sx, sy, w, h of a DIB drawn unstretched
+    // with its top left at x, y, of which `band` holds the scan lines from `first` on (counted
+    // from the bottom of a bottom-up DIB, from the top of a top-down one). Only the rows the
+    // band holds are drawn, where they lie in the whole DIB.
+    void scanLineBand(int x, int y, int w, int h, int sx, int sy, qint64 first, const Dib &band);
 
     // --- The few calls enhanced metafiles add (enhanced.cpp)
     // Sets the world transform (world to page units). Folded into the mapping when it only

@@ -337,6 +337,36 @@ EmfWriter &EmfWriter::stretchDiBits(int x, int y, int w, int h, int width, int h
     return recordBytes(81, p);
 }
 
+EmfWriter &EmfWriter::setDiBitsToDevice(int x, int y, int width, int height, int firstScan, int rows,
+                                        const QList<QRgb> &pixels)
+{
+    QByteArray dib;
+    put32(dib, 40);
+    put32(dib, quint32(width));
+    put32(dib, quint32(height)); // bottom-up
+    put16(dib, 1);
+    put16(dib, 32);
+    for (int i = 0; i < 6; ++i)
+        put32(dib, 0);
+    for (int row = rows - 1; row >= 0; --row) {
+        for (int column = 0; column < width; ++column) {
+            const QRgb p = pixels.value(row * width + column);
+            dib.append(char(qBlue(p)));
+            dib.append(char(qGreen(p)));
+            dib.append(char(qRed(p)));
+            dib.append(char(0));
+        }
+    }
+    QByteArray p;
+    putRect(p, QRect());
+    for (const qint64 v :
+         { qint64(x), qint64(y), qint64(0), qint64(0), qint64(width), qint64(height), qint64(76), qint64(40),
+           qint64(116), qint64(dib.size() - 40), qint64(0), qint64(firstScan), qint64(rows) })
+        put32(p, quint32(v));
+    p.append(dib);
+    return recordBytes(80, p);
+}
+
 EmfWriter &EmfWriter::bitBlt(int x, int y, int width, int height, const QList<QRgb> &pixels, quint32 rop)
 {
     const QByteArray dib = pixels.isEmpty() ? QByteArray() : dib32(width, height, pixels);

@@ -110,6 +110,12 @@ public:
     // STRETCHDIBITS of a 32-bit top-down bitmap onto (x, y, w, h), raster operation SRCCOPY.
     EmfWriter &stretchDiBits(int x, int y, int w, int h, int width, int height, const QList<QRgb> &pixels,
                              quint32 rop = 0x00CC0020);
+    // SETDIBITSTODEVICE of `rows` scan lines of a bottom-up 32-bit bitmap `height` rows tall,
+    // from its scan line `firstScan` (counted from the bottom), as printers send a bitmap in
+    // bands: the whole bitmap is the source rectangle, drawn with its top left at (x, y); the
+    // pixels are the band's, top row first.
+    EmfWriter &setDiBitsToDevice(int x, int y, int width, int height, int firstScan, int rows,
+                                 const QList<QRgb> &pixels);
     // BITBLT of a 32-bit top-down bitmap (or, with no pixels, a pattern fill of the brush).
     EmfWriter &bitBlt(int x, int y, int width, int height, const QList<QRgb> &pixels, quint32 rop = 0x00CC0020);
     // MASKBLT of a 32-bit bitmap through a one-row 1-bit mask: the bitmap where the mask is 1,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Bitmaps drawn under a clip, as server drawings put them: one picture in strips, each strip a
-// blit of its own under the clip of its strip (the drawing's clip shape cut to the strip). The
-// strips must meet with no light seam between them, at the picture's size and scaled.
+// Bitmaps drawn in strips, as server drawings and printers put them: one picture in strips, each
+// strip a blit of its own, under the clip of its strip (the drawing's clip shape cut to the
+// strip) or as a band of the bitmap's scan lines. The strips must meet with no light seam
+// between them, at the picture's size and scaled.
 
 #include "emf/emfplayer.h"
 #include "emfwriter.h"
@@ -127,5 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase { "RectanglePerStripEnlarged", Blit::BitBlt, Clip::RectanglePerStrip, 150 },
                       StripCase { "OneCirclePathEnlarged", Blit::StretchDiBits, Clip::OneCirclePath, 130 }),
     [](const auto &row) { return std::string(row.param.name); });
+
+// SETDIBITSTODEVICE in bands: each record holds some scan lines of the bitmap, from a first one
+// counted from the bottom, and draws them where they lie in the whole bitmap.
+TEST(BitmapBands, EachBandIsDrawnWhereItsScanLinesLie)
+{
+    constexpr int width = 40, height = 30, rows = 10;
+    EmfWriter w(width, height);
+    const QRgb colours[] = { red, green, blue }; // from the bottom band up
+    for (int band = 0; band < 3; ++band)
+        w.setDiBitsToDevice(0, 0, width, height, band * rows, rows, QList<QRgb>(width * rows, colours[band]));
+    const EmfReadResult read = readEmf(w.file());
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    for (const int scale : { 1, 3 }) {
+        const DrawnPicture d = drawnOnWhite(*read.picture, QSize(width, height) * scale);
+        EXPECT_EQ(d.report.skipped, 0);
+        for (int y = 0; y < height; ++y) {
+            const QRgb wanted = colours[(height - 1 - y) / rows];
+            EXPECT_EQ(at(d.image, 20 * scale, y * scale + scale / 2), wanted)
+                << "on row " << y << " at " << scale << "x";
+        }
+    }
+}
 
 } // namespace
