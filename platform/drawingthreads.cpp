@@ -21,6 +21,7 @@ constexpr unsigned stackBytes = 1024 * 1024;
 std::mutex poolMutex;
 int threadsMade = 0; // threads the pool holds for drawing
 int drawings = 0; // drawings under way
+int othersLimit = 0; // the pool's limit for its other work, while nothing is drawn
 
 // Whether one more thread with a stack of stackBytes can exist now: a probe thread that ends at
 // once.
@@ -73,11 +74,19 @@ DrawingThreads::DrawingThreads()
 {
     const std::lock_guard lock(poolMutex);
     static const int most = std::max(1, QThread::idealThreadCount());
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (drawings == 0)
+        othersLimit = pool->maxThreadCount();
     if (drawings + 1 > threadsMade && threadsMade < most)
         addPoolThread();
     m_ready = threadsMade > 0;
-    if (m_ready)
+    if (m_ready) {
+        // While anything is drawn, the pool makes no thread beyond those made here.
+        pool->setMaxThreadCount(threadsMade);
         ++drawings;
+    } else if (drawings == 0) {
+        pool->setMaxThreadCount(othersLimit);
+    }
 }
 
 DrawingThreads::~DrawingThreads()
@@ -85,7 +94,10 @@ DrawingThreads::~DrawingThreads()
     if (!m_ready)
         return;
     const std::lock_guard lock(poolMutex);
-    --drawings;
+    // With nothing drawn, the pool's other work (image conversions of other pictures in a
+    // batch) has the threads it had before.
+    if (--drawings == 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(othersLimit);
 }
 
 int DrawingThreads::made()

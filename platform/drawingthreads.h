@@ -10,7 +10,8 @@
 //
 // They are made before the drawing, while making them can still fail safely: a pool that
 // cannot make a thread it was given work for never draws that part, and the wait for it never
-// ends (an address-space limit, too many threads).
+// ends (an address-space limit, too many threads). So while anything is drawn the pool makes no
+// other thread; when nothing is, its limit is what it was, for the rest of its work.
 
 namespace tessik::platform {
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QThread>
+#include <QThreadPool>
 
 using namespace tessik::platform;
 using namespace tessik::test;
@@ -63,6 +64,17 @@ TEST(DrawingThreads, DrawingsUnderWayAtOnceHaveAThreadEach)
     const DrawingThreads third;
     EXPECT_TRUE(third.ready());
     EXPECT_EQ(DrawingThreads::made(), 2);
+}
+
+TEST(DrawingThreads, WithNothingDrawnThePoolKeepsItsLimitForOtherWork)
+{
+    const int limit = QThreadPool::globalInstance()->maxThreadCount();
+    {
+        const DrawingThreads drawing;
+        ASSERT_TRUE(drawing.ready());
+        EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), DrawingThreads::made());
+    }
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), limit);
 }
 
 } // namespace
