@@ -17,9 +17,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace tessik::platform;
 using namespace tessik::test;
@@ -45,6 +46,10 @@ QByteArray shapesAndText()
     return w.file();
 }
 
+// Drawings held open, to give the pool more threads (ended before the program ends, while the
+// pool is still there).
+std::vector<std::unique_ptr<DrawingThreads>> held;
+
 // range(0): the side of the square canvas; range(1): the pool's threads (0: one a core).
 void draw(benchmark::State &state)
 {
@@ -56,23 +61,26 @@ void draw(benchmark::State &state)
     const int side = int(state.range(0));
     const int threads = state.range(1) > 0 ? int(state.range(1)) : QThread::idealThreadCount();
     QImage image(side, side, QImage::Format_RGB32);
-    {
-        // The player's own threads first, then the pool held at the size wanted.
-        const DrawingThreads made;
+    // The pool has a thread for each drawing under way: drawings held open beside this one make
+    // it bigger. The cases of one thread run first, as a process's pool keeps what it made.
+    while (int(held.size()) < threads - 1)
+        held.push_back(std::make_unique<DrawingThreads>());
+    if (DrawingThreads::made() > threads) {
+        state.SkipWithError("the pool has more threads than wanted");
+        return;
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(threads);
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
         read.picture->draw(painter, image.size());
     }
-    state.SetLabel(std::to_string(side) + " px square, " + std::to_string(threads) + " pool threads");
+    state.SetLabel(std::to_string(side) + " px square, " + std::to_string(DrawingThreads::made()) + " pool threads");
 }
 
 void sizesAndPools(benchmark::internal::Benchmark *b)
 {
-    for (const int side : { 110, 1100, 2200, 3300 }) {
-        for (const int threads : { 1, 0 })
+    for (const int threads : { 1, 4, 0 }) {
+        for (const int side : { 110, 1100, 2200, 3300 })
             b->Args({ side, threads });
     }
 }
@@ -86,5 +94,6 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    held.clear();
     return 0;
 }
