@@ -3,7 +3,7 @@
 // engine hands the spans of large fills to the pool and waits for them. A picture of 300
 // overlapping shapes and some text drawn at 110 x 110 pixels (what a small icon's page needs)
 // up to 3300 x 3300 (11 megapixels), with the pool held at one thread (what the player makes
-// for one drawing) and at one a core.
+// for one drawing), at four and at one a core.
 //
 //   bench_metafile_threads [--benchmark_repetitions=9 --benchmark_report_aggregates_only=true]
 
