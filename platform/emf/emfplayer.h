@@ -15,8 +15,11 @@
 // resolution; 256 x 256 when both are empty. A longer side over maxEmfNaturalSide is scaled
 // down to that, keeping the shape.
 //
-// Comments holding EMF+ records (the GDI+ drawing some programs put beside the plain records)
-// are skipped, their EMF+ records counted; the plain EMF records around them are drawn.
+// Comments holding EMF+ records (the GDI+ drawing some programs put beside or instead of the
+// plain records): a file whose EMF+ header says it holds EMF+ only is drawn from its EMF+
+// records by the EMF+ player (emfplus/emfplusplayer.h), the plain records among them drawn in
+// their turn; a dual file (the whole picture in both kinds), or one whose EMF+ part has no
+// header, is drawn from its plain records, as GDI plays it, its EMF+ records counted only.
 // Records the player does not draw are skipped and counted, as are records too short for
 // their kind and references to objects that do not exist: glyph-index text and SmallTextOut,
 // parallelogram blits, OpenGL records, escapes, colour spaces and profiles, font mapping
@@ -96,6 +99,8 @@ public:
     qint64 recordCount() const { return qint64(m_records.size()); }
     // The EMF+ records found in comments, skipped.
     qint64 emfPlusRecords() const { return m_emfPlus; }
+    // Whether the picture is drawn from its EMF+ records (a file of EMF+ only).
+    bool drawsEmfPlus() const { return m_emfPlusOnly; }
 
 private:
     friend struct EmfReader;
@@ -105,6 +110,8 @@ private:
     QRectF m_deviceFrame;
     QSize m_natural;
     qint64 m_emfPlus = 0;
+    bool m_emfPlusSeen = false;
+    bool m_emfPlusOnly = false;
 };
 
 // The outcome of reading an enhanced metafile: the picture, or the reason it was refused (a

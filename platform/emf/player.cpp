@@ -2,6 +2,7 @@
 // Playing an enhanced metafile: the drawing loop, the state and mapping records, shapes and
 // paths. Objects are in objects.cpp; text, bitmaps, regions and clipping in raster.cpp.
 
+#include "emfplus/emfplusplayer.h"
 #include "playback.h"
 #include "records.h"
 
@@ -24,11 +25,22 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
     // The fixed mapping modes count in units of the reference device's millimetres.
     frame.unitsPerInch = m_header.device.width() / m_header.millimeters.width() * 25.4;
     return wmf::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget, stop,
-                             [this](wmf::Engine &engine) {
+                             [this, &painter, size](wmf::Engine &engine) {
                                  Playback playback(engine);
+                                 // A file of EMF+ only draws its EMF+ records; the plain records
+                                 // among them (those after a GetDC) are drawn in their turn.
+                                 std::optional<emfplus::Player> plus;
+                                 if (m_emfPlusOnly)
+                                     plus.emplace(engine, &painter, size, m_deviceFrame);
                                  const ByteReader file(m_bytes);
                                  for (const Record &record : m_records) {
-                                     if (!playback.play(record.type, ByteReader(file.view(record.offset, record.size))))
+                                     const ByteReader bytes(file.view(record.offset, record.size));
+                                     if (plus && record.type == emrComment && emfplus::isEmfPlusComment(bytes)) {
+                                         if (!plus->playComment(bytes))
+                                             break;
+                                         continue;
+                                     }
+                                     if (!playback.play(record.type, bytes))
                                          break;
                                  }
                              });

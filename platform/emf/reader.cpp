@@ -5,6 +5,7 @@
 #include "emfplayer.h"
 
 #include "bytereader.h"
+#include "emfplus/emfplusplayer.h"
 #include "records.h"
 #include "wmf/engine.h"
 
@@ -238,6 +239,13 @@ struct EmfReader
                     depth = n - 1;
             } else if (type == emrComment && record.u32le(12) == emfPlusComment) {
                 picture.m_emfPlus += emfPlusRecordsIn(record);
+                // The first EMF+ comment starts with the EMF+ header, which says whether the
+                // plain records draw the picture too.
+                if (!picture.m_emfPlusSeen) {
+                    picture.m_emfPlusSeen = true;
+                    const std::optional<bool> dual = emfplus::emfPlusHeaderDual(record);
+                    picture.m_emfPlusOnly = dual && !*dual;
+                }
             }
             picture.m_records.push_back({ quint32(at), size, type });
             at += size;
