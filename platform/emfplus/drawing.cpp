@@ -65,8 +65,10 @@ void Player::begin()
     m_painter->resetTransform();
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter->setCompositionMode(m_state.sourceCopy ? QPainter::CompositionMode_Source
-                                                     : QPainter::CompositionMode_SourceOver);
+    // Source-over always: the output holds no alpha of its own, so a colour copied with its
+    // alpha (GDI+'s source-copy mode, Clear) would darken what it covers instead of letting the
+    // page show through, as it does where GDI+ composes the drawing onto a page.
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (m_state.clip)
         m_painter->setClipPath(*m_state.clip, Qt::ReplaceClip);
     else
@@ -175,8 +177,7 @@ bool Player::strokeWorld(const QPainterPath &world, const Pen &pen)
             qpen.setDashPattern(dashes);
     }
     const bool fast = m_painter && m_painter->device()->devType() == QInternal::Image
-        && static_cast<QImage *>(m_painter->device())->format() == QImage::Format_RGB32 && !m_state.sourceCopy
-        && brush.solid;
+        && static_cast<QImage *>(m_painter->device())->format() == QImage::Format_RGB32 && brush.solid;
     double work = m_cost.stroke(output, qpen, fast) * (brush.solid ? 1 : 3);
     if (m_state.clip)
         work += m_cost.fill(*m_state.clip);
@@ -348,13 +349,9 @@ bool Player::playShape(quint16 type, quint16 flags, const ByteReader &d)
             return skip();
         QPainterPath all;
         all.addRect(everything());
-        const bool copy = m_state.sourceCopy;
-        m_state.sourceCopy = true;
         OutputBrush b;
         b.brush = QBrush(colorAt(d, 0));
-        const bool go = fillOutput(all, b);
-        m_state.sourceCopy = copy;
-        return go;
+        return fillOutput(all, b);
     }
     default:
         return skip();

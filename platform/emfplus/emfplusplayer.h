@@ -77,7 +77,6 @@ private:
         double pageScale = 1;
         QTransform base; // the containers begun: page space to reference pixels
         std::optional<QPainterPath> clip; // output pixels; none: everything
-        bool sourceCopy = false;
     };
     bool playState(quint16 type, quint16 flags, const ByteReader &data);
     bool playClip(quint16 type, quint16 flags, const ByteReader &data);

@@ -159,6 +159,7 @@ bool Player::play(quint16 type, quint16 flags, const ByteReader &data)
     case plusSetInterpolationMode:
     case plusSetPixelOffsetMode:
     case plusSetCompositingQuality:
+    case plusSetCompositingMode: // drawn over what is there, see Player::begin
         return true;
     case plusObject: {
         if (!m_objects.take(flags, data))
@@ -181,7 +182,6 @@ bool Player::play(quint16 type, quint16 flags, const ByteReader &data)
     case plusScaleWorldTransform:
     case plusRotateWorldTransform:
     case plusSetPageTransform:
-    case plusSetCompositingMode:
         return playState(type, flags, data);
     case plusResetClip:
     case plusSetClipRect:

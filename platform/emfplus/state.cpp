@@ -171,9 +171,6 @@ bool Player::playState(quint16 type, quint16 flags, const ByteReader &d)
             m_state = before;
         return true;
     }
-    case plusSetCompositingMode:
-        m_state.sourceCopy = (flags & 0xFF) == 1;
-        return true;
     default:
         return skip();
     }
