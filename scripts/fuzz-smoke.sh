@@ -9,7 +9,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-45}
-targets="bmp ico png tga heif avif jxl qtformats svg wmf emf ascii page"
+targets="bmp ico png tga heif avif jxl qtformats svg wmf emf emfplus ascii page"
 
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTESSIK_FUZZ=ON -DTESSIK_SANITIZE=ON -DBUILD_TESTING=OFF -DTESSIK_BENCHMARKS=OFF >/dev/null

@@ -6,7 +6,7 @@
 #
 #   scripts/fuzz.sh <target> <seconds>      e.g. scripts/fuzz.sh wmf 600
 #
-# Targets: bmp, ico, png, tga, heif, avif, jxl, qtformats, svg, wmf, emf, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
+# Targets: bmp, ico, png, tga, heif, avif, jxl, qtformats, svg, wmf, emf, emfplus, ascii, page. With TESSIK_FUZZ_NO_BUILD=1 the target is not rebuilt
 # (for running several at once after one build); TESSIK_FUZZ_ARGS adds libFuzzer options. The
 # picture corpus is read from TESSIK_FIXTURES_DIR (default ../shared/fixtures, as for the tests).
 set -eu
@@ -33,6 +33,7 @@ qtformats) seeds="fuzz/seeds/qtformats tests/data/bad-input/tiff tests/data/bad-
 svg) seeds="fuzz/seeds/svg tests/data/bad-input/svg" ;;
 wmf) seeds="$fixtures/wmf tests/data/bad-input/wmf" ;;
 emf) seeds="$fixtures/wmf fuzz/seeds/emf tests/data/bad-input/emf" ;;
+emfplus) seeds="fuzz/seeds/emfplus" ;;
 ascii) seeds="fuzz/seeds/ascii tests/data/bad-input/ascii" ;;
 page) seeds="fuzz/seeds/page $fixtures/bmp $fixtures/ico $fixtures/wmf tests/data/bad-input/bmp tests/data/bad-input/ico tests/data/bad-input/wmf tests/data/bad-input/page" ;;
 *)
