@@ -5,6 +5,7 @@
 
 #include "clitesting.h"
 #include "emf/emfplayer.h"
+#include "emfpluswriter.h"
 #include "emfwriter.h"
 #include "picturedecoder.h"
 #include "testcolours.h"
@@ -155,6 +156,39 @@ TEST(EmfPage, DrawnInPartSaysSo)
     EXPECT_TRUE(err.contains(QLatin1String("was drawn only in part: 2 of its records were not drawn")))
         << err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("page.htm"))));
+}
+
+// A file of EMF+ records only makes the page of the same shapes drawn by plain records, and
+// one with a record not drawn says so.
+TEST(EmfPage, OfEmfPlusRecordsIsTheSameAsOfPlainRecords)
+{
+    QTemporaryDir dir;
+    // A rectangle without an outline leaves out its right and bottom edges in GDI.
+    EmfWriter emf(48, 48);
+    emf.createPen(1, 5, 0, 0).selectObject(1);
+    emf.createBrush(2, 0, qRgb(255, 0, 0)).selectObject(2).rectangle(0, 0, 25, 49);
+    emf.createBrush(3, 0, qRgb(0, 0, 255)).selectObject(3).rectangle(24, 0, 49, 49);
+    emf.createBrush(4, 0, qRgb(0, 255, 0)).selectObject(4).rectangle(16, 16, 33, 33);
+    EmfPlusWriter plus;
+    plus.solidBrush(0, 0xFF0000FF)
+        .fillRects(0xFFFF0000, { { 0, 0, 24, 48 } })
+        .fillRects(0, { { 24, 0, 24, 48 } }, false)
+        .fillRects(0xFF00FF00, { { 16, 16, 16, 16 } });
+    writeFileContents(dir.filePath(QStringLiteral("plain.emf")), emf.file());
+    writeFileContents(dir.filePath(QStringLiteral("plus.emf")), plus.file());
+    const QByteArray fromPlus = pageOf(dir.filePath(QStringLiteral("plus.emf")));
+    EXPECT_TRUE(fromPlus.contains("#FF0000"));
+    EXPECT_TRUE(fromPlus.contains("#00FF00"));
+    EXPECT_TRUE(pageEquals(pageOf(dir.filePath(QStringLiteral("plain.emf"))).toStdString(), fromPlus.toStdString()));
+
+    const QString part = dir.filePath(QStringLiteral("part.emf"));
+    writeFileContents(
+        part, EmfPlusWriter().record(0x4038, 0, QByteArray(20, '\0')).fillRects(0xFFFF0000, { { 0, 0, 5, 5 } }).file());
+    const CliResult run = runCli({ QStringLiteral("-o"), dir.filePath(QStringLiteral("page.htm")), part });
+    EXPECT_EQ(run.exitCode, 0);
+    const QString err = QString::fromUtf8(run.err);
+    EXPECT_TRUE(err.contains(QLatin1String("was drawn only in part: 1 of its records was not drawn")))
+        << err.toStdString();
 }
 
 TEST(EmfPage, AHostileOneIsRefusedNamingTheFileAndTheFault)
