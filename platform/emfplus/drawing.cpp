@@ -336,7 +336,10 @@ bool Player::playShape(quint16 type, quint16 flags, const ByteReader &d)
         if (!region || !brush || !d.has(0, 4))
             return skip();
         const QTransform t = toOutput();
-        const std::optional<QPainterPath> output = regionPath(*region, t, everything());
+        double work = 0;
+        const std::optional<QPainterPath> output = regionPath(*region, t, everything(), &work);
+        if (!spend(work))
+            return false;
         if (!output)
             return skip();
         if (!countPoints(output->elementCount()))

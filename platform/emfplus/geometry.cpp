@@ -49,6 +49,7 @@ struct RegionWalk
     const QTransform &toOutput;
     const QRectF &everything;
     int nodes = 0;
+    double elements = 0;
 
     std::optional<QPainterPath> node(qint64 &at, int depth)
     {
@@ -98,6 +99,7 @@ struct RegionWalk
                 return std::nullopt;
             if (left->elementCount() > maxCombinedElements || right->elementCount() > maxCombinedElements)
                 return std::nullopt;
+            elements += double(left->elementCount()) + double(right->elementCount());
             switch (type) {
             case nodeAnd:
                 return left->intersected(*right);
@@ -284,13 +286,17 @@ void addArc(QPainterPath &path, const QRectF &box, double startAngle, double swe
     }
 }
 
-std::optional<QPainterPath> regionPath(const RegionData &region, const QTransform &toOutput, const QRectF &everything)
+std::optional<QPainterPath> regionPath(const RegionData &region, const QTransform &toOutput, const QRectF &everything,
+                                       double *work)
 {
     const ByteReader r(region.bytes);
     // The version and the node count come before the root node.
     qint64 at = 8;
     RegionWalk walk { r, toOutput, everything };
-    return walk.node(at, 0);
+    std::optional<QPainterPath> path = walk.node(at, 0);
+    if (work)
+        *work = walk.elements * combineCostPerElement;
+    return path;
 }
 
 QPainterPath combinePaths(const std::optional<QPainterPath> &current, const QPainterPath &next, int mode,

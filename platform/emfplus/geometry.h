@@ -52,8 +52,14 @@ struct RegionData
 
 // The region as a path in output pixels: `toOutput` maps world units there, `everything` is
 // the output (with a margin) that an infinite region stands for. Nullopt when the region is
-// damaged or beyond the limits (nodes nested too deep, too many nodes or points).
-std::optional<QPainterPath> regionPath(const RegionData &region, const QTransform &toOutput, const QRectF &everything);
+// damaged or beyond the limits (nodes nested too deep, too many nodes or points). `work`, when
+// given, is set to the elements of the paths combined (what Qt's path clipper pays for).
+std::optional<QPainterPath> regionPath(const RegionData &region, const QTransform &toOutput, const QRectF &everything,
+                                       double *work = nullptr);
+
+// What combining paths costs in the drawing budget's units, for each element of the paths
+// combined (about a microsecond each).
+inline constexpr double combineCostPerElement = 250;
 
 // Combines `current` (nullopt: no clip, everything) with `next` as a region combine mode:
 // 0 replace, 1 intersect, 2 union, 3 xor, 4 exclude, 5 complement.

@@ -211,7 +211,10 @@ bool Player::playClip(quint16 type, quint16 flags, const ByteReader &d)
         const RegionData *region = m_objects.get<RegionData>(flags & 0xFF);
         if (!region)
             return skip();
-        const std::optional<QPainterPath> p = regionPath(*region, t, everything());
+        double work = 0;
+        const std::optional<QPainterPath> p = regionPath(*region, t, everything(), &work);
+        if (!spend(work))
+            return false;
         if (!p)
             return skip();
         next = *p;
@@ -222,8 +225,9 @@ bool Player::playClip(quint16 type, quint16 flags, const ByteReader &d)
     }
     if (mode > 5)
         return skip();
-    // Combining paths costs about as much as filling both.
-    if (!spend(m_cost.fill(next) + (m_state.clip ? m_cost.fill(*m_state.clip) : 0)))
+    // Combining paths costs for the elements of both, and the clip is a mask filled for each call.
+    const double elements = double(next.elementCount()) + (m_state.clip ? double(m_state.clip->elementCount()) : 4.0);
+    if (!spend(elements * combineCostPerElement + m_cost.fill(next)))
         return false;
     m_state.clip = combinePaths(m_state.clip, next, mode, everything());
     return true;

@@ -21,6 +21,9 @@ namespace {
 
 // Glyph outlines are made at this pixel size and scaled to the size wanted.
 constexpr int referencePixels = 256;
+// What laying out a character and making its outline costs, in the drawing budget's units
+// (about ten microseconds).
+constexpr double characterCost = 2500;
 
 QFont qfontOf(const Font &font)
 {
@@ -102,6 +105,8 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
             text.append(QChar(d.u16le(28 + 2 * qint64(i))));
         if (emOutput < 0.5)
             return true; // too small to show
+        if (!spend(double(length) * characterCost))
+            return false;
         const QRectF rect = rectAt(d, 12, false);
         const StringFormat *found = m_objects.get<StringFormat>(d.u32le(4));
         const StringFormat format = found ? *found : StringFormat {};
@@ -157,6 +162,8 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
                                      .arg(wmf::grouped(maxCharacters)));
         if (emOutput < 0.5)
             return true;
+        if (!spend(double(count) * characterCost))
+            return false;
         const qint64 positions = 16 + qint64(count) * 2;
         const bool realized = options & 4; // only the first position counts; the rest follow on
         QPointF pen(finiteAt(d, positions), finiteAt(d, positions + 4));

@@ -225,6 +225,37 @@ TEST(EmfPlusHostileBudget, ManyLargeFillsStopWithinTheBudget)
     EXPECT_TRUE(drawn.report.partial());
 }
 
+// Combining the paths of a region and laying out text are paid for as well: a complex region
+// filled over and over, or long strings written over and over, stop at the budget.
+TEST(EmfPlusHostileBudget, RegionsAndTextStopWithinTheBudget)
+{
+    QByteArray tree;
+    for (int i = 0; i < 200; ++i)
+        tree.append(QByteArray::fromHex("02000000"));
+    tree.append(EmfPlusWriter::regionRect({ 0, 0, 2, 2 }));
+    for (int i = 0; i < 200; ++i)
+        tree.append(EmfPlusWriter::regionRect({ double(i % 40), double(i / 40) * 3, 2.5, 2.5 }));
+    EmfPlusWriter regions;
+    regions.region(1, tree);
+    for (int i = 0; i < 3000; ++i)
+        regions.fillRegion(1, opaqueRed);
+    EmfPlusWriter text;
+    text.font(1, 6, 2, QStringLiteral("DejaVu Sans"));
+    const QString line = QString(2000, QLatin1Char('W'));
+    for (int i = 0; i < 400; ++i)
+        text.drawString(1, opaqueRed, 0, line, { 0, 0, 48, 48 });
+    for (EmfPlusWriter *w : { &regions, &text }) {
+        const EmfReadResult read = readEmf(w->file());
+        ASSERT_TRUE(read.ok());
+        QElapsedTimer timer;
+        timer.start();
+        const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+        EXPECT_LT(timer.elapsed(), 15000);
+        EXPECT_FALSE(drawn.report.stopped.isEmpty()) << (w == &regions ? "regions" : "text");
+        EXPECT_EQ(drawn.report.skipped, 0);
+    }
+}
+
 TEST(EmfPlusHostileBudget, AStopEndsDrawing)
 {
     EmfPlusWriter w;
