@@ -79,7 +79,8 @@ bool Player::countPoints(qint64 n)
 {
     m_points += n;
     if (m_points > maxPoints)
-        return m_engine.fail(QStringLiteral("the EMF+ records draw more than %1 points, more than Tessik plays")
+        return m_engine.fail(QStringLiteral("drawing stopped because its EMF+ records draw more than %1 points, more "
+                                            "than Tessik plays")
                                  .arg(wmf::grouped(maxPoints)));
     return true;
 }

@@ -96,8 +96,8 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
             return skip();
         m_characters += length;
         if (m_characters > maxCharacters)
-            return m_engine.fail(QStringLiteral("the EMF+ records write more than %1 characters, more than Tessik "
-                                                "plays")
+            return m_engine.fail(QStringLiteral("drawing stopped because its EMF+ records write more than %1 "
+                                                "characters, more than Tessik plays")
                                      .arg(wmf::grouped(maxCharacters)));
         QString text;
         text.reserve(length);
@@ -157,8 +157,8 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
             return skip(); // glyph numbers of a font we do not have: left out
         m_characters += count;
         if (m_characters > maxCharacters)
-            return m_engine.fail(QStringLiteral("the EMF+ records write more than %1 characters, more than Tessik "
-                                                "plays")
+            return m_engine.fail(QStringLiteral("drawing stopped because its EMF+ records write more than %1 "
+                                                "characters, more than Tessik plays")
                                      .arg(wmf::grouped(maxCharacters)));
         if (emOutput < 0.5)
             return true;

@@ -256,6 +256,28 @@ TEST(EmfPlusHostileBudget, RegionsAndTextStopWithinTheBudget)
     }
 }
 
+TEST(EmfPlusHostileBudget, PointsBeyondTheLimitStopDrawingSayingSo)
+{
+    // 41 fills of a path of 250,000 points pass the limit of 10,000,000 points (drawn here with
+    // a budget large enough not to stop them first).
+    QList<QPointF> points;
+    for (int i = 0; i < 250000; ++i)
+        points.append(QPointF(1 + i % 2, 1));
+    EmfPlusWriter w;
+    w.path(1, points, QList<quint8>(250000, 1), true);
+    for (int i = 0; i < 41; ++i)
+        w.fillPath(1, opaqueRed);
+    const EmfReadResult read = readEmf(w.file());
+    ASSERT_TRUE(read.ok());
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const DrawReport report = read.picture->draw(painter, QSize(48, 48), 1e12);
+    EXPECT_EQ(report.stopped,
+              QStringLiteral("drawing stopped because its EMF+ records draw more than 10,000,000 "
+                             "points, more than Tessik plays"));
+}
+
 TEST(EmfPlusHostileBudget, AStopEndsDrawing)
 {
     EmfPlusWriter w;
