@@ -38,6 +38,10 @@ std::optional<StringFormat> readStringFormat(const ByteReader &r)
     s.flags = r.u32le(4);
     s.align = int(std::min<quint32>(r.u32le(12), 2));
     s.lineAlign = int(std::min<quint32>(r.u32le(16), 2));
+    if (r.has(36, 8)) {
+        s.leadingMargin = std::clamp(finiteAt(r, 36), 0.0, 10.0);
+        s.trailingMargin = std::clamp(finiteAt(r, 40), 0.0, 10.0);
+    }
     return s;
 }
 

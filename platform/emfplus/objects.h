@@ -68,6 +68,8 @@ struct StringFormat
     quint32 flags = 0; // no-wrap 0x1000, vertical 0x2, right-to-left 0x1
     int align = 0; // near, centre, far
     int lineAlign = 0;
+    // Space before and after each line, in ems: GDI+'s default format leaves a sixth of an em.
+    double leadingMargin = 1.0 / 6, trailingMargin = 1.0 / 6;
 };
 
 struct Image

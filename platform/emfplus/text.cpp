@@ -115,7 +115,8 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
         for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
             QString p = paragraph;
             p.remove(QLatin1Char('\r'));
-            lines += wrap ? wrapped(p, rect.width() / k, metrics) : QStringList { p };
+            const double width = rect.width() - (format.leadingMargin + format.trailingMargin) * em;
+            lines += wrap ? wrapped(p, width / k, metrics) : QStringList { p };
         }
         const double lineHeight = metrics.lineSpacing() * k;
         const double total = lineHeight * double(lines.size());
@@ -126,9 +127,11 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
         else if (format.lineAlign == 2)
             top += spare;
         for (int i = 0; i < lines.size(); ++i) {
-            const double advance = metrics.horizontalAdvance(lines[i]) * k;
+            // The margins before and after the line belong to it.
+            const double advance
+                = metrics.horizontalAdvance(lines[i]) * k + (format.leadingMargin + format.trailingMargin) * em;
             const double room = rect.width() > 0 ? rect.width() - advance : -advance;
-            double x = rect.left();
+            double x = rect.left() + format.leadingMargin * em;
             if (format.align == 1)
                 x += room / 2;
             else if (format.align == 2)

@@ -349,6 +349,42 @@ TEST(EmfPlusDrawingText, DrawStringWritesInsideItsRectangleOnly)
     EXPECT_EQ(drawn.report.skipped, 0);
 }
 
+// The leftmost and rightmost columns holding `color`, or -1.
+std::pair<int, int> columnsOf(const QImage &image, QRgb color)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (at(image, x, y) == (color | 0xFF000000u)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+TEST(EmfPlusDrawingText, AlignmentAndTheDefaultMarginsPlaceTheLine)
+{
+    const auto drawnWith = [](int format, int align) {
+        EmfPlusWriter w;
+        w.font(1, 24, 2, QStringLiteral("DejaVu Sans")).stringFormat(2, align, 0);
+        return render(w.drawString(1, opaqueBlue, format, QStringLiteral("I"), { 0, 0, 48, 48 }).file()).image;
+    };
+    // No format: GDI+'s default, a sixth of an em (4 pixels) before the line.
+    const auto typographic = columnsOf(drawnWith(2, 0), blue);
+    const auto standard = columnsOf(drawnWith(9, 0), blue);
+    ASSERT_GE(typographic.first, 0);
+    EXPECT_NEAR(standard.first - typographic.first, 4, 1);
+    // Far: against the right edge; centred: as far from both.
+    const auto far = columnsOf(drawnWith(2, 2), blue);
+    const auto centred = columnsOf(drawnWith(2, 1), blue);
+    EXPECT_GE(far.second, 42);
+    EXPECT_NEAR(centred.first, 47 - centred.second, 2);
+}
+
 TEST(EmfPlusDrawingText, DriverStringCharactersStandAtTheirPositions)
 {
     const DrawnPicture drawn
