@@ -24,26 +24,36 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
     frame.height = m_deviceFrame.height();
     // The fixed mapping modes count in units of the reference device's millimetres.
     frame.unitsPerInch = m_header.device.width() / m_header.millimeters.width() * 25.4;
-    return wmf::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget, stop,
-                             [this, &painter, size](wmf::Engine &engine) {
-                                 Playback playback(engine);
-                                 // A file of EMF+ only draws its EMF+ records; the plain records
-                                 // among them (those after a GetDC) are drawn in their turn.
-                                 std::optional<emfplus::Player> plus;
-                                 if (m_emfPlusOnly)
-                                     plus.emplace(engine, &painter, size, m_deviceFrame);
-                                 const ByteReader file(m_bytes);
-                                 for (const Record &record : m_records) {
-                                     const ByteReader bytes(file.view(record.offset, record.size));
-                                     if (plus && record.type == emrComment && emfplus::isEmfPlusComment(bytes)) {
-                                         if (!plus->playComment(bytes))
-                                             break;
-                                         continue;
-                                     }
-                                     if (!playback.play(record.type, bytes))
-                                         break;
-                                 }
-                             });
+    qint64 metafileImages = 0;
+    DrawReport report
+        = wmf::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget, stop,
+                            [this, &painter, size, &metafileImages](wmf::Engine &engine) {
+                                Playback playback(engine);
+                                // A file of EMF+ only draws its EMF+ records; the plain records among them (those
+                                // after a GetDC) are drawn in their turn.
+                                std::optional<emfplus::Player> plus;
+                                if (m_emfPlusOnly)
+                                    plus.emplace(engine, &painter, size, m_deviceFrame);
+                                const ByteReader file(m_bytes);
+                                for (const Record &record : m_records) {
+                                    const ByteReader bytes(file.view(record.offset, record.size));
+                                    if (plus && record.type == emrComment && emfplus::isEmfPlusComment(bytes)) {
+                                        if (!plus->playComment(bytes))
+                                            break;
+                                        continue;
+                                    }
+                                    if (!playback.play(record.type, bytes))
+                                        break;
+                                }
+                                if (plus)
+                                    metafileImages = plus->metafileImagesLeftOut();
+                            });
+    if (metafileImages == 1)
+        report.leftOut << QStringLiteral("a metafile inside one of its EMF+ images was left out");
+    else if (metafileImages > 1)
+        report.leftOut
+            << QStringLiteral("%1 metafiles inside its EMF+ images were left out").arg(wmf::grouped(metafileImages));
+    return report;
 }
 
 namespace emf {

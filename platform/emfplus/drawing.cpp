@@ -366,8 +366,13 @@ bool Player::playImage(quint16 type, quint16 flags, const ByteReader &d)
 {
     const bool compressed = flags & flag::compressed;
     const Image *image = m_objects.get<Image>(flags & 0xFF);
+    if (image && image->metafile) {
+        // A metafile inside another is not drawn: the note says it was left out.
+        ++m_metafileImages;
+        return true;
+    }
     if (!image || image->bitmap.isNull() || !d.has(0, 24))
-        return skip(); // no such image, or a metafile inside: left out
+        return skip();
     const QImage &bitmap = image->bitmap;
     QRectF src = rectAt(d, 8, false);
     src = src.intersected(QRectF(bitmap.rect()));

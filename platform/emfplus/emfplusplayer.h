@@ -11,8 +11,9 @@
 // call that draws pays for what it costs before it draws, into the same drawing budget as the
 // plain records (wmf/engine.h, wmf/drawingcost.h), and looks at the stop flag; shapes are drawn
 // without antialiasing, as the plain records are, whatever the file's hints say. Records the
-// player does not draw (metafile images, glyph-index text, effects, terminal-server records)
-// and damaged ones are counted as skipped, so the partial-drawing note names them.
+// player does not draw (glyph-index text, effects, terminal-server records) and damaged ones
+// are counted as skipped, and images holding a metafile are left out, so that the
+// partial-drawing note names them.
 //
 // Coordinates: world units go through the world transform, the page transform (page unit and
 // scale, at the EMF+ header's dots per inch) and the containers begun, to pixels of the
@@ -65,6 +66,10 @@ public:
     // Plays the EMF+ records of one comment; false when drawing must stop (the budget, a stop,
     // a limit).
     bool playComment(const ByteReader &comment);
+
+    // How many times an image holding a metafile was to be drawn: such images are left out
+    // (they are not counted as records not drawn; the note names them).
+    qint64 metafileImagesLeftOut() const { return m_metafileImages; }
 
 private:
     bool play(quint16 type, quint16 flags, const ByteReader &data);
@@ -126,6 +131,7 @@ private:
     wmf::DrawingCost m_cost;
     qint64 m_points = 0;
     qint64 m_characters = 0;
+    qint64 m_metafileImages = 0;
 };
 
 } // namespace tessik::platform::emfplus

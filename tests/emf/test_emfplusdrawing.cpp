@@ -443,7 +443,8 @@ TEST(EmfPlusFiles, DrawsAtAnySize)
 
 TEST(EmfPlusFiles, RecordsNotDrawnAreNamedInTheNote)
 {
-    // An unknown record, a metafile image and glyph-number text: left out, and said so.
+    // An unknown record and glyph-number text are not drawn, a metafile image is left out, and
+    // the note says so.
     const QByteArray file = EmfPlusWriter()
                                 .record(0x40F0, 0, QByteArray(8, '\0'))
                                 .metafileImage(3, EmfWriter().file())
@@ -453,11 +454,12 @@ TEST(EmfPlusFiles, RecordsNotDrawnAreNamedInTheNote)
                                 .fillRects(opaqueRed, { { 0, 0, 10, 10 } })
                                 .file();
     const DrawnPicture drawn = render(file);
-    EXPECT_EQ(drawn.report.skipped, 3);
+    EXPECT_EQ(drawn.report.skipped, 2);
     EXPECT_EQ(at(drawn.image, 5, 5), red);
-    const QString note = partialDrawingNote(QStringLiteral("plus.emf"), drawn.report);
-    EXPECT_TRUE(note.contains(QStringLiteral("plus.emf"))) << note.toStdString();
-    EXPECT_TRUE(note.contains(QLatin1Char('3'))) << note.toStdString();
+    EXPECT_EQ(partialDrawingNote(QStringLiteral("plus.emf"), drawn.report),
+              QStringLiteral("The picture \"plus.emf\" was drawn only in part: 2 of its records were not drawn (kinds "
+                             "Tessik does not draw, or damaged); a metafile inside one of its EMF+ images was left "
+                             "out."));
 }
 
 } // namespace
