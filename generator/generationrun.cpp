@@ -40,6 +40,8 @@ RunResult generateInOrder(const Canvas &canvas, const PageOptions &options, std:
     if (!out.append(pageHead(options)))
         return RunResult::SinkFailed;
     for (size_t i = 0; i < canvas.height; ++i) {
+        if (canvas.supply != nullptr && !canvas.supply->waitForRows(i + 1))
+            return RunResult::SourceFailed;
         if (!encoder.encodeRow(canvas.row(i), canvas.width, out) || !encoder.endRow(out))
             return RunResult::SinkFailed;
         if (progress && !progress(encoder.pixelCount(), total))
@@ -122,6 +124,8 @@ public:
                 if (progress && !progress(uint64_t { row + 1 } * m_canvas.width, total))
                     return RunResult::Stopped;
             }
+            if (slot.sourceFailed)
+                return RunResult::SourceFailed;
             // A band that did not fit its buffer is a fault of the sizes above, never of the
             // page: it is not handed over in part.
             assert(slot.encoded && "a band's rows did not fit its buffer");
@@ -155,6 +159,7 @@ private:
         OutputBuffer buffer;
         size_t band = NoBand; // the band the buffer holds, once it is encoded
         bool encoded = false; // the whole band went into the buffer
+        bool sourceFailed = false; // the band's rows never came
     };
 
     // Byte offsets of the ascii characters each band starts with.
@@ -190,11 +195,14 @@ private:
                 band = m_nextBand++;
             }
             Slot &slot = *m_slots[band % m_slots.size()];
-            const bool encoded = encodeBand(band, slot.buffer);
+            const size_t endRow = std::min((band + 1) * m_rowsPerBand, m_canvas.height);
+            const bool arrived = m_canvas.supply == nullptr || m_canvas.supply->waitForRows(endRow);
+            const bool encoded = arrived && encodeBand(band, slot.buffer);
             {
                 std::lock_guard lock(m_mutex);
                 slot.band = band;
                 slot.encoded = encoded;
+                slot.sourceFailed = !arrived;
             }
             // Only the thread that runs the page waits for bands.
             m_bandDone.notify_one();

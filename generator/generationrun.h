@@ -12,6 +12,17 @@
 
 namespace tessik {
 
+// Where a canvas's rows come from when they are still being made (a picture decoded while its
+// page is written): a run waits for the rows it is about to encode.
+class RowSupply
+{
+public:
+    virtual ~RowSupply() = default;
+    // Blocks until the first `rows` rows of the canvas are in place (true) or can no longer
+    // come (false: the picture failed). May be called from several threads at once.
+    virtual bool waitForRows(size_t rows) const = 0;
+};
+
 // The working canvas as the run reads it: width x height colour values (red in the low byte),
 // row after row from the top, each row `stride` values after the one before.
 struct Canvas
@@ -20,6 +31,8 @@ struct Canvas
     size_t height = 0;
     const uint32_t *pixels = nullptr;
     size_t stride = 0;
+    // Null when every row is in place; otherwise rows are read only once it says they are.
+    const RowSupply *supply = nullptr;
 
     const uint32_t *row(size_t i) const
     {
@@ -34,6 +47,7 @@ enum class RunResult {
     Stopped, // the progress callback asked to stop; the sink got part of the page
     SinkFailed, // the sink refused a chunk
     EmptyCanvas, // the canvas has no pixels; nothing was written
+    SourceFailed, // the canvas's supply gave up before every row came; the sink got part of the page
 };
 
 // Called after each row with the pixels encoded so far and the canvas's pixel count;

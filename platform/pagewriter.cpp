@@ -92,6 +92,10 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
         return { Outcome::Stopped, {} };
     case RunResult::SinkFailed:
         return { Outcome::Failed, file.error() };
+    case RunResult::SourceFailed:
+        file.discard();
+        return { Outcome::Failed,
+                 fileError(QStringLiteral("write"), path, QStringLiteral("the picture failed while it was decoded")) };
     case RunResult::EmptyCanvas:
         file.discard();
         return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };
