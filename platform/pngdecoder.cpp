@@ -3,6 +3,7 @@
 
 #include "bytereader.h"
 #include "exiforientation.h"
+#include "rowdecoder.h"
 
 #include <png.h>
 
@@ -243,24 +244,94 @@ PngSummary summarisePng(QByteArrayView png)
     return summary;
 }
 
-DecodeOutcome decodePng(QByteArrayView bytes)
+namespace {
+
+// Walks the chunks of `png` and checks what can be checked before decoding: the chunks, the
+// size, and enough image data for the size. Empty when the picture may be decoded.
+QString checkBeforeDecoding(const ByteReader &png, PngOutline &shape)
 {
-    if (!startsWithPngSignature(bytes))
-        return DecodeOutcome::failure(QStringLiteral("it is not a PNG file"));
-    const ByteReader png(bytes);
-    const PngOutline shape = outline(png);
+    shape = outline(png);
     if (!shape.problem.isEmpty())
-        return DecodeOutcome::failure(shape.problem);
-    if (const QString problem = pictureSizeProblem(shape.width, shape.height); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+        return shape.problem;
+    if (QString problem = pictureSizeProblem(shape.width, shape.height); !problem.isEmpty())
+        return problem;
     const qint64 pixelBytes = shape.width * shape.height * channelsOf(shape.colourType) * shape.bitDepth / 8;
     if (shape.imageDataBytes * maxDeflateRatio < pixelBytes) {
         const QString problem = shape.complete
             ? QStringLiteral("the PNG image data is damaged (%1 bytes cannot hold %2 x %3 pixels)")
             : QStringLiteral("the file is truncated (it ends after %1 bytes of PNG image data, too few for %2 x %3 "
                              "pixels)");
-        return DecodeOutcome::failure(problem.arg(shape.imageDataBytes).arg(shape.width).arg(shape.height));
+        return problem.arg(shape.imageDataBytes).arg(shape.width).arg(shape.height);
     }
+    return {};
+}
+
+// A PNG picture that is not interlaced, read one row at a time straight into the caller's row.
+class PngRows final : public RowDecoder
+{
+public:
+    explicit PngRows(const ByteReader &png)
+        : m_reader(m_state)
+    {
+        m_state.bytes = png;
+    }
+
+    bool start()
+    {
+        int passes = 1;
+        size_t rowBytes = 0;
+        if (!m_reader.ok() || !readHeader(m_reader.png(), m_reader.info(), passes, rowBytes) || passes != 1)
+            return false;
+        const qint64 width = png_get_image_width(m_reader.png(), m_reader.info());
+        const qint64 height = png_get_image_height(m_reader.png(), m_reader.info());
+        if (rowBytes != size_t(width) * 4)
+            return false;
+        m_size = QSize(int(width), int(height));
+        return true;
+    }
+
+    QSize size() const override { return m_size; }
+
+    bool readRow(QRgb *argb) override
+    {
+        if (m_failed)
+            return false;
+        auto *row = reinterpret_cast<png_bytep>(argb);
+        m_failed = !readRows(m_reader.png(), &row, 1, 1, m_state);
+        return !m_failed;
+    }
+
+private:
+    ReadState m_state;
+    PngReader m_reader;
+    QSize m_size;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::unique_ptr<RowDecoder> openPngRows(const QByteArray &bytes, const DecodeOptions &options)
+{
+    if (!startsWithPngSignature(bytes))
+        return nullptr;
+    const ByteReader png(bytes);
+    PngOutline shape;
+    if (!checkBeforeDecoding(png, shape).isEmpty() || (options.autoRotate && shape.orientation != orientationAsStored))
+        return nullptr;
+    auto rows = std::make_unique<PngRows>(png);
+    if (!rows->start())
+        return nullptr;
+    return rows;
+}
+
+DecodeOutcome decodePng(QByteArrayView bytes)
+{
+    if (!startsWithPngSignature(bytes))
+        return DecodeOutcome::failure(QStringLiteral("it is not a PNG file"));
+    const ByteReader png(bytes);
+    PngOutline shape;
+    if (const QString problem = checkBeforeDecoding(png, shape); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
 
     ReadState state;
     state.bytes = png;
