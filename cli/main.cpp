@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <unistd.h>
@@ -69,6 +70,63 @@ bool readAscii(const cli::Arguments &args, std::string &ascii)
     return true;
 }
 
+// What is said once the page is written, and the page opened when asked for.
+int pageWritten(const cli::Arguments &args, bool toStdout, const QString &outputPath, size_t width, size_t height,
+                const QString &note)
+{
+    // The page is written, but the picture on it is not all there: said even when quiet.
+    if (!note.isEmpty())
+        printError(QStringLiteral("warning: ") + note);
+    if (!args.quiet && !toStdout) {
+        std::fprintf(stderr, "tessik-cli: wrote \"%s\" (%zu x %zu character cells)\n",
+                     QDir::toNativeSeparators(outputPath).toLocal8Bit().constData(), width, height);
+    }
+    if (args.open) {
+        if (toStdout)
+            printError(QStringLiteral("--open needs a page file; the page went to standard output"));
+        else if (!platform::DesktopOpener().open(outputPath))
+            printError(
+                QStringLiteral("could not ask the desktop to open \"%1\"").arg(QDir::toNativeSeparators(outputPath)));
+    }
+    return Success;
+}
+
+// The page file written while its picture is decoded, for the pictures decoded row by row
+// (cli::streamedCanvas). Nothing (and no message) where that cannot be, or where the page could
+// not be written for any reason but a stop: the page is then made the usual way, from the
+// picture decoded whole, which also says what was wrong, as it would have without this.
+std::optional<int> writeWhileDecoding(const cli::Arguments &args, const cli::PictureFile &file,
+                                      const QString &outputPath, const platform::PageInputs &inputs,
+                                      const QString &notWritten)
+{
+    std::unique_ptr<inputs::StreamedCanvas> canvas = cli::streamedCanvas(file, args);
+    if (!canvas)
+        return std::nullopt;
+    std::string ascii;
+    if (args.page.asciiInUse()) {
+        inputs::AsciiText text = inputs::readAsciiText(cli::argumentPath(args.asciiFile));
+        if (!text.ok())
+            return std::nullopt;
+        ascii = std::move(text.text);
+    }
+    ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
+    const auto progress = [&bar](uint64_t done, uint64_t total) {
+        bar.update(done, total);
+        return cli::stopSignal() == 0;
+    };
+    cli::stopAfterRows();
+    const platform::PageWriteResult written
+        = platform::writePageFile(canvas->view(), args.page, ascii, outputPath, progress, inputs);
+    bar.clear();
+    if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
+        printError(notWritten);
+        return stoppedExitCode(cli::stopSignal());
+    }
+    if (!written.written())
+        return std::nullopt;
+    return pageWritten(args, false, outputPath, canvas->width(), canvas->height(), QString());
+}
+
 int run(const cli::Arguments &args)
 {
     const bool toStdout = args.page.htmlFile == "-";
@@ -84,7 +142,13 @@ int run(const cli::Arguments &args)
     // not replace either.
     const bool fromStandardInput = cli::isStandardInput(args.page.pictureFile);
     const QString picturePath = fromStandardInput ? QString() : cli::argumentPath(args.page.pictureFile);
-    const inputs::CanvasResult canvas = cli::pictureCanvas(args.page.pictureFile, args);
+    const platform::PageInputs inputs { picturePath, cli::argumentPath(args.asciiFile), fromStandardInput };
+    cli::PictureFile file = cli::readPicture(args.page.pictureFile);
+    if (!toStdout) {
+        if (const std::optional<int> status = writeWhileDecoding(args, file, outputPath, inputs, notWritten))
+            return *status;
+    }
+    const inputs::CanvasResult canvas = cli::pictureCanvas(std::move(file), args);
     if (!canvas.ok()) {
         printError(canvas.error);
         return FileError;
@@ -133,8 +197,7 @@ int run(const cli::Arguments &args)
         // here on the run is stopped after a row and cleans up.
         cli::stopAfterRows();
         const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress,
-                                      { picturePath, cli::argumentPath(args.asciiFile), fromStandardInput });
+            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress, inputs);
         bar.clear();
         if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
             printError(notWritten);
@@ -146,22 +209,7 @@ int run(const cli::Arguments &args)
         }
     }
 
-    // The page is written, but the picture on it is not all there: said even when quiet.
-    if (!canvas.note.isEmpty())
-        printError(QStringLiteral("warning: ") + canvas.note);
-    if (!args.quiet && !toStdout) {
-        std::fprintf(stderr, "tessik-cli: wrote \"%s\" (%zu x %zu character cells)\n",
-                     QDir::toNativeSeparators(outputPath).toLocal8Bit().constData(), canvas.canvas.width(),
-                     canvas.canvas.height());
-    }
-    if (args.open) {
-        if (toStdout)
-            printError(QStringLiteral("--open needs a page file; the page went to standard output"));
-        else if (!platform::DesktopOpener().open(outputPath))
-            printError(
-                QStringLiteral("could not ask the desktop to open \"%1\"").arg(QDir::toNativeSeparators(outputPath)));
-    }
-    return Success;
+    return pageWritten(args, toStdout, outputPath, canvas.canvas.width(), canvas.canvas.height(), canvas.note);
 }
 
 // Whether a picture needs the toolkit's fonts or painting: a metafile draws text with them, an

@@ -3,6 +3,7 @@
 
 #include "filereading.h"
 #include "picturedecoder.h"
+#include "rowdecoder.h"
 #include "utf8text.h"
 
 #include <QSize>
@@ -16,23 +17,26 @@ namespace tessik::cli {
 
 namespace {
 
-QString loadPicture(inputs::WorkingPicture &working, const std::string &picture, const platform::DecodeOptions &options)
-{
-    if (!isStandardInput(picture))
-        return working.load(argumentPath(picture), options);
-    const QString name = QStringLiteral("standard input");
-    // Whatever standard input is (a pipe, a socket, a file, a terminal), it is read once to its
-    // end through the descriptor the program was given (a socket cannot be opened again by
-    // name); the picture's kind is then taken from its content, as for a file.
-    const platform::FileBytes bytes = platform::readPictureDescriptor(STDIN_FILENO);
-    if (!bytes.ok())
-        return platform::fileError(QStringLiteral("read"), name, bytes.reason);
-    return working.loadBytes(bytes.bytes, name, options);
-}
-
 int clampedSide(int64_t side)
 {
     return static_cast<int>(std::min<int64_t>(side, std::numeric_limits<int>::max()));
+}
+
+// The canvas size the command line asks for a picture of size `natural`: by --scale, by
+// --width and --height in cells, or fitted to the terminal. The canvas refuses a size beyond
+// its limit with the scale's own message.
+QSize requestedSize(QSize natural, const Arguments &args)
+{
+    if (args.fitColumns > 0) {
+        const CellSize cells = terminalCellSize(natural.width(), natural.height(), args.fitColumns,
+                                                static_cast<int>(characterCount(textAsUtf8(args.page.fill))));
+        return QSize(clampedSide(cells.width), clampedSide(cells.height));
+    }
+    if (args.width > 0 || args.height > 0) {
+        const CellSize cells = cellSize(natural.width(), natural.height(), args.width, args.height);
+        return QSize(clampedSide(cells.width), clampedSide(cells.height));
+    }
+    return inputs::workingSize(natural, inputs::scaleValue(QString::number(args.scale)));
 }
 
 } // namespace
@@ -42,26 +46,57 @@ QString argumentPath(const std::string &argument)
     return platform::decodeFileName(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
-inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args, inputs::CanvasWatch *watch)
+PictureFile readPicture(const std::string &picture)
 {
+    PictureFile file;
+    const bool standardInput = isStandardInput(picture);
+    file.name = standardInput ? QStringLiteral("standard input") : argumentPath(picture);
+    // Whatever standard input is (a pipe, a socket, a file, a terminal), it is read once to its
+    // end through the descriptor the program was given (a socket cannot be opened again by
+    // name); the picture's kind is then taken from its content, as for a file.
+    const platform::FileBytes bytes
+        = standardInput ? platform::readPictureDescriptor(STDIN_FILENO) : platform::readPictureFile(file.name);
+    if (!bytes.ok())
+        file.error = platform::fileError(QStringLiteral("read"), file.name, bytes.reason);
+    else
+        file.bytes = bytes.bytes;
+    return file;
+}
+
+inputs::CanvasResult pictureCanvas(PictureFile file, const Arguments &args, inputs::CanvasWatch *watch)
+{
+    if (!file.ok())
+        return inputs::CanvasResult::failure(file.error);
     inputs::WorkingPicture working;
     platform::DecodeOptions decoding;
     decoding.autoRotate = args.autoRotate;
-    if (const QString error = loadPicture(working, picture, decoding); !error.isEmpty())
+    const QString error = working.loadBytes(file.bytes, file.name, decoding);
+    // The decoded picture holds what it needs; the file's bytes go before the canvas is made.
+    file.bytes = QByteArray();
+    if (!error.isEmpty())
         return inputs::CanvasResult::failure(error);
     working.setScaleText(QString::number(args.scale));
-    if (args.fitColumns > 0) {
-        const QSize natural = working.naturalSize();
-        const CellSize cells = terminalCellSize(natural.width(), natural.height(), args.fitColumns,
-                                                static_cast<int>(characterCount(textAsUtf8(args.page.fill))));
-        working.setSize(QSize(clampedSide(cells.width), clampedSide(cells.height)));
-    } else if (args.width > 0 || args.height > 0) {
-        const QSize natural = working.naturalSize();
-        const CellSize cells = cellSize(natural.width(), natural.height(), args.width, args.height);
-        // The canvas refuses a size beyond its limit with the scale's own message.
-        working.setSize(QSize(clampedSide(cells.width), clampedSide(cells.height)));
-    }
+    if (args.fitColumns > 0 || args.width > 0 || args.height > 0)
+        working.setSize(requestedSize(working.naturalSize(), args));
     return working.takeCanvas(watch);
+}
+
+inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args, inputs::CanvasWatch *watch)
+{
+    return pictureCanvas(readPicture(picture), args, watch);
+}
+
+std::unique_ptr<inputs::StreamedCanvas> streamedCanvas(const PictureFile &file, const Arguments &args)
+{
+    if (!file.ok())
+        return nullptr;
+    platform::DecodeOptions decoding;
+    decoding.autoRotate = args.autoRotate;
+    std::unique_ptr<platform::RowDecoder> rows = platform::openRowDecoder(file.bytes, decoding);
+    if (!rows)
+        return nullptr;
+    const QSize size = requestedSize(rows->size(), args);
+    return inputs::StreamedCanvas::start(std::move(rows), size);
 }
 
 } // namespace tessik::cli
