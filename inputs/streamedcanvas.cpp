@@ -71,6 +71,10 @@ void StreamedCanvas::fill()
     const std::vector<int> columns = sampleIndices(static_cast<int>(width), picture.width());
     const std::vector<int> rows = sampleIndices(static_cast<int>(height), picture.height());
     const bool sameWidth = width == static_cast<size_t>(picture.width());
+    // A decoder that holds the whole picture anyway holds it in the canvas, where it is the
+    // canvas's size.
+    if (sameWidth && height == static_cast<size_t>(picture.height()))
+        m_decoder->decodeInto(reinterpret_cast<QRgb *>(m_canvas.row(0)));
     size_t y = 0; // the next canvas row
     // Every row of the picture is decoded, also those no canvas row samples, and the last
     // canvas row is given only once they are: a picture that fails in its last rows fails

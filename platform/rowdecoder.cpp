@@ -14,8 +14,11 @@ std::unique_ptr<RowDecoder> openRowDecoder(const QByteArray &bytes, const Decode
     try {
         if (startsWithPngSignature(bytes))
             return openPngRows(bytes, options);
-        if (const char *format = qtReaderFormatOf(bytes); format != nullptr && std::strcmp(format, "jpeg") == 0)
+        const char *format = qtReaderFormatOf(bytes);
+        if (format != nullptr && std::strcmp(format, "jpeg") == 0)
             return openJpegRows(bytes, options);
+        if (format != nullptr && std::strcmp(format, "webp") == 0)
+            return openWebpRows(bytes, options);
     } catch (const std::bad_alloc &) {
         // Decoding the picture whole says what memory was missing.
     }

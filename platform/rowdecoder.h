@@ -7,12 +7,11 @@
 //
 // A row decoder is opened only where its rows are exactly the rows the whole-picture decoder
 // (picturedecoder.h) gives, in the order they are shown: JPEG pictures in YCbCr, RGB or grey
-// (not CMYK), and PNG pictures that are not interlaced, with no orientation to apply (or with
-// the stored pixels asked for). Everything the whole-picture decoders check before they decode
-// is checked before a row decoder is opened; a picture that fails any check, or any other
-// picture, gets no row decoder, and is left to decodePictureBytes, which gives the reasons. A
-// row decoder that fails on the way says only that it failed: the caller decodes the picture
-// whole for the reason.
+// (not CMYK), PNG pictures that are not interlaced and WebP pictures that are not animated,
+// with no orientation to apply (or with the stored pixels asked for). Everything the whole-picture decoders check
+// before they decode is checked before a row decoder is opened; a picture that fails any check, or any other picture,
+// gets no row decoder, and is left to decodePictureBytes, which gives the reasons. A row decoder that fails on the way
+// says only that it failed: the caller decodes the picture whole for the reason.
 
 #include "picturedecoder.h"
 
@@ -35,6 +34,16 @@ public:
     // Decodes the next row into `argb`, size().width() pixels of ARGB32 (not premultiplied).
     // False when the picture's data fails; no further rows come then.
     virtual bool readRow(QRgb *argb) = 0;
+
+    // Asks, before the first row is read, for the picture to be decoded straight into
+    // `pixels` (size() of them, row after row with no gap), where the decoder needs a whole
+    // picture's memory anyway; each row given to readRow() must then be its own row there.
+    // False where the decoder needs none and decodes row by row.
+    virtual bool decodeInto(QRgb *pixels)
+    {
+        (void)pixels;
+        return false;
+    }
 };
 
 // A row decoder for the picture file held in `bytes`, which must outlive it; null where the
@@ -44,5 +53,6 @@ std::unique_ptr<RowDecoder> openRowDecoder(const QByteArray &bytes, const Decode
 // The row decoders of each format, for openRowDecoder.
 std::unique_ptr<RowDecoder> openJpegRows(const QByteArray &bytes, const DecodeOptions &options);
 std::unique_ptr<RowDecoder> openPngRows(const QByteArray &bytes, const DecodeOptions &options);
+std::unique_ptr<RowDecoder> openWebpRows(const QByteArray &bytes, const DecodeOptions &options);
 
 } // namespace tessik::platform

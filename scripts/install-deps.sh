@@ -19,6 +19,9 @@ run_packages=(
     # our GIF reader on giflib; HEIF on libheif, AVIF on libavif and JPEG XL on libjxl (found by
     # pkg-config).
     qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev libgif-dev libheif-dev libavif-dev libjxl-dev
+    # JPEG and WebP pictures decoded row by row, while their page is written, on the libraries
+    # Qt's readers use.
+    libjpeg62-turbo-dev libwebp-dev
     # Symbols of the metafiles' symbol fonts (Wingdings, Webdings...) drawn as their Unicode
     # characters.
     fonts-symbola
