@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -161,19 +162,31 @@ TEST_F(MemoryLimit, APngWithA100MBTextChunkIsReadWithoutItsText)
     }
 }
 
-// A picture at the pixel limit needs 1 GiB as ARGB32: under less, decoding is refused with
-// the reason before any pixel is decoded, for our PNG reader and for Qt's readers alike.
-TEST_F(MemoryLimit, APictureLargerThanTheMemoryIsRefusedWithTheReason)
+// A picture at the pixel limit needs 1 GiB as ARGB32: under less, decoding it whole (as for a
+// page on standard output) is refused with the reason before any pixel is decoded, for our PNG
+// reader and for Qt's readers alike. A page file of it at 1 % is written from its rows as they
+// are decoded, and needs no more than its canvas.
+TEST_F(MemoryLimit, APictureLargerThanTheMemoryIsRefusedWithTheReasonUnlessDecodedByRows)
 {
     const QString picture = path(QStringLiteral("large.png"));
     writeFileContents(picture, uniformPng(16384, 16384, 8, 2, rowOf(3, 16384, "\x10\x20\x30")));
-    const CliRun run = runCliUnder(
+    const QString onStandardOutput = path(QStringLiteral("stdout.htm"));
+    const CliResult whole = tessik::test::runCli(
+        { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), QStringLiteral("-"),
+          picture },
+        CliRunOptions().memoryLimit(600 * 1024).timeout(120000).standardOutput(onStandardOutput));
+    EXPECT_EQ(whole.exitCode, 1);
+    EXPECT_TRUE(whole.err.contains("not enough memory to decode a picture of 16384 x 16384 pixels"))
+        << whole.err.toStdString();
+    EXPECT_TRUE(whole.err.contains(QDir::toNativeSeparators(picture).toUtf8())) << whole.err.toStdString();
+    EXPECT_EQ(QFileInfo(onStandardOutput).size(), 0);
+
+    const CliRun byRows = runCliUnder(
         { QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("1"), QStringLiteral("-o"), page(), picture },
         600);
-    EXPECT_TRUE(endedCleanly(run, picture, 600));
-    EXPECT_TRUE(run.errors.contains(QLatin1String("not enough memory to decode a picture of 16384 x 16384 pixels")))
-        << run.errors.toStdString();
-    EXPECT_FALSE(QFile::exists(page()));
+    EXPECT_TRUE(byRows.normalExit);
+    EXPECT_EQ(byRows.status, 0) << byRows.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(page()));
 }
 
 // A pattern brush of a run-length bitmap of 16384 x 16384 pixels (a few bytes in the file, 1 GiB
