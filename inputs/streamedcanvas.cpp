@@ -76,22 +76,25 @@ void StreamedCanvas::fill()
     if (sameWidth && height == static_cast<size_t>(picture.height()))
         m_decoder->decodeInto(reinterpret_cast<QRgb *>(m_canvas.row(0)));
     size_t y = 0; // the next canvas row
-    // Every row of the picture is decoded, also those no canvas row samples, and the last
-    // canvas row is given only once they are: a picture that fails in its last rows fails
-    // here as it does decoded whole.
+    // Every row of the picture is decoded (or passed over by a decoder that still decodes what
+    // it passes over), also those no canvas row samples, and the last canvas row is given only
+    // once they are: a picture that fails in its last rows fails here as it does decoded whole.
     const size_t lastRow = height - 1;
+    const bool skips = m_decoder->skips();
     bool whole = true;
     for (int from = 0; from < picture.height(); ++from) {
         if (m_stop.load(std::memory_order_relaxed)) {
             whole = false;
             break;
         }
-        const bool sampled = y < height && rows[y] == from;
-        if (!sampled) {
-            if (!m_decoder->readRow(m_line.data())) {
+        const int next = y < height ? rows[y] : picture.height(); // the next picture row sampled
+        if (from < next) {
+            if (skips ? !m_decoder->skipRows(next - from) : !m_decoder->readRow(m_line.data())) {
                 whole = false;
                 break;
             }
+            if (skips)
+                from = next - 1;
             continue;
         }
         uint32_t *to = m_canvas.row(y);

@@ -88,6 +88,23 @@ public:
         return !m_failed;
     }
 
+    // libjpeg still decodes what it passes over, so a picture damaged there fails as it does
+    // read, but it leaves out the transform back to pixels, the upsampling and the colours.
+    bool skips() const override { return true; }
+
+    bool skipRows(int count) override
+    {
+        if (m_failed)
+            return false;
+        if (setjmp(m_error.jump)) {
+            m_failed = true;
+            return false;
+        }
+        if (jpeg_skip_scanlines(&m_info, JDIMENSION(count)) != JDIMENSION(count))
+            m_failed = true;
+        return !m_failed;
+    }
+
 private:
     jpeg_decompress_struct m_info {};
     ErrorExit m_error {};

@@ -35,6 +35,17 @@ public:
     // False when the picture's data fails; no further rows come then.
     virtual bool readRow(QRgb *argb) = 0;
 
+    // Whether skipRows() passes over rows faster than reading them does.
+    virtual bool skips() const { return false; }
+
+    // Passes over the next `count` rows, which must not be past the last; false as readRow().
+    // Only where skips() says it can.
+    virtual bool skipRows(int count)
+    {
+        (void)count;
+        return false;
+    }
+
     // Asks, before the first row is read, for the picture to be decoded straight into
     // `pixels` (size() of them, row after row with no gap), where the decoder needs a whole
     // picture's memory anyway; each row given to readRow() must then be its own row there.
