@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tessik;
@@ -234,6 +239,96 @@ TEST(GenerationRun, BandedRunStopsAndFailsLikeOnePass)
         } sink;
         EXPECT_EQ(generatePage(picture.canvas(), PageOptions {}, {}, sink, {}, banded(3, 2)), RunResult::SinkFailed);
         EXPECT_EQ(sink.calls, 3);
+    }
+}
+
+// Rows that come one by one from another thread, up to `last`; past that the supply gives up.
+class ArrivingRows final : public RowSupply
+{
+public:
+    explicit ArrivingRows(size_t last)
+        : m_last(last)
+    {
+    }
+    ~ArrivingRows() override
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void start(size_t total)
+    {
+        m_thread = std::thread([this, total] {
+            for (size_t row = 1; row <= std::min(total, m_last); ++row) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::lock_guard lock(m_mutex);
+                m_ready = row;
+                m_arrived.notify_all();
+            }
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+            m_arrived.notify_all();
+        });
+    }
+
+    bool waitForRows(size_t rows) const override
+    {
+        std::unique_lock lock(m_mutex);
+        m_asked = std::max(m_asked, rows);
+        m_arrived.wait(lock, [&] { return m_ready >= rows || m_finished; });
+        return m_ready >= rows;
+    }
+
+    size_t asked() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+
+private:
+    size_t m_last;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_arrived;
+    size_t m_ready = 0;
+    bool m_finished = false;
+    mutable size_t m_asked = 0;
+    std::thread m_thread;
+};
+
+TEST(GenerationRun, RowsStillBeingMadeGiveThePageOfTheFinishedCanvas)
+{
+    Picture picture { 9, std::vector<uint32_t>(9 * 40) };
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        picture.pixels[i] = static_cast<uint32_t>(i / 5 * 0x010203);
+    for (const RunTuning &tuning : { InOrder, banded(3, 4), banded(1, 1) }) {
+        StringSink whole;
+        ASSERT_EQ(generatePage(picture.canvas(), PageOptions {}, {}, whole, {}, tuning), RunResult::Written);
+        ArrivingRows rows(SIZE_MAX);
+        Canvas canvas = picture.canvas();
+        canvas.supply = &rows;
+        rows.start(canvas.height);
+        StringSink arriving;
+        EXPECT_EQ(generatePage(canvas, PageOptions {}, {}, arriving, {}, tuning), RunResult::Written);
+        EXPECT_TRUE(::tessik::test::pageEquals(whole.text, arriving.text)) << tuning.workers << " workers";
+    }
+}
+
+TEST(GenerationRun, RowsThatNeverComeFailTheRunBeforeTheyAreRead)
+{
+    // The rows past the tenth hold a colour the page must never show.
+    Picture picture { 6, std::vector<uint32_t>(6 * 30, 0x00FF00) };
+    std::fill(picture.pixels.begin() + 6 * 10, picture.pixels.end(), 0xEFCDAB);
+    for (const RunTuning &tuning : { InOrder, banded(3, 4), banded(2, 1) }) {
+        ArrivingRows rows(10);
+        Canvas canvas = picture.canvas();
+        canvas.supply = &rows;
+        rows.start(canvas.height);
+        StringSink sink;
+        EXPECT_EQ(generatePage(canvas, PageOptions {}, {}, sink, {}, tuning), RunResult::SourceFailed)
+            << tuning.workers << " workers";
+        EXPECT_EQ(sink.text.find("ABCDEF"), std::string::npos) << "a row that never came was written";
+        EXPECT_EQ(sink.text.find("</html>"), std::string::npos) << "a failed run never writes the tail";
+        EXPECT_GT(rows.asked(), 10u);
     }
 }
 
