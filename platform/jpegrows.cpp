@@ -85,6 +85,7 @@ public:
         JSAMPROW row = reinterpret_cast<JSAMPROW>(argb);
         if (jpeg_read_scanlines(&m_info, &row, 1) != 1)
             m_failed = true;
+        finishAfterLastRow();
         return !m_failed;
     }
 
@@ -102,10 +103,19 @@ public:
         }
         if (jpeg_skip_scanlines(&m_info, JDIMENSION(count)) != JDIMENSION(count))
             m_failed = true;
+        finishAfterLastRow();
         return !m_failed;
     }
 
 private:
+    // The reader reads on to the end marker once the last row is decoded, and fails when what
+    // follows the rows does: so does the last row here. Called where a longjmp may land.
+    void finishAfterLastRow()
+    {
+        if (!m_failed && m_info.output_scanline >= m_info.output_height && !jpeg_finish_decompress(&m_info))
+            m_failed = true;
+    }
+
     jpeg_decompress_struct m_info {};
     ErrorExit m_error {};
     QSize m_size;
