@@ -4,6 +4,7 @@
 
 #include "orientationcheck.h"
 #include "pngdecoder.h"
+#include "rowcheck.h"
 
 #include <QByteArray>
 
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
         __builtin_trap();
     tessik::fuzz::checkOrientation(outcome);
+    tessik::fuzz::checkRows(bytes, outcome);
     return 0;
 }

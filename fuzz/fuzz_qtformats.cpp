@@ -6,6 +6,7 @@
 #include "gifdecoder.h"
 #include "orientationcheck.h"
 #include "qtimagereader.h"
+#include "rowcheck.h"
 
 #include <QByteArray>
 
@@ -37,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (outcome.ok() && outcome.image.format() != QImage::Format_ARGB32)
         __builtin_trap();
     tessik::fuzz::checkOrientation(outcome);
+    tessik::fuzz::checkRows(bytes, outcome);
     return 0;
 }
