@@ -115,10 +115,17 @@ std::optional<int> writeWhileDecoding(const cli::Arguments &args, const cli::Pic
         return cli::stopSignal() == 0;
     };
     cli::stopAfterRows();
-    const platform::PageWriteResult written
-        = platform::writePageFile(canvas->view(), args.page, ascii, outputPath, progress, inputs);
+    platform::PageWriteResult written;
+    {
+        // A signal ends the decoding too, so a run waiting for rows of a large picture stops at
+        // once rather than once they are decoded.
+        const cli::StopWatcher watcher([&canvas] { canvas->stop(); });
+        written = platform::writePageFile(canvas->view(), args.page, ascii, outputPath, progress, inputs);
+    }
     bar.clear();
-    if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
+    const bool stopped = written.outcome == platform::PageWriteResult::Outcome::Stopped
+        || (!written.written() && cli::stopSignal() != 0);
+    if (stopped) {
         printError(notWritten);
         return stoppedExitCode(cli::stopSignal());
     }

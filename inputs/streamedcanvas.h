@@ -38,6 +38,10 @@ public:
 
     bool waitForRows(size_t rows) const override;
 
+    // Ends the decoding soon, from any thread: the rows not decoded by then never come, and a
+    // run waiting for them fails at once.
+    void stop() { m_stop.store(true, std::memory_order_relaxed); }
+
 private:
     StreamedCanvas(std::unique_ptr<platform::RowDecoder> decoder, QSize size);
     void fill();
