@@ -139,6 +139,8 @@ std::vector<RowPicture> rowPictures()
         { "truncated.png", written(odd, "PNG").first(900), Rows::Never, true },
         { "large.webp", written(large, "WEBP", 80) },
         { "lossless.webp", written(clear, "WEBP", 100) },
+        { "alpha.webp", written(clear, "WEBP", 70) },
+        { "largealpha.webp", written(photo(640, 480, true, 5), "WEBP", 70) },
         { "small.webp", written(small, "WEBP", 60) },
         { "turned.webp", webpWithOrientation(quarteredPicture(64, 48), 5), Rows::AsStored },
     };
