@@ -142,6 +142,10 @@ AnsiEncoder::AnsiEncoder(const PageOptions &options, std::string_view asciiText)
     m_blankSize = blank.size();
     const size_t fillBytes = m_asciiMode ? 2 * MaxCharacter : FillBlock;
     m_maxPixelBytes = MaxColorBytes + std::max(fillBytes, FillBlock) + MaxRowBytes;
+    // Merged even without colours: a run's colour decides, as on the page, whether its
+    // background pixels are blank. Without a tolerance every pixel keeps its own colour.
+    if (options.colorTolerance > 0)
+        m_merger.emplace(options.colorTolerance);
 }
 
 void AnsiEncoder::resumeAt(int64_t, std::string_view asciiRest, uint64_t pixelsBefore)
@@ -240,6 +244,14 @@ bool AnsiEncoder::encodeRow(const uint32_t *colors, size_t width, OutputBuffer &
 {
     m_previous = -1;
     m_previousCode = -1;
+    if (m_merger && width > 0) {
+        // Rows are counted from the pixels encoded, as the page counts them, so the merger's
+        // pattern and so the runs are the page's.
+        if (m_merged.size() < width)
+            m_merged.resize(width);
+        m_merger->mergeRow(colors, width, m_pixelCount / width, m_merged.data());
+        colors = m_merged.data();
+    }
     if (!m_rowStart.empty() && !out.append(m_rowStart))
         return false;
     size_t done = 0;

@@ -3,10 +3,13 @@
 
 #include "pageoptions.h"
 #include "pagesink.h"
+#include "runmerger.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessik {
 
@@ -16,6 +19,10 @@ namespace tessik {
 // the text styles (bold, italic, underline, strike out) and ends in a reset and a line feed,
 // so each row stands on its own and the terminal is left as it was. With TerminalColors::None
 // no escape sequence is written at all.
+//
+// With a colour tolerance the row's runs are merged first, as on the page (see runmerger.h),
+// and each run is written in its merged colour; in 256 or 16 colours the merged colour is then
+// taken to the palette, so a run that straddles two palette colours still has one sequence.
 //
 // Characters a terminal would take as controls (C0 and C1 controls, DEL, bytes that start no
 // UTF-8 character) are written as blanks: an ascii picture text is never a way to send the
@@ -64,6 +71,8 @@ private:
     int m_previousCode = -1; // the palette colour written for it, in the 256 and 16 colours
     uint64_t m_pixelCount = 0;
     size_t m_maxPixelBytes;
+    std::optional<RunMerger> m_merger; // only with a colour tolerance
+    std::vector<uint32_t> m_merged; // the merged row
 };
 
 // The fill text as a terminal is given it: characters it would take as controls become

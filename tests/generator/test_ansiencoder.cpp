@@ -3,6 +3,7 @@
 // none, and the palettes behind the fallbacks.
 #include "ansiencoder.h"
 #include "generationrun.h"
+#include "runmerger.h"
 #include "terminalcolors.h"
 #include "testsupport.h"
 
@@ -198,6 +199,112 @@ TEST(AnsiEncoder, BandsJoinIntoTheRunOfOneThread)
             EXPECT_PAGE_EQ(expected, run(width, pixels, o, ascii, banded));
         }
     }
+}
+
+PageOptions tolerant(int tolerance, TerminalColors colors = TerminalColors::Full)
+{
+    PageOptions o = ansi(colors);
+    o.colorTolerance = tolerance;
+    return o;
+}
+
+size_t escapeCount(const std::string &text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\x1b'));
+}
+
+TEST(AnsiTolerance, NearEqualNeighboursShareOneSequence)
+{
+    // Four greys one step apart: four colours without a tolerance, and at 4 one run written
+    // in its mean, grey 102 (not one of the first pixel's), as the page writes it.
+    const std::vector<uint32_t> greys
+        = { rgb(100, 100, 100), rgb(101, 101, 101), rgb(102, 102, 102), rgb(103, 103, 103) };
+    EXPECT_PAGE_EQ("\x1b[38;2;100;100;100mXX\x1b[38;2;101;101;101mXX\x1b[38;2;102;102;102mXX"
+                   "\x1b[38;2;103;103;103mXX\x1b[0m\n",
+                   run(4, greys, tolerant(0)));
+    EXPECT_PAGE_EQ("\x1b[38;2;102;102;102mXXXXXXXX\x1b[0m\n", run(4, greys, tolerant(4)));
+    // Red and blue stay apart at any tolerance below their distance.
+    EXPECT_PAGE_EQ("\x1b[38;2;255;0;0mXX\x1b[38;2;0;0;255mXX\x1b[0m\n", run(2, { Red, Blue }, tolerant(32)));
+}
+
+TEST(AnsiTolerance, EachCellIsWrittenInItsRunsColour)
+{
+    // A row of gently changing colours over several rows: the colours of the sequences, in
+    // order, are the changes of the run merger's row, the very colours the page is written in.
+    std::mt19937 random(5);
+    const size_t width = 61;
+    const size_t height = 6;
+    std::vector<uint32_t> pixels(width * height);
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        const uint32_t x = static_cast<uint32_t>(k % width);
+        pixels[k] = rgb(40 + 3 * x + static_cast<uint32_t>(random() % 4), 90 + static_cast<uint32_t>(random() % 3),
+                        200 - 2 * x);
+    }
+    for (const int tolerance : { 1, 3, 8, 20 }) {
+        std::string expected;
+        RunMerger merger(tolerance);
+        std::vector<uint32_t> merged(width);
+        for (size_t y = 0; y < height; ++y) {
+            merger.mergeRow(pixels.data() + y * width, width, y, merged.data());
+            int64_t previous = -1;
+            for (const uint32_t color : merged) {
+                if (color != previous)
+                    expected += "\x1b[38;2;" + std::to_string(color & 0xFF) + ';' + std::to_string(color >> 8 & 0xFF)
+                        + ';' + std::to_string(color >> 16) + 'm';
+                previous = color;
+                expected += "XX";
+            }
+            expected += "\x1b[0m\n";
+        }
+        EXPECT_PAGE_EQ(expected, run(width, pixels, tolerant(tolerance)));
+    }
+}
+
+TEST(AnsiTolerance, FewerSequencesAsTheToleranceGrows)
+{
+    // A smooth gradient, a new colour at every pixel.
+    const size_t width = 120;
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < 8; ++y) {
+        for (uint32_t x = 0; x < width; ++x)
+            pixels.push_back(rgb(x * 2, 60 + y * 4, 255 - x * 2));
+    }
+    for (const TerminalColors colors : { TerminalColors::Full, TerminalColors::Xterm256, TerminalColors::Basic16 }) {
+        size_t before = escapeCount(run(width, pixels, tolerant(0, colors)));
+        const size_t atZero = before;
+        for (const int tolerance : { 2, 4, 8, 16, 32 }) {
+            const size_t count = escapeCount(run(width, pixels, tolerant(tolerance, colors)));
+            EXPECT_LE(count, before) << "tolerance " << tolerance << ", colours " << static_cast<int>(colors);
+            before = count;
+        }
+        // In 24-bit colour far fewer already at a small tolerance; in the palettes, whose
+        // colours are far apart, runs that straddle two of them still save some.
+        EXPECT_LT(before, atZero) << static_cast<int>(colors);
+        if (colors == TerminalColors::Full) {
+            EXPECT_LT(escapeCount(run(width, pixels, tolerant(4, colors))) * 2, atZero);
+        }
+    }
+}
+
+TEST(AnsiTolerance, PaletteColourIsTakenFromTheMergedRun)
+{
+    // Reds of 114 and 116 lie on both sides of the middle between the cube's 95 and 135: two
+    // palette colours pixel by pixel, one once they are merged (their mean, 115, goes to 95).
+    const std::vector<uint32_t> row = { rgb(114, 0, 0), rgb(116, 0, 0), rgb(114, 0, 0), rgb(116, 0, 0) };
+    EXPECT_EQ(run(4, row, tolerant(0, TerminalColors::Xterm256)),
+              "\x1b[38;5;52mXX\x1b[38;5;88mXX\x1b[38;5;52mXX\x1b[38;5;88mXX\x1b[0m\n");
+    EXPECT_EQ(run(4, row, tolerant(3, TerminalColors::Xterm256)), "\x1b[38;5;52mXXXXXXXX\x1b[0m\n");
+}
+
+TEST(AnsiTolerance, WithoutColoursTheCellsAreStillThePages)
+{
+    // A near-black pixel beside the black background: merged, the run is written in black
+    // (the short code #000 is within 1.5 of both), so both cells are blank, as on the page,
+    // and without colours no escape is written either way.
+    const std::vector<uint32_t> row = { rgb(2, 2, 2), Black };
+    EXPECT_EQ(run(2, row, tolerant(0, TerminalColors::None)), "XX  \n");
+    EXPECT_EQ(run(2, row, tolerant(4, TerminalColors::None)), "    \n");
+    EXPECT_EQ(run(2, row, tolerant(4)), "\x1b[38;2;0;0;0m    \x1b[0m\n");
 }
 
 TEST(TerminalPalette, Xterm256IsTheNearestOfTheCubeAndTheGreys)
