@@ -203,6 +203,44 @@ TEST_F(CliTerminal, TerminalTextFileByteForByte)
     EXPECT_EQ(basic.out, QByteArray("\x1b[1;9m\x1b[91mXXXX\x1b[0m\n\x1b[1;9m\x1b[34mXX\x1b[30m  \x1b[0m\n"));
 }
 
+TEST_F(CliTerminal, ToleranceMergesTheSequences)
+{
+    // Four greys one step apart: one sequence each without a tolerance, one in the run's mean
+    // at 4, in 24-bit colour and, from the environment, in 256 colours.
+    QImage greys(4, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 4; ++x)
+        greys.setPixel(x, 0, qRgb(100 + x, 100 + x, 100 + x));
+    ASSERT_TRUE(greys.save(path("greys.png")));
+    const CliResult exact
+        = runCli({ "-f", "ansi", "--colors", "full", "--tolerance", "0", "-o", "-", path("greys.png") });
+    EXPECT_EQ(exact.out,
+              QByteArray("\x1b[38;2;100;100;100mXX\x1b[38;2;101;101;101mXX\x1b[38;2;102;102;102mXX"
+                         "\x1b[38;2;103;103;103mXX\x1b[0m\n"));
+    const CliResult merged
+        = runCli({ "-f", "ansi", "--colors", "full", "--tolerance", "4", "-o", "-", path("greys.png") });
+    EXPECT_EQ(merged.exitCode, 0) << merged.err.toStdString();
+    EXPECT_EQ(merged.out, QByteArray("\x1b[38;2;102;102;102mXXXXXXXX\x1b[0m\n"));
+    // Reds on both sides of the middle between two palette colours: merged before the palette
+    // colour is chosen, so one sequence.
+    QImage reds(4, 1, QImage::Format_RGB32);
+    for (int x = 0; x < 4; ++x)
+        reds.setPixel(x, 0, qRgb(x % 2 == 0 ? 114 : 116, 0, 0));
+    ASSERT_TRUE(reds.save(path("reds.png")));
+    const CliResult palette
+        = runCli({ "-f", "ansi", "--tolerance", "3", "-o", "-", path("reds.png") }, environment("xterm-256color"));
+    EXPECT_EQ(palette.out, QByteArray("\x1b[38;5;52mXXXXXXXX\x1b[0m\n"));
+    // NO_COLOR: no sequence, and the near-black pixel merged into the background is blank.
+    QImage dark(2, 1, QImage::Format_RGB32);
+    dark.setPixel(0, 0, qRgb(2, 2, 2));
+    dark.setPixel(1, 0, qRgb(0, 0, 0));
+    ASSERT_TRUE(dark.save(path("dark.png")));
+    CliResult plain = runCli(
+        { "-f", "ansi", "--tolerance", "4", "-o", "-", path("dark.png") },
+        environment("xterm-256color", "truecolor").withVariable(QStringLiteral("NO_COLOR"), QStringLiteral("1")));
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out, QByteArray("    \n"));
+}
+
 TEST_F(CliTerminal, AsciiPictureInTerminalText)
 {
     // The characters of the text one per pixel, its line ends left out; HTML's entities are
