@@ -68,7 +68,8 @@ Font and fill:
       --fill TEXT      the one or two characters written for each pixel (default XX)
       --tolerance N    colour tolerance, 0 to 32 (default 0): neighbouring pixels of
                        a row whose colours differ by at most N (CIELAB distance)
-                       share one colour, which makes the page smaller
+                       share one colour, which makes the page smaller and terminal
+                       text need fewer escape sequences
       --ascii FILE     take the characters from the text in FILE instead, one per pixel
       --bold, --italic, --underline, --strike
       --small, --large, --sub, --sup
