@@ -178,6 +178,10 @@ TEST(AnsiEncoder, BandsJoinIntoTheRunOfOneThread)
     std::vector<uint32_t> pixels(width * 29);
     for (uint32_t &pixel : pixels)
         pixel = random() % 3 == 0 ? Black : random() & 0xFFFFFFu;
+    // Near colours, for the tolerance to merge: where runs end depends on the row.
+    std::vector<uint32_t> near(pixels.size());
+    for (size_t k = 0; k < near.size(); ++k)
+        near[k] = rgb(static_cast<uint32_t>(k % width) * 6 + static_cast<uint32_t>(random() % 5), 128, 64);
     std::string ascii;
     for (size_t i = 0; i < pixels.size() * 2 / 3; ++i)
         ascii += i % 5 == 0 ? "\xe2\x96\x88" : std::string(1, static_cast<char>('a' + i % 26));
@@ -189,14 +193,18 @@ TEST(AnsiEncoder, BandsJoinIntoTheRunOfOneThread)
     inOrder.parallelFrom = UINT64_MAX;
     for (const TerminalColors colors :
          { TerminalColors::Full, TerminalColors::Xterm256, TerminalColors::Basic16, TerminalColors::None }) {
-        for (const bool useAscii : { false, true }) {
+        for (const int variant : { 0, 1, 2, 3 }) {
+            // With and without the ascii text, each with and without a tolerance: merged rows
+            // must follow the row pattern of the whole picture, not of the band.
             PageOptions o = ansi(colors);
-            o.useAscii = useAscii;
+            o.useAscii = variant % 2 == 1;
+            o.colorTolerance = variant >= 2 ? 12 : 0;
             o.asciiFile = "picture.txt";
             o.underline = true;
-            const std::string expected = run(width, pixels, o, ascii, inOrder);
+            const std::vector<uint32_t> &picture = variant >= 2 ? near : pixels;
+            const std::string expected = run(width, picture, o, ascii, inOrder);
             EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 29);
-            EXPECT_PAGE_EQ(expected, run(width, pixels, o, ascii, banded));
+            EXPECT_PAGE_EQ(expected, run(width, picture, o, ascii, banded));
         }
     }
 }
