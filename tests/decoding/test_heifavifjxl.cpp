@@ -213,7 +213,8 @@ QByteArray jxlCodestreamClaiming(quint32 width, quint32 height)
     bits.write(0, 3); // no aspect ratio: the width follows
     bits.writeLargeSide(width);
     bits.write(1, 1); // all the image's metadata at its defaults
-    bits.write(0, 64); // then a little of what would be the frame
+    bits.write(0, 32); // then a little of what would be the frame
+    bits.write(0, 32);
     return QByteArray("\xFF\x0A", 2) + bits.bytes();
 }
 
