@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tessik::window {
 
@@ -133,8 +134,15 @@ void PreviewView::updateScrollBars()
 {
     const QSizeF page = pageSize() * m_zoom;
     const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(page.width())) - view.width()));
-    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(page.height())) - view.height()));
+    // How far a page side reaches past the view, in whole pixels; a side not yet measured
+    // (not finite) or beyond what a scroll bar holds gives a range it can hold.
+    const auto overhang = [](double side, int shown) {
+        if (!std::isfinite(side) || side <= shown)
+            return 0;
+        return static_cast<int>(std::min(std::ceil(side) - shown, double(std::numeric_limits<int>::max() / 2)));
+    };
+    horizontalScrollBar()->setRange(0, overhang(page.width(), view.width()));
+    verticalScrollBar()->setRange(0, overhang(page.height(), view.height()));
     horizontalScrollBar()->setPageStep(view.width());
     verticalScrollBar()->setPageStep(view.height());
     horizontalScrollBar()->setSingleStep(24);
