@@ -183,6 +183,8 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "tga/truncated-rle.tga", Outcome::Refused, "truncated (the run-length data ends after 1 of 4 rows)" },
     // HEIF, AVIF and JPEG XL: sizes and boxes checked before the libraries decode
     { "heif/claims-40000-by-40000-pixels.heic", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
+    // A grid whose own data asks for a 28777 x 30825 canvas behind a small stored size.
+    { "heif/grid-larger-than-its-stated-size.heic", Outcome::Refused, "28777 x 30825 pixels, more than Tessik reads" },
     { "heif/cut-inside-its-meta-box.heic", Outcome::Refused,
       "truncated (the box \"meta\" claims 764 bytes, 583 are left)" },
     { "avif/claims-40000-by-40000-pixels.avif", Outcome::Refused, "40000 x 40000 pixels, more than Tessik reads" },
