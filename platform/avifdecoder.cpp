@@ -4,6 +4,7 @@
 #include "exiforientation.h"
 #include "formatlibraries.h"
 #include "isobmff.h"
+#include "isolateddecode.h"
 
 #include <QThread>
 
@@ -57,6 +58,80 @@ int orientationOfTransforms(int irotAngle, int imirMode)
     return orientations[turn][mirror];
 }
 
+namespace {
+
+using DecoderPointer = std::unique_ptr<avifDecoder, void (*)(avifDecoder *)>;
+
+// A decoder of `bytes` with its header parsed; null, with the reason in `why`, when the header
+// cannot be read.
+DecoderPointer parsedDecoder(const AvifLibrary &lib, QByteArrayView bytes, QString &why)
+{
+    DecoderPointer decoder(lib.avifDecoderCreate(), lib.avifDecoderDestroy);
+    if (!decoder) {
+        why = QStringLiteral("there is not enough memory to decode the AVIF picture");
+        return decoder;
+    }
+    decoder->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    decoder->imageSizeLimit = uint32_t(maxPicturePixels);
+    decoder->imageDimensionLimit = uint32_t(maxPictureSide);
+    decoder->ignoreXMP = AVIF_TRUE;
+    // Files of older writers miss properties the standard now asks for; their pictures are no
+    // less readable.
+    decoder->strictFlags = AVIF_STRICT_DISABLED;
+    avifResult result = lib.avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()),
+                                                   size_t(bytes.size()));
+    if (result == AVIF_RESULT_OK)
+        result = lib.avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK) {
+        why = failure(lib, result, *decoder);
+        decoder.reset();
+    }
+    return decoder;
+}
+
+// The decoding proper, in the child: the header is parsed again there (a decoder's threads do
+// not cross a fork), and the RGB conversion writes into the shared picture.
+void decodeInto(const AvifLibrary &lib, QByteArrayView bytes, qint64 libraryNeed, ChildDecoding &child)
+{
+    QString why;
+    const DecoderPointer decoder = parsedDecoder(lib, bytes, why);
+    if (!decoder)
+        return child.fail(why);
+    const qint64 width = child.width();
+    const qint64 height = child.height();
+    avifResult result = lib.avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK) {
+        // The AV1 decoder's want of memory comes back as a failure to decode; where twice what
+        // libavif needs cannot be had now, memory is what was lacking.
+        if (!memoryAvailable(2 * libraryNeed))
+            return child.fail(noMemory(width, height));
+        return child.fail(failure(lib, result, *decoder, width, height));
+    }
+    avifImage &decoded = *decoder->image;
+    if (qint64(decoded.width) != width || qint64(decoded.height) != height) {
+        return child.fail(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "
+                                         "pixels, its header says %3 x %4)")
+                              .arg(decoded.width)
+                              .arg(decoded.height)
+                              .arg(width)
+                              .arg(height));
+    }
+    avifRGBImage rgb;
+    lib.avifRGBImageSetDefaults(&rgb, &decoded);
+    // ARGB32 as it lies in memory.
+    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    rgb.pixels = child.pixels();
+    rgb.rowBytes = uint32_t(child.bytesPerLine());
+    result = lib.avifImageYUVToRGB(&decoded, &rgb);
+    if (result != AVIF_RESULT_OK)
+        return child.fail(failure(lib, result, *decoder, width, height));
+    child.succeed();
+}
+
+} // namespace
+
 DecodeOutcome decodeAvif(QByteArrayView bytes)
 {
     if (const QString truncation = isobmffTruncation(bytes); !truncation.isEmpty())
@@ -69,71 +144,33 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     if (library == nullptr)
         return DecodeOutcome::failure(why);
     const AvifLibrary &lib = *library;
-    const std::unique_ptr<avifDecoder, decltype(lib.avifDecoderDestroy)> decoder(lib.avifDecoderCreate(),
-                                                                                 lib.avifDecoderDestroy);
-    if (!decoder)
-        return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the AVIF picture"));
-    decoder->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
-    decoder->imageSizeLimit = uint32_t(maxPicturePixels);
-    decoder->imageDimensionLimit = uint32_t(maxPictureSide);
-    decoder->ignoreXMP = AVIF_TRUE;
-    // Files of older writers miss properties the standard now asks for; their pictures are no
-    // less readable.
-    decoder->strictFlags = AVIF_STRICT_DISABLED;
-    avifResult result = lib.avifDecoderSetIOMemory(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()),
-                                                   size_t(bytes.size()));
-    if (result == AVIF_RESULT_OK)
-        result = lib.avifDecoderParse(decoder.get());
-    if (result != AVIF_RESULT_OK)
-        return DecodeOutcome::failure(failure(lib, result, *decoder));
-
-    const avifImage &header = *decoder->image;
-    const qint64 width = header.width;
-    const qint64 height = header.height;
-    QImage image;
-    if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
+    qint64 width = 0;
+    qint64 height = 0;
+    int orientation = 1;
+    {
+        const DecoderPointer decoder = parsedDecoder(lib, bytes, why);
+        if (!decoder)
+            return DecodeOutcome::failure(why);
+        const avifImage &header = *decoder->image;
+        width = header.width;
+        height = header.height;
+        const bool transformed = (header.transformFlags & (AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR)) != 0;
+        orientation = transformed
+            ? orientationOfTransforms((header.transformFlags & AVIF_TRANSFORM_IROT) ? header.irot.angle : -1,
+                                      (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1)
+            : heifExifOrientation(QByteArrayView(header.exif.data, qsizetype(header.exif.size)));
+    }
+    if (const QString problem = pictureSizeProblem(width, height); !problem.isEmpty())
         return DecodeOutcome::failure(problem);
     // The planes libavif allocates itself (the colour and alpha planes of a picture made of
-    // tiles, at up to 16 bits a sample: 8 bytes a pixel); the AV1 decoder reports its own want
-    // of memory.
+    // tiles, at up to 16 bits a sample: 8 bytes a pixel); where those are plainly not there,
+    // the child is not started.
     const qint64 libraryNeed = width * height * 8;
-    if (!memoryAvailable(libraryNeed))
+    if (!memoryAvailable(libraryNeed + width * height * 4))
         return DecodeOutcome::failure(noMemory(width, height));
-    const bool transformed = (header.transformFlags & (AVIF_TRANSFORM_IROT | AVIF_TRANSFORM_IMIR)) != 0;
-    const int orientation = transformed
-        ? orientationOfTransforms((header.transformFlags & AVIF_TRANSFORM_IROT) ? header.irot.angle : -1,
-                                  (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1)
-        : heifExifOrientation(QByteArrayView(header.exif.data, qsizetype(header.exif.size)));
-
-    result = lib.avifDecoderNextImage(decoder.get());
-    if (result != AVIF_RESULT_OK) {
-        // The AV1 decoder's want of memory comes back as a failure to decode; where twice what
-        // libavif needs cannot be had now, memory is what was lacking.
-        if (!memoryAvailable(2 * libraryNeed))
-            return DecodeOutcome::failure(noMemory(width, height));
-        return DecodeOutcome::failure(failure(lib, result, *decoder, width, height));
-    }
-    avifImage &decoded = *decoder->image;
-    if (qint64(decoded.width) != width || qint64(decoded.height) != height) {
-        return DecodeOutcome::failure(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "
-                                                     "pixels, its header says %3 x %4)")
-                                          .arg(decoded.width)
-                                          .arg(decoded.height)
-                                          .arg(width)
-                                          .arg(height));
-    }
-    avifRGBImage rgb;
-    lib.avifRGBImageSetDefaults(&rgb, &decoded);
-    // ARGB32 as it lies in memory.
-    rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
-    rgb.depth = 8;
-    rgb.alphaPremultiplied = AVIF_FALSE;
-    rgb.pixels = image.bits();
-    rgb.rowBytes = uint32_t(image.bytesPerLine());
-    result = lib.avifImageYUVToRGB(&decoded, &rgb);
-    if (result != AVIF_RESULT_OK)
-        return DecodeOutcome::failure(failure(lib, result, *decoder, width, height));
-    return DecodeOutcome::success(image, orientation);
+    const IsolatedReasons reasons { noMemory(width, height), QStringLiteral("the AVIF decoder stopped on this file") };
+    return decodeInChild(width, height, orientation, libraryNeed, reasons,
+                         [&](ChildDecoding &child) { decodeInto(lib, bytes, libraryNeed, child); });
 }
 
 } // namespace tessik::platform

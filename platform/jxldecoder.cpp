@@ -2,6 +2,7 @@
 #include "jxldecoder.h"
 
 #include "formatlibraries.h"
+#include "isolateddecode.h"
 
 #include <QThread>
 
@@ -95,13 +96,53 @@ QSize jxlStoredSize(QByteArrayView bytes)
     return QSize(side(info.xsize), side(info.ysize));
 }
 
-DecodeOutcome decodeJxl(QByteArrayView bytes)
+namespace {
+
+// The header's basic information, read in this process before the picture is decoded in a
+// child: empty when it is read, otherwise the reason it cannot be.
+QString readBasicInfo(const JxlLibrary &lib, QByteArrayView bytes, JxlBasicInfo &info)
 {
-    QString why;
-    const JxlLibrary *library = jxlLibrary(why);
-    if (library == nullptr)
-        return DecodeOutcome::failure(why);
-    const JxlLibrary &lib = *library;
+    Allocations allocations;
+    const JxlMemoryManager memory { &allocations, allocate, release };
+    const std::unique_ptr<JxlDecoder, decltype(lib.JxlDecoderDestroy)> decoder(lib.JxlDecoderCreate(&memory),
+                                                                               lib.JxlDecoderDestroy);
+    // The size as stored, as the child decodes it: libjxl gives the turned size otherwise.
+    if (!decoder || lib.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
+        || lib.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
+            != JXL_DEC_SUCCESS)
+        return noMemory(0, 0);
+    const JxlDecoderStatus status = lib.JxlDecoderProcessInput(decoder.get());
+    if (status == JXL_DEC_BASIC_INFO) {
+        if (lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
+            return QStringLiteral("the JPEG XL header cannot be read");
+        return {};
+    }
+    if (status == JXL_DEC_NEED_MORE_INPUT)
+        return QStringLiteral("the file is truncated (it ends inside the JPEG XL header)");
+    if (status == JXL_DEC_SUCCESS)
+        return QStringLiteral("the JPEG XL file holds no picture");
+    if (status == JXL_DEC_ERROR)
+        return allocations.failed ? noMemory(0, 0) : QStringLiteral("the JPEG XL header cannot be decoded");
+    return QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status));
+}
+
+// Swaps red and blue of RGBA8888 pixels in place: ARGB32 as it lies in memory.
+void rgbaToArgb32(uchar *pixels, qint64 count)
+{
+    auto *words = reinterpret_cast<quint32 *>(pixels);
+    for (qint64 i = 0; i < count; ++i) {
+        const quint32 p = words[i];
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            words[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+        else
+            words[i] = (p >> 8) | (p << 24);
+    }
+}
+
+// The decoding proper, in the child: the pixels go straight into the shared picture.
+void decodeInto(const JxlLibrary &lib, QByteArrayView bytes, ChildDecoding &child)
+{
     Allocations allocations;
     const JxlMemoryManager memory { &allocations, allocate, release };
     const std::unique_ptr<JxlDecoder, decltype(lib.JxlDecoderDestroy)> decoder(lib.JxlDecoderCreate(&memory),
@@ -109,72 +150,87 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
     const int threads = runnerThreads();
     const std::unique_ptr<void, decltype(lib.JxlThreadParallelRunnerDestroy)> runner(
         lib.JxlThreadParallelRunnerCreate(&memory, size_t(threads)), lib.JxlThreadParallelRunnerDestroy);
+    const qint64 width = child.width();
+    const qint64 height = child.height();
     if (!decoder || !runner)
-        return DecodeOutcome::failure(noMemory(0, 0));
+        return child.fail(noMemory(width, height));
     if (lib.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetParallelRunner(decoder.get(), lib.JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
-        return DecodeOutcome::failure(noMemory(0, 0));
+        return child.fail(noMemory(width, height));
     // The input is not closed: libjxl then asks for more where the file ends early, which is
     // told as truncation, instead of failing with a line of its own on standard error.
 
-    // RGBA, 8 bits a channel, written into the picture as Format_RGBA8888 and turned into
-    // ARGB32 in place afterwards.
+    // RGBA, 8 bits a channel, turned into ARGB32 in place afterwards.
     const JxlPixelFormat format { 4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0 };
-    QImage image;
-    qint64 width = 0;
-    qint64 height = 0;
-    int orientation = 1;
+    const size_t pictureBytes = size_t(child.bytesPerLine()) * size_t(height);
+    bool haveBuffer = false;
     for (;;) {
         const JxlDecoderStatus status = lib.JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_BASIC_INFO) {
             JxlBasicInfo info;
             if (lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
-                return DecodeOutcome::failure(QStringLiteral("the JPEG XL header cannot be read"));
-            width = info.xsize;
-            height = info.ysize;
-            orientation = info.orientation >= 1 && info.orientation <= 8 ? int(info.orientation) : 1;
-            if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
-                return DecodeOutcome::failure(problem);
-            image.reinterpretAsFormat(QImage::Format_RGBA8888);
-            // libjxl renders in 32-bit floating point, a group of rows at a time, but keeps
-            // planes of the whole picture for some kinds of frame: 8 bytes a pixel.
-            if (!memoryAvailable(width * height * 8))
-                return DecodeOutcome::failure(noMemory(width, height));
+                return child.fail(QStringLiteral("the JPEG XL header cannot be read"));
+            if (qint64(info.xsize) != width || qint64(info.ysize) != height)
+                return child.fail(QStringLiteral("the JPEG XL header cannot be decoded"));
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             size_t needed = 0;
             if (lib.JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS
-                || needed != size_t(image.sizeInBytes())
-                || lib.JxlDecoderSetImageOutBuffer(decoder.get(), &format, image.bits(), needed) != JXL_DEC_SUCCESS)
-                return DecodeOutcome::failure(
+                || needed != pictureBytes
+                || lib.JxlDecoderSetImageOutBuffer(decoder.get(), &format, child.pixels(), needed) != JXL_DEC_SUCCESS)
+                return child.fail(
                     QStringLiteral("the JPEG XL data cannot be decoded (its pixels do not become 32-bit colours)"));
+            haveBuffer = true;
         } else if (status == JXL_DEC_FULL_IMAGE) {
             break; // the first frame as shown; the rest of an animation is not read
         } else if (status == JXL_DEC_NEED_MORE_INPUT) {
-            return DecodeOutcome::failure(
-                image.isNull() ? QStringLiteral("the file is truncated (it ends inside the JPEG XL header)")
-                               : QStringLiteral("the file is truncated (the JPEG XL data ends before its picture "
-                                                "does)"));
+            return child.fail(QStringLiteral("the file is truncated (the JPEG XL data ends before its picture does)"));
         } else if (status == JXL_DEC_SUCCESS) {
-            return DecodeOutcome::failure(QStringLiteral("the JPEG XL file holds no picture"));
+            return child.fail(QStringLiteral("the JPEG XL file holds no picture"));
         } else if (status == JXL_DEC_ERROR) {
             if (allocations.failed)
-                return DecodeOutcome::failure(noMemory(width, height));
-            return DecodeOutcome::failure(image.isNull()
-                                              ? QStringLiteral("the JPEG XL header cannot be decoded")
-                                              : QStringLiteral("the JPEG XL data cannot be decoded (it is damaged)"));
+                return child.fail(noMemory(width, height));
+            return child.fail(QStringLiteral("the JPEG XL data cannot be decoded (it is damaged)"));
         } else {
-            return DecodeOutcome::failure(
-                QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status)));
+            return child.fail(QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status)));
         }
     }
-    image.convertTo(QImage::Format_ARGB32);
-    if (image.isNull())
+    if (!haveBuffer)
+        return child.fail(QStringLiteral("the JPEG XL file holds no picture"));
+    rgbaToArgb32(child.pixels(), width * height);
+    child.succeed();
+}
+
+} // namespace
+
+DecodeOutcome decodeJxl(QByteArrayView bytes)
+{
+    QString why;
+    const JxlLibrary *library = jxlLibrary(why);
+    if (library == nullptr)
+        return DecodeOutcome::failure(why);
+    const JxlLibrary &lib = *library;
+    JxlBasicInfo info;
+    if (const QString problem = readBasicInfo(lib, bytes, info); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    const qint64 width = info.xsize;
+    const qint64 height = info.ysize;
+    const int orientation = info.orientation >= 1 && info.orientation <= 8 ? int(info.orientation) : 1;
+    if (const QString problem = pictureSizeProblem(width, height); !problem.isEmpty())
+        return DecodeOutcome::failure(problem);
+    // libjxl renders in 32-bit floating point, a group of rows at a time, but keeps planes of
+    // the whole picture for some kinds of frame: 8 bytes a pixel. Where that is plainly not
+    // there, the child is not started.
+    const qint64 libraryNeed = width * height * 8;
+    if (!memoryAvailable(libraryNeed + width * height * 4))
         return DecodeOutcome::failure(noMemory(width, height));
-    return DecodeOutcome::success(image, orientation);
+    const IsolatedReasons reasons { noMemory(width, height),
+                                    QStringLiteral("the JPEG XL decoder stopped on this file") };
+    return decodeInChild(width, height, orientation, libraryNeed, reasons,
+                         [&](ChildDecoding &child) { decodeInto(lib, bytes, child); });
 }
 
 } // namespace tessik::platform
