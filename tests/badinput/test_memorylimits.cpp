@@ -358,25 +358,60 @@ TEST(PixelLimit, AGifOfExactlyThePixelLimitIsRead)
     EXPECT_EQ(colours, QSet<QString> { QStringLiteral("102030") });
 }
 
-// HEIF, AVIF and JPEG XL pictures written by their own tools, under limits from too little to
-// load the library to enough for the page: libavif and libjxl end the program when an
-// allocation or a thread of theirs fails, so each run must have been refused before that.
-class FormatUnderMemoryLimit : public MemoryLimit, public ::testing::WithParamInterface<ToolFormat>
+// HEIF, AVIF and JPEG XL pictures written by their own tools, lossless and lossy, under limits
+// from too little to load the library to enough for the page, in steps small enough to meet the
+// limits where libjxl and libavif used to end the program (they trap or abort when an allocation
+// or a thread of theirs fails, at limits no estimate made beforehand foresaw).
+struct LimitedFormat
+{
+    const char *name;
+    ToolFormat format;
+    QStringList options; // for the tool
+};
+
+void PrintTo(const LimitedFormat &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// 1600 x 1200 pixels of gradients with noise in them: much for the decoders to do, unlike a
+// picture of flat areas.
+QImage detailedPicture()
+{
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int jitter = int((noise >> 16) & 15);
+            row[x] = qRgb((x * 255 / picture.width() + jitter) & 255, y * 255 / picture.height(),
+                          ((x + y) * 127 / (picture.width() + picture.height()) + (jitter >> 1)) & 255);
+        }
+    }
+    return picture;
+}
+
+class FormatUnderMemoryLimit : public MemoryLimit, public ::testing::WithParamInterface<LimitedFormat>
 {
 };
 
 TEST_P(FormatUnderMemoryLimit, EndsWithThePageOrTheReason)
 {
-    const QImage picture = smallImage().scaled(1600, 1200);
     QString why;
-    const QByteArray bytes = encodedByTool(GetParam(), encoded(picture, "PNG"), "png", {}, why);
+    const QByteArray bytes
+        = encodedByTool(GetParam().format, encoded(detailedPicture(), "PNG"), "png", GetParam().options, why);
     if (bytes.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString file = path(QStringLiteral("photo.") + toolSuffix(GetParam()));
+    const QString file = path(QStringLiteral("photo.") + toolSuffix(GetParam().format));
     writeFileContents(file, bytes);
     bool paged = false;
     bool refused = false;
-    for (const qint64 limitMiB : { 90, 110, 130, 150, 170, 200, 260, 400 }) {
+    QList<qint64> limits;
+    for (qint64 limitMiB = 90; limitMiB <= 200; limitMiB += 5)
+        limits << limitMiB;
+    limits << 260 << 400;
+    for (const qint64 limitMiB : limits) {
         QFile::remove(page());
         const CliRun run = runCliUnder({ QStringLiteral("-q"), QStringLiteral("-o"), page(), file }, limitMiB);
         if (endedCleanly(run, file, limitMiB))
@@ -388,9 +423,14 @@ TEST_P(FormatUnderMemoryLimit, EndsWithThePageOrTheReason)
     EXPECT_TRUE(paged) << "no limit was large enough";
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, FormatUnderMemoryLimit,
-                         ::testing::Values(ToolFormat::Heif, ToolFormat::Avif, ToolFormat::Jxl),
-                         [](const auto &row) { return toolSuffix(row.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatUnderMemoryLimit,
+    ::testing::Values(LimitedFormat { "heic", ToolFormat::Heif, {} }, LimitedFormat { "avif", ToolFormat::Avif, {} },
+                      LimitedFormat { "avif_lossless", ToolFormat::Avif, { QStringLiteral("-l") } },
+                      LimitedFormat {
+                          "jxl", ToolFormat::Jxl, { QStringLiteral("-d"), QStringLiteral("1"), QStringLiteral("-p") } },
+                      LimitedFormat { "jxl_lossless", ToolFormat::Jxl, { QStringLiteral("-d"), QStringLiteral("0") } }),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // What libpng prints of its own ("libpng error: ...") must not reach the terminal: the
 // reason is in Tessik's one message instead.
