@@ -156,6 +156,59 @@ TEST_P(ToolPicture, AFileCutShortIsRefusedAsTruncated)
 INSTANTIATE_TEST_SUITE_P(Formats, ToolPicture, ::testing::ValuesIn(formatCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
+// Damaged picture data (not cut short) is refused through the real tessik-cli with the
+// decoder's reason, as an exit of 1: the JPEG XL and AVIF decoders run in a child process, whose
+// failure reaches the message as it is. Besides the message, only libjxl's and dav1d's own lines
+// about the damage may be on standard error.
+struct DamageCase
+{
+    const char *name;
+    ToolFormat format;
+    double from; // where the damage starts, as a fraction of the file; < 0: just after "mdat"
+    const char *reason;
+};
+
+TEST(DamagedToolPicture, IsRefusedWithTheDecodersReason)
+{
+    QImage picture(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 8, ((x ^ y) * 7) & 255));
+    const DamageCase cases[] = {
+        { "jxl at 30%", ToolFormat::Jxl, 0.3, "the JPEG XL data cannot be decoded (it is damaged)" },
+        { "jxl at 50%", ToolFormat::Jxl, 0.5, "the JPEG XL data cannot be decoded (it is damaged)" },
+        { "jxl at 70%", ToolFormat::Jxl, 0.7, "the JPEG XL data cannot be decoded (it is damaged)" },
+        { "avif after mdat", ToolFormat::Avif, -1, "the AVIF data cannot be decoded (libavif: " },
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const DamageCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        QByteArray bytes = losslessByTool(c.format, picture, why);
+        if (bytes.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        const qsizetype from = c.from >= 0 ? qsizetype(double(bytes.size()) * c.from) : bytes.indexOf("mdat") + 4;
+        ASSERT_GT(from, 4);
+        for (qsizetype i = from; i < std::min(bytes.size(), from + 16); ++i)
+            bytes[i] = char(~bytes[i]);
+        const QString file = dir.filePath(QStringLiteral("damaged.") + toolSuffix(c.format));
+        writeFileContents(file, bytes);
+        const QString page = dir.filePath(QStringLiteral("page.htm"));
+        const CliResult run = runCli({ QStringLiteral("-q"), QStringLiteral("-o"), page, file });
+        EXPECT_TRUE(run.normalExit);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        const QString errors = QString::fromUtf8(run.err);
+        const QStringList lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().startsWith(
+            QStringLiteral("tessik-cli: Cannot read \"%1\": %2").arg(file, QLatin1String(c.reason))))
+            << errors.toStdString();
+        EXPECT_EQ(errors.count(QLatin1String("tessik-cli:")), 1) << errors.toStdString();
+        EXPECT_FALSE(QFile::exists(page));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Huge claimed sizes
 
