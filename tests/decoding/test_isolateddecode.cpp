@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// Decoding in a child process: what the child writes becomes the picture, its reason the
+// outcome's reason, and a child that ends some other way (a signal, an escaped bad_alloc, an
+// exit without a report) gives a reason instead of ending this process.
+
+#include "isolateddecode.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+
+using namespace tessik::platform;
+
+namespace {
+
+const IsolatedReasons reasons { QStringLiteral("there is not enough memory to decode the test picture (5 x 3 pixels)"),
+                                QStringLiteral("the test decoder stopped on this file") };
+
+DecodeOutcome runChild(const std::function<void(ChildDecoding &)> &decode)
+{
+    return decodeInChild(5, 3, 6, 0, reasons, decode);
+}
+
+TEST(IsolatedDecode, ThePixelsTheChildWritesAreThePicture)
+{
+    const DecodeOutcome outcome = runChild([](ChildDecoding &child) {
+        for (int y = 0; y < child.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(child.pixels() + y * child.bytesPerLine());
+            for (int x = 0; x < child.width(); ++x)
+                row[x] = qRgba(x * 40, y * 80, 7, 200);
+        }
+        child.succeed();
+    });
+    ASSERT_TRUE(outcome.ok()) << outcome.reason.toStdString();
+    EXPECT_EQ(outcome.image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(outcome.image.size(), QSize(5, 3));
+    EXPECT_EQ(outcome.orientation, 6);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(outcome.image.pixel(x, y), qRgba(x * 40, y * 80, 7, 200)) << x << "," << y;
+    // A copy made of the picture outlives the one given back, and the memory under it.
+    QImage copy = outcome.image.copy();
+    EXPECT_EQ(copy.pixel(4, 2), qRgba(160, 160, 7, 200));
+}
+
+struct EndingCase
+{
+    const char *name;
+    std::function<void(ChildDecoding &)> decode;
+    QString reason;
+};
+
+TEST(IsolatedDecode, EveryWayTheChildEndsGivesAReason)
+{
+    const EndingCase cases[] = {
+        { "reported failure", [](ChildDecoding &child) { child.fail(QStringLiteral("the test data is damaged")); },
+          QStringLiteral("the test data is damaged") },
+        { "reported allocation failure, then trap",
+          [](ChildDecoding &child) {
+              child.allocationFailed();
+              std::raise(SIGILL);
+          },
+          reasons.noMemory },
+        { "bad_alloc escaping", [](ChildDecoding &) { throw std::bad_alloc(); }, reasons.noMemory },
+        { "allocation failing",
+          [](ChildDecoding &) {
+              void *volatile p = ::operator new(size_t(1) << 62);
+              static_cast<void>(p);
+          },
+          reasons.noMemory },
+        { "another exception escaping", [](ChildDecoding &) { throw std::runtime_error("test"); }, reasons.stopped },
+        { "abort", [](ChildDecoding &) { std::abort(); }, reasons.stopped },
+        { "segmentation fault", [](ChildDecoding &) { std::raise(SIGSEGV); }, reasons.stopped },
+        { "no report", [](ChildDecoding &) {}, reasons.stopped },
+        { "exit of its own", [](ChildDecoding &) { ::_exit(5); }, reasons.stopped },
+    };
+    for (const EndingCase &c : cases) {
+        const DecodeOutcome outcome = runChild(c.decode);
+        EXPECT_FALSE(outcome.ok()) << c.name;
+        EXPECT_EQ(outcome.reason, c.reason) << c.name;
+    }
+}
+
+TEST(IsolatedDecode, APictureOverTheLimitsIsRefusedWithTheLimit)
+{
+    const DecodeOutcome outcome
+        = decodeInChild(40000, 10, 1, 0, reasons, [](ChildDecoding &child) { child.succeed(); });
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.reason.startsWith(QLatin1String("the picture is 40000 x 10 pixels")))
+        << outcome.reason.toStdString();
+}
+
+} // namespace
