@@ -7,6 +7,7 @@
 #include "progressdisplay.h"
 #include "stopsignals.h"
 #include "testsupport.h"
+#include "toolpictures.h"
 #include "windowtesting.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,34 @@ TEST_F(RunTest, MetafileWithTextPageMatchesTheCommandLineTool)
     const QByteArray fromWindow = test::fileContents(page("window.htm"));
     EXPECT_GT(fromWindow.count("<font color="), 2) << "the text and drawing give the page several colours";
     EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
+}
+
+// JPEG XL and AVIF pictures are decoded in a child process forked from the window, whose worker
+// threads go on running: the page is the one the command-line tool writes.
+TEST_F(RunTest, JxlAndAvifPagesMatchTheCommandLineTool)
+{
+    QImage picture(48, 24, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 5, y * 10, ((x ^ y) * 7) & 255));
+    for (const test::ToolFormat format : { test::ToolFormat::Jxl, test::ToolFormat::Avif }) {
+        QString why;
+        const QByteArray bytes = test::losslessByTool(format, picture, why);
+        if (bytes.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        const QString file = dir.filePath(QStringLiteral("photo.") + test::toolSuffix(format));
+        test::writeFileContents(file, bytes);
+        choose(0, file);
+        choose(1, page("window.htm"));
+        window.cmdGo_Click();
+        ASSERT_TRUE(desktop.messages.empty()) << desktop.messages[0].text.toStdString();
+        const test::CliResult cli = test::runCli({ QStringLiteral("-q"), QStringLiteral("-o"), page("cli.htm"), file },
+                                                 test::CliRunOptions().timeout(30000));
+        ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+        const QByteArray fromWindow = test::fileContents(page("window.htm"));
+        EXPECT_GT(fromWindow.count("<font color="), 10);
+        EXPECT_PAGE_EQ(test::fileContents(page("cli.htm")).toStdString(), fromWindow.toStdString());
+    }
 }
 
 TEST_F(RunTest, AsciiPicturePageMatchesTheCommandLineTool)
