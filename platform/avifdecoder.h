@@ -8,9 +8,10 @@
 // - The picture's size is checked against the limits of decodingsupport.h before libavif is
 //   asked (its "ispe" properties, isobmff.h) and once libavif has read the file's structure,
 //   before any pixel is decoded (libavif is given the same limits).
-//   The picture's memory is taken before decoding, straight into which libavif writes its
-//   colours, and the memory libavif needs for its planes is checked to be there first: libavif
-//   ends the program when an allocation of its own fails.
+//   The picture's memory is taken then, and the pixels are decoded in a child process straight
+//   into it (isolateddecode.h): libavif ends its process when an allocation of its own fails,
+//   which so ends only the child and is told as a want of memory. Where the memory for libavif's
+//   planes is plainly not there, no child is started.
 // - Orientation: the turn and mirror properties ("irot", "imir") are given as the outcome's
 //   orientation (exiforientation.h), for the caller to apply as for a JPEG's Exif tag. A file
 //   with them is turned by them alone (writers put the same turn in the Exif block too); one

@@ -4,9 +4,11 @@
 // Our JPEG XL reader, on Debian's libjxl: bare codestreams (starting FF 0A) and the ISO box
 // container ("JXL " signature box). Of an animation the first frame is read, as it is shown.
 // - The picture's size comes from the codestream's header and is checked against the limits
-//   of decodingsupport.h before any pixel is decoded; the picture's memory is taken then,
-//   libjxl writes its pixels straight into it, and the memory libjxl needs for its own work
-//   (several floating-point planes) is checked to be there before it is asked to decode.
+//   of decodingsupport.h before any pixel is decoded; the picture's memory is taken then, and
+//   libjxl writes its pixels straight into it in a child process (isolateddecode.h): libjxl
+//   ends its process when an allocation or a thread of its own fails, which so ends only the
+//   child and is told as a want of memory. Where the memory libjxl needs for its own work
+//   (several floating-point planes) is plainly not there, no child is started.
 // - A file that ends before its first frame does is refused as truncated.
 // - Orientation: the codestream's own orientation field (the same eight values as the Exif
 //   tag, which JPEG XL readers follow instead of any Exif block) is given as the outcome's
