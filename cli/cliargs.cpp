@@ -112,7 +112,6 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
             || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
             return "the scale must be a whole percentage from 0 to 999, not \"" + value + "\"";
         result.scale = std::stoi(value);
-        page.scale = std::to_string(result.scale);
     } else if (name == "tolerance") {
         if (value.empty() || value.size() > 2
             || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; })

@@ -23,7 +23,7 @@ struct Arguments
 {
     Action action = Action::Run;
     std::string error; // the usage error, for Action::UsageError
-    PageOptions page; // pictureFile (the first picture), htmlFile, scale and every page option
+    PageOptions page; // pictureFile (the first picture), htmlFile and every page option
     int scale = 100; // 0 means the natural size
     int width = 0; // the page's width in cells; 0: from the scale or the height
     int height = 0; // the page's height in cells; 0: from the scale or the width

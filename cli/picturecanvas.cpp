@@ -36,7 +36,7 @@ QSize requestedSize(QSize natural, const Arguments &args)
         const CellSize cells = cellSize(natural.width(), natural.height(), args.width, args.height);
         return QSize(clampedSide(cells.width), clampedSide(cells.height));
     }
-    return inputs::workingSize(natural, inputs::scaleValue(QString::number(args.scale)));
+    return inputs::workingSize(natural, args.scale);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ inputs::CanvasResult pictureCanvas(PictureFile file, const Arguments &args, inpu
     file.bytes = QByteArray();
     if (!error.isEmpty())
         return inputs::CanvasResult::failure(error);
-    working.setScaleText(QString::number(args.scale));
+    working.setPercent(args.scale);
     if (args.fitColumns > 0 || args.width > 0 || args.height > 0)
         working.setSize(requestedSize(working.naturalSize(), args));
     return working.takeCanvas(watch);

@@ -127,14 +127,17 @@ public:
     QString path() const { return m_path; }
     QSize naturalSize() const { return m_vector ? m_vector->naturalSize() : m_picture.size(); }
 
-    // Sets the scale from the scale box's text; every change starts from the natural size.
-    void setScaleText(QStringView text)
+    // Sets the scale, a percentage of the natural size (0 or less: the natural size); every
+    // change starts from the natural size.
+    void setPercent(int percent)
     {
-        m_percent = scaleValue(text);
+        m_percent = percent;
         m_exactSize = QSize();
     }
+    // The same from the scale box's text.
+    void setScaleText(QStringView text) { setPercent(scaleValue(text)); }
     int percent() const { return m_percent; }
-    // An exact working size in place of the percentage, until the next setScaleText().
+    // An exact working size in place of the percentage, until the next setPercent().
     void setSize(QSize size) { m_exactSize = size; }
     QSize size() const { return m_exactSize.isValid() ? m_exactSize : workingSize(naturalSize(), m_percent); }
 

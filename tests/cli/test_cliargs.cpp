@@ -95,7 +95,6 @@ TEST_P(CliSpelling, MeansQuietHalfSizeIntoPageHtm)
     ASSERT_EQ(a.action, Action::Run) << a.error;
     EXPECT_TRUE(a.quiet);
     EXPECT_EQ(a.scale, 50);
-    EXPECT_EQ(a.page.scale, "50");
     EXPECT_EQ(a.page.htmlFile, "page.htm");
     EXPECT_EQ(a.pictures, std::vector<std::string> { "logo.bmp" });
     EXPECT_EQ(a.page.pictureFile, "logo.bmp");
