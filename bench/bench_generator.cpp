@@ -86,8 +86,7 @@ void BM_AsciiText(benchmark::State &state)
 {
     static const auto pixels = flatPicture();
     PageOptions options;
-    options.useAscii = true;
-    options.asciiFile = "art.txt";
+    options.asciiMode = true;
     std::string ascii;
     while (ascii.size() < Width * Height)
         ascii += "The quick brown fox jumps over the lazy dog & <friends>. ";

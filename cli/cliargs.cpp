@@ -153,7 +153,7 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
     } else if (name == "ascii") {
         if (value.empty())
             return "the ascii picture file name is empty";
-        page.useAscii = true;
+        page.asciiMode = true;
         page.asciiFile = value;
         result.asciiFile = value;
     } else if (name == "bold") {

@@ -59,7 +59,7 @@ void printError(const QString &message)
 // cannot be read.
 bool readAscii(const cli::Arguments &args, std::string &ascii)
 {
-    if (!args.page.asciiInUse())
+    if (!args.page.asciiMode)
         return true;
     inputs::AsciiText text = inputs::readAsciiText(cli::argumentPath(args.asciiFile));
     if (!text.ok()) {
@@ -103,7 +103,7 @@ std::optional<int> writeWhileDecoding(const cli::Arguments &args, const cli::Pic
     if (!canvas)
         return std::nullopt;
     std::string ascii;
-    if (args.page.asciiInUse()) {
+    if (args.page.asciiMode) {
         inputs::AsciiText text = inputs::readAsciiText(cli::argumentPath(args.asciiFile));
         if (!text.ok())
             return std::nullopt;

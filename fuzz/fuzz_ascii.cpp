@@ -111,8 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string ascii = inputs::joinLines(platform::decodeText(file));
 
     PageOptions options;
-    options.useAscii = true;
-    options.asciiFile = "picture.txt";
+    options.asciiMode = true;
     options.fill = fills[shape & 3];
     std::vector<uint32_t> pixels(width * height);
     for (size_t i = 0; i < pixels.size(); ++i)

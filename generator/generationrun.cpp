@@ -73,7 +73,7 @@ public:
         : m_canvas(canvas)
         , m_options(options)
         , m_ascii(asciiText)
-        , m_asciiMode(options.asciiInUse())
+        , m_asciiMode(options.asciiMode)
         , m_rowsPerBand(rowsPerBand)
         , m_bandCount((canvas.height + rowsPerBand - 1) / rowsPerBand)
         , m_workerCount(workers)

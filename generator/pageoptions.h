@@ -49,7 +49,9 @@ struct PageOptions
     std::string fontFace = "Browser Default"; // this exact text means no face
     std::string fontSize = "1";
     std::string fill = "XX"; // one or two characters
-    bool useAscii = false;
+    // The cells take their characters from the ascii picture text given with the run, not the
+    // fill; the front end that has the text decides.
+    bool asciiMode = false;
     std::string asciiFile;
     bool bold = false;
     bool italic = false;
@@ -76,9 +78,6 @@ struct PageOptions
     // Sets fixTagOpen and fixTagClose to the pair of an option index; false, and nothing
     // changed, for an index outside 0 to 3.
     bool setFixedTag(int index);
-
-    // True when the pixels take their characters from the ascii picture text.
-    bool asciiInUse() const { return useAscii && !asciiFile.empty(); }
 };
 
 // The face text that means the browser's own default face.

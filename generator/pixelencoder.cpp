@@ -107,7 +107,7 @@ std::string AsciiFill(const PageOptions &options, std::string_view asciiText, ui
 
 PixelEncoder::PixelEncoder(const PageOptions &options, std::string_view asciiText)
     : m_ascii(asciiText)
-    , m_asciiMode(options.asciiInUse())
+    , m_asciiMode(options.asciiMode)
     , m_background(modColor::colorOfCode(options.backgroundColor))
 {
     const std::string fill = textAsUtf8(options.fill);

@@ -61,8 +61,9 @@ PageOptions readOptions(const OptionControls &controls)
     options.fontFace = utf8(fontFill.txtFontface()->text());
     options.fontSize = utf8(fontFill.cboFsize()->currentText());
     options.fill = utf8(fontFill.txtFill()->text());
-    options.useAscii = fontFill.chkAscii()->isChecked();
     options.asciiFile = utf8(fontFill.txtAscii()->text());
+    // A tick without a file leaves the fill in use.
+    options.asciiMode = fontFill.chkAscii()->isChecked() && !options.asciiFile.empty();
     options.bold = fontFill.chkBold()->isChecked();
     options.italic = fontFill.chkItalic()->isChecked();
     options.underline = fontFill.chkUnder()->isChecked();
@@ -108,7 +109,7 @@ void showOptions(const OptionControls &controls, const PageOptions &options)
     const int size = fontFill.cboFsize()->findText(fromUtf8(options.fontSize));
     fontFill.cboFsize()->setCurrentIndex(std::max(size, 0));
     fontFill.txtFill()->setText(fromUtf8(options.fill));
-    fontFill.chkAscii()->setChecked(options.useAscii);
+    fontFill.chkAscii()->setChecked(options.asciiMode);
     showPath(fontFill.txtAscii(), options.asciiFile);
     fontFill.chkBold()->setChecked(options.bold);
     fontFill.chkItalic()->setChecked(options.italic);

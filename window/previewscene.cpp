@@ -135,7 +135,7 @@ void completeScene(PreviewScene &scene)
 {
     const PageOptions &options = scene.options;
     scene.fill = QString::fromStdString(options.fill);
-    scene.asciiMode = options.asciiInUse();
+    scene.asciiMode = options.asciiMode;
     const qsizetype fillLength = QString::fromStdString(options.fill).toUcs4().size();
     scene.asciiRepeat = fillLength == 1 || fillLength == 2 ? static_cast<int>(fillLength) : 0;
     if (scene.asciiMode)

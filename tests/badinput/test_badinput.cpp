@@ -62,8 +62,7 @@ TEST_P(BadInputFile, EndsAsListed)
         EXPECT_TRUE(isValidUtf8(text.text));
         const std::vector<uint32_t> pixels(12 * 5, 0x336699);
         PageOptions options;
-        options.useAscii = true;
-        options.asciiFile = c.file;
+        options.asciiMode = true;
         ASSERT_EQ(generatePage(Canvas { 12, 5, pixels.data(), 12 }, options, text.text, sink), RunResult::Written);
         EXPECT_TRUE(isValidUtf8(sink.text));
         return;

@@ -55,7 +55,7 @@ TEST(CliArguments, EveryOptionReachesThePage)
     EXPECT_EQ(a.page.fixTagOpen, "<code>");
     EXPECT_EQ(a.page.fixTagClose, "</code>");
     EXPECT_EQ(a.page.fill, "#");
-    EXPECT_TRUE(a.page.asciiInUse());
+    EXPECT_TRUE(a.page.asciiMode);
     EXPECT_EQ(a.asciiFile, "a.txt");
     EXPECT_TRUE(a.page.bold && a.page.italic && a.page.underline && a.page.strike);
     EXPECT_TRUE(a.page.small && a.page.superscript);

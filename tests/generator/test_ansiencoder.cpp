@@ -133,8 +133,7 @@ TEST(AnsiEncoder, NoColoursWritesNoEscapeAtAll)
 TEST(AnsiEncoder, AsciiPictureKeepsThePagesCharacters)
 {
     PageOptions o = ansi();
-    o.useAscii = true;
-    o.asciiFile = "picture.txt";
+    o.asciiMode = true;
     o.fill = "X";
     // The page's entities are HTML; the terminal gets the characters. A multi-byte character
     // is one cell. After the text, cells have no character and no colour, as on the page;
@@ -150,8 +149,7 @@ TEST(AnsiEncoder, AsciiPictureKeepsThePagesCharacters)
 TEST(AnsiEncoder, ControlCharactersOfTheTextBecomeBlanks)
 {
     PageOptions o = ansi(TerminalColors::None);
-    o.useAscii = true;
-    o.asciiFile = "picture.txt";
+    o.asciiMode = true;
     o.fill = "X";
     // An escape sequence, a tab, DEL, a C1 control (U+009B, the one-byte CSI) in UTF-8, a lone
     // C1 byte and a byte that starts no character: each one blank cell, nothing reaches the
@@ -161,7 +159,7 @@ TEST(AnsiEncoder, ControlCharactersOfTheTextBecomeBlanks)
     EXPECT_EQ(terminalText("a\x1b"
                            "b\xc2\x85\xc2\xa0"),
               "a b \xc2\xa0");
-    o.useAscii = false;
+    o.asciiMode = false;
     o.fill = "\x1b\x07";
     EXPECT_EQ(run(1, { Red }, o), "  \n");
     // A fill that is not UTF-8 is Windows-1252, as on the page: two characters.
@@ -197,9 +195,8 @@ TEST(AnsiEncoder, BandsJoinIntoTheRunOfOneThread)
             // With and without the ascii text, each with and without a tolerance: merged rows
             // must follow the row pattern of the whole picture, not of the band.
             PageOptions o = ansi(colors);
-            o.useAscii = variant % 2 == 1;
+            o.asciiMode = variant % 2 == 1;
             o.colorTolerance = variant >= 2 ? 12 : 0;
-            o.asciiFile = "picture.txt";
             o.underline = true;
             const std::vector<uint32_t> &picture = variant >= 2 ? near : pixels;
             const std::string expected = run(width, picture, o, ascii, inOrder);

@@ -49,7 +49,7 @@ std::string encodeByDefinition(const std::vector<std::vector<uint32_t>> &rows, c
             const std::string code = modColor::HexColor(static_cast<int32_t>(color));
             if (code != previous)
                 body += (previous.empty() ? "<font color=\"#" : "</font><font color=\"#") + code + "\">";
-            body += options.asciiInUse() ? AsciiFill(options, ascii, n + 1) : ColorFill(options, code);
+            body += options.asciiMode ? AsciiFill(options, ascii, n + 1) : ColorFill(options, code);
             previous = code;
             ++n;
         }
@@ -61,8 +61,7 @@ std::string encodeByDefinition(const std::vector<std::vector<uint32_t>> &rows, c
 PageOptions withAscii()
 {
     PageOptions o;
-    o.useAscii = true;
-    o.asciiFile = "picture.txt";
+    o.asciiMode = true;
     return o;
 }
 
@@ -142,14 +141,11 @@ TEST(PixelEncoder, AsciiTextIsOneStreamAndRunsOut)
     EXPECT_PAGE_EQ(encode({ { Black, Black }, { Black, Black } }, o, "abc"), "<font color=\"#000000\">ab\r\nc\r\n");
 }
 
-TEST(PixelEncoder, AsciiNeedsTheBoxAndTheFile)
+TEST(PixelEncoder, AsciiModeOffWritesTheFill)
 {
     PageOptions o = withAscii();
-    o.asciiFile.clear();
-    EXPECT_PAGE_EQ(encode({ { Red } }, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "no file: the fixed fill";
-    o = withAscii();
-    o.useAscii = false;
-    EXPECT_PAGE_EQ(encode({ { Red } }, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "box off: the fixed fill";
+    o.asciiMode = false;
+    EXPECT_PAGE_EQ(encode({ { Red } }, o, "A"), "<font color=\"#FF0000\">XX\r\n") << "a text given, the fill written";
 }
 
 TEST(PixelEncoder, AsciiCharactersAreEscapedAndMultiByteSafe)
@@ -205,10 +201,7 @@ TEST(PixelEncoder, MatchesTheSlowDefinitionOnRandomCanvases)
         PageOptions o;
         o.fill = fills[random() % std::size(fills)];
         o.backgroundColor = backgrounds[random() % std::size(backgrounds)];
-        if (random() % 2) {
-            o.useAscii = true;
-            o.asciiFile = "a.txt";
-        }
+        o.asciiMode = random() % 2 != 0;
         // A tiny buffer makes the encoder hand over the page in many chunks.
         const size_t capacity = random() % 2 ? 64 : OutputBuffer::DefaultCapacity;
         const std::string expected = encodeByDefinition(rows, o, ascii);

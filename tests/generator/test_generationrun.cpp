@@ -188,10 +188,7 @@ TEST(GenerationRun, BandsWriteTheSamePageAsOnePass)
         options.fill = fills[random() % std::size(fills)];
         options.backgroundColor = random() % 2 ? "FFFFFF" : "000000";
         options.colorTolerance = tolerances[random() % std::size(tolerances)];
-        if (random() % 2) {
-            options.useAscii = true;
-            options.asciiFile = "art.txt";
-        }
+        options.asciiMode = random() % 2 != 0;
         const std::string &ascii = texts[random() % std::size(texts)];
 
         const auto run = [&](const RunTuning &tuning, std::vector<uint64_t> &progress) {

@@ -257,6 +257,24 @@ TEST_F(WindowTest, CheckBoxesEnableTheirFieldsAndKeepTheTexts)
     EXPECT_TRUE(desktop.messages.empty());
 }
 
+TEST_F(WindowTest, AsciiModeNeedsTheTickAndAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ascii = dir.filePath(QStringLiteral("art.txt"));
+    test::writeFileContents(ascii, "AB");
+
+    check("chkAscii")->setChecked(true);
+    EXPECT_FALSE(window.pageOptions().asciiMode) << "ticked, no file: the fill";
+    desktop.fileAnswers.push_back(ascii);
+    window.cmdCd_Click(5);
+    ASSERT_EQ(box("txtAscii")->text(), ascii);
+    EXPECT_TRUE(window.pageOptions().asciiMode);
+    check("chkAscii")->setChecked(false);
+    EXPECT_FALSE(window.pageOptions().asciiMode) << "a file, not ticked: the fill";
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
 TEST_F(WindowTest, FixedTagGoesIntoTheHeadAndTail)
 {
     const std::array<const char *, 4> tags = { "tt", "kbd", "samp", "code" };
@@ -519,7 +537,7 @@ TEST_F(WindowTest, ResetReturnsEveryOptionAndDropsThePicture)
     EXPECT_EQ(reset.backgroundImage, "");
     EXPECT_EQ(reset.asciiFile, "");
     EXPECT_EQ(reset.fill, "XX");
-    EXPECT_FALSE(reset.useAscii);
+    EXPECT_FALSE(reset.asciiMode);
     EXPECT_FALSE(reset.launchBrowser);
     EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagOpen), QStringLiteral("<tt>"));
     EXPECT_EQ(find("picBgcolor")->palette().color(QPalette::Window), QColor(Qt::black));
