@@ -2,7 +2,6 @@
 #include "batchrun.h"
 
 #include "batchmemory.h"
-#include "filereading.h"
 #include "pagewriter.h"
 #include "picturecanvas.h"
 #include "progressbar.h"
@@ -266,11 +265,8 @@ private:
     {
         using Kind = PictureOutcome::Kind;
         const std::string &picture = m_args.pictures[index];
-        PageOptions page = m_args.page;
-        page.pictureFile = picture;
         const QString outputPath = QDir(argumentPath(m_args.outputDir)).path() + QLatin1Char('/')
             + argumentPath(batchPageName(picture, m_args.page.format));
-        page.htmlFile = platform::encodeFileName(outputPath).toStdString();
 
         inputs::CanvasWatch watch;
         watchDrawing(&watch, true);
@@ -293,7 +289,7 @@ private:
             return stopSignal() == 0;
         };
         const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), page, m_ascii, outputPath, progress,
+            = platform::writePageFile(canvas.canvas.view(), m_args.page, m_ascii, outputPath, progress,
                                       { argumentPath(picture), argumentPath(m_args.asciiFile) });
         {
             const std::lock_guard lock(m_mutex);

@@ -106,7 +106,7 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
     if (name == "output") {
         if (value.empty())
             return "the output file name is empty";
-        result.page.htmlFile = value;
+        result.output = value;
     } else if (name == "scale") {
         if (value.empty() || value.size() > 3
             || !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
@@ -154,7 +154,6 @@ std::string apply(Arguments &result, std::string_view name, const std::string &v
         if (value.empty())
             return "the ascii picture file name is empty";
         page.asciiMode = true;
-        page.asciiFile = value;
         result.asciiFile = value;
     } else if (name == "bold") {
         page.bold = true;
@@ -227,10 +226,10 @@ void settleTerminal(Arguments &result, const Surroundings &surroundings, bool fo
                     bool sizeGiven)
 {
     PageOptions &page = result.page;
-    if (!result.batch() && page.htmlFile.empty() && surroundings.stdoutIsTerminal
+    if (!result.batch() && result.output.empty() && surroundings.stdoutIsTerminal
         && !(formatGiven && page.format == PageFormat::Html)) {
         result.toTerminal = true;
-        page.htmlFile = "-";
+        result.output = "-";
         page.format = PageFormat::Ansi;
         if (!sizeGiven)
             result.fitColumns = std::max(1, surroundings.terminalColumns);
@@ -292,11 +291,11 @@ std::string wholeLineProblem(const Arguments &result, bool scaleGiven)
         if (result.pictures.size() > 1)
             return "only one picture file can be given, not " + std::to_string(result.pictures.size())
                 + " (--output-dir DIR writes a page for each)";
-        if (page.htmlFile.empty())
+        if (result.output.empty())
             return "no output file given (-o FILE, or -o - for standard output)";
         return {};
     }
-    if (!page.htmlFile.empty())
+    if (!result.output.empty())
         return "-o and --output-dir cannot be used together";
     if (result.open)
         return "--open opens one page and cannot be used with --output-dir";
@@ -403,7 +402,6 @@ Arguments parseArguments(const std::vector<std::string> &args, const Surrounding
                    scaleGiven || result.width != 0 || result.height != 0);
     if (const std::string problem = wholeLineProblem(result, scaleGiven); !problem.empty())
         return usageError(problem);
-    result.page.pictureFile = result.pictures.front();
     return result;
 }
 

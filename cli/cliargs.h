@@ -18,18 +18,21 @@ inline constexpr const char *StandardInputName = "-";
 // one column that holds every cell Tessik writes.
 inline constexpr int64_t MaxCells = int64_t { 16384 } * 16384;
 
-// What the command line asks for. Paths and texts are UTF-8, as given.
+// What the command line asks for: the page settings, and what this run reads and writes (the
+// pictures, the page file or folder, the size, the ascii picture file, whether to open the page).
+// Paths and texts are UTF-8, as given.
 struct Arguments
 {
     Action action = Action::Run;
     std::string error; // the usage error, for Action::UsageError
-    PageOptions page; // pictureFile (the first picture), htmlFile and every page option
+    PageOptions page; // every page setting; asciiMode is set by --ascii
     int scale = 100; // 0 means the natural size
     int width = 0; // the page's width in cells; 0: from the scale or the height
     int height = 0; // the page's height in cells; 0: from the scale or the width
     std::vector<std::string> pictures; // every picture, in the order given
+    std::string output; // -o: the page file, "-" for standard output; empty with --output-dir
     std::string outputDir; // --output-dir: one page per picture in this folder
-    std::string asciiFile;
+    std::string asciiFile; // --ascii: the text the cells take their characters from
     bool open = false;
     bool quiet = false;
     bool autoRotate = true; // --no-auto-rotate: photos keep their stored pixels

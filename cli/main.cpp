@@ -136,8 +136,8 @@ std::optional<int> writeWhileDecoding(const cli::Arguments &args, const cli::Pic
 
 int run(const cli::Arguments &args)
 {
-    const bool toStdout = args.page.htmlFile == "-";
-    const QString outputPath = cli::argumentPath(args.page.htmlFile);
+    const bool toStdout = args.output == "-";
+    const QString outputPath = cli::argumentPath(args.output);
     const QString notWritten = QStringLiteral("stopped; no page was written to %1")
                                    .arg(toStdout ? QStringLiteral("standard output")
                                                  : QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(outputPath)));
@@ -147,10 +147,11 @@ int run(const cli::Arguments &args)
 
     // Standard input names no file, but may be one (a shell's "< picture"), which the page must
     // not replace either.
-    const bool fromStandardInput = cli::isStandardInput(args.page.pictureFile);
-    const QString picturePath = fromStandardInput ? QString() : cli::argumentPath(args.page.pictureFile);
+    const std::string &picture = args.pictures.front();
+    const bool fromStandardInput = cli::isStandardInput(picture);
+    const QString picturePath = fromStandardInput ? QString() : cli::argumentPath(picture);
     const platform::PageInputs inputs { picturePath, cli::argumentPath(args.asciiFile), fromStandardInput };
-    cli::PictureFile file = cli::readPicture(args.page.pictureFile);
+    cli::PictureFile file = cli::readPicture(picture);
     if (!toStdout) {
         if (const std::optional<int> status = writeWhileDecoding(args, file, outputPath, inputs, notWritten))
             return *status;

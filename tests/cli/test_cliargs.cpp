@@ -19,13 +19,15 @@ TEST(CliArguments, DefaultsAreThePageStartValues)
 {
     const Arguments a = parse({ "-o", "out.htm", "logo.bmp" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
-    EXPECT_EQ(a.page.pictureFile, "logo.bmp");
-    EXPECT_EQ(a.page.htmlFile, "out.htm");
+    EXPECT_EQ(a.pictures, std::vector<std::string> { "logo.bmp" });
+    EXPECT_EQ(a.output, "out.htm");
     EXPECT_EQ(a.scale, 100);
     EXPECT_EQ(a.page.title, "Untitled");
     EXPECT_EQ(a.page.fill, "XX");
     EXPECT_EQ(a.page.fixTagOpen, "<tt>");
     EXPECT_EQ(a.page.fontFace, "Browser Default");
+    EXPECT_FALSE(a.page.asciiMode);
+    EXPECT_TRUE(a.asciiFile.empty());
     EXPECT_FALSE(a.open);
     EXPECT_FALSE(a.quiet);
     EXPECT_TRUE(a.autoRotate);
@@ -41,7 +43,7 @@ TEST(CliArguments, EveryOptionReachesThePage)
                                 "--before",         "<p>",         "--after", "</p>",    "--open",    "-q",
                                 "--no-auto-rotate", "--tolerance", "12",      "pic.png" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
-    EXPECT_EQ(a.page.htmlFile, "-");
+    EXPECT_EQ(a.output, "-");
     EXPECT_EQ(a.scale, 50);
     EXPECT_EQ(a.page.title, "T & <t>");
     EXPECT_EQ(a.page.backgroundColor, "FF80A0");
@@ -73,9 +75,9 @@ TEST(CliArguments, ShortOptionsTakeAttachedValuesAndDashDashEndsOptions)
 {
     const Arguments a = parse({ "-oout.htm", "-s0", "--", "-strange name.bmp" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
-    EXPECT_EQ(a.page.htmlFile, "out.htm");
+    EXPECT_EQ(a.output, "out.htm");
     EXPECT_EQ(a.scale, 0);
-    EXPECT_EQ(a.page.pictureFile, "-strange name.bmp");
+    EXPECT_EQ(a.pictures, std::vector<std::string> { "-strange name.bmp" });
 }
 
 // The spellings the neighbours' parsers accept, each against the same reading.
@@ -95,9 +97,8 @@ TEST_P(CliSpelling, MeansQuietHalfSizeIntoPageHtm)
     ASSERT_EQ(a.action, Action::Run) << a.error;
     EXPECT_TRUE(a.quiet);
     EXPECT_EQ(a.scale, 50);
-    EXPECT_EQ(a.page.htmlFile, "page.htm");
+    EXPECT_EQ(a.output, "page.htm");
     EXPECT_EQ(a.pictures, std::vector<std::string> { "logo.bmp" });
-    EXPECT_EQ(a.page.pictureFile, "logo.bmp");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,13 +118,13 @@ TEST(CliArguments, DashIsStandardInputAndStandardOutput)
 {
     const Arguments a = parse({ "-o", "-", "-" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
-    EXPECT_EQ(a.page.htmlFile, "-");
-    EXPECT_EQ(a.page.pictureFile, "-");
+    EXPECT_EQ(a.output, "-");
+    EXPECT_EQ(a.pictures, std::vector<std::string> { "-" });
     // A value that starts with a dash is still the value of the option before it.
     const Arguments b = parse({ "--title", "-q", "-o", "--bold", "x.bmp" });
     ASSERT_EQ(b.action, Action::Run) << b.error;
     EXPECT_EQ(b.page.title, "-q");
-    EXPECT_EQ(b.page.htmlFile, "--bold");
+    EXPECT_EQ(b.output, "--bold");
     EXPECT_FALSE(b.quiet);
     EXPECT_FALSE(b.page.bold);
 }
@@ -135,8 +136,8 @@ TEST(CliArguments, ParsesAfreshOnEveryCall)
     const Arguments a = parse({ "-o", "b.htm", "b.bmp" });
     ASSERT_EQ(a.action, Action::Run) << a.error;
     EXPECT_FALSE(a.quiet);
-    EXPECT_EQ(a.page.htmlFile, "b.htm");
-    EXPECT_EQ(a.page.pictureFile, "b.bmp");
+    EXPECT_EQ(a.output, "b.htm");
+    EXPECT_EQ(a.pictures, std::vector<std::string> { "b.bmp" });
 }
 
 TEST(CliArguments, WidthAndHeightInCells)
@@ -188,7 +189,7 @@ TEST(CliArguments, OutputDirTakesEveryPicture)
     EXPECT_TRUE(a.batch());
     EXPECT_EQ(a.outputDir, "pages");
     EXPECT_EQ(a.pictures, (std::vector<std::string> { "a.bmp", "sub/b.png", "c" }));
-    EXPECT_TRUE(a.page.htmlFile.empty());
+    EXPECT_TRUE(a.output.empty());
 }
 
 TEST(CliArguments, BatchPageIsThePictureNameWithoutItsExtension)

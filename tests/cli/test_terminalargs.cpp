@@ -104,7 +104,7 @@ TEST(TerminalArguments, NoOutputOnATerminalShowsThePictureThere)
     const Arguments a = parseArguments({ "logo.png" }, terminal(123));
     ASSERT_EQ(a.action, Action::Run) << a.error;
     EXPECT_TRUE(a.toTerminal);
-    EXPECT_EQ(a.page.htmlFile, "-");
+    EXPECT_EQ(a.output, "-");
     EXPECT_EQ(a.page.format, PageFormat::Ansi);
     EXPECT_EQ(a.page.terminalColors, TerminalColors::Xterm256);
     EXPECT_EQ(a.fitColumns, 123);
