@@ -3,6 +3,7 @@
 
 #include "panels.h"
 #include "pictureloading.h"
+#include "runrequest.h"
 #include "workingpicture.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ void ChooserHost::showNewPicture(const QString &name)
     scale->setEnabled(true);
     // A new picture always starts at its natural size, also when the box read so already.
     const QSignalBlocker blocker(scale);
-    scale->setText(QString::fromStdString(PageOptions {}.scale));
+    scale->setText(QString::number(RunRequest {}.scale));
     scaleChanged(scale->text());
 }
 

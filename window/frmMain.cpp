@@ -21,6 +21,7 @@
 #include "previewwindow.h"
 #include "progressdisplay.h"
 #include "qtdialogs.h"
+#include "runrequest.h"
 #include "statusannouncer.h"
 #include "tabstrip.h"
 #include "tessikresources.h"
@@ -108,7 +109,7 @@ frmMain::frmMain(Services services, QWidget *parent)
     connectControls();
     connectKeys();
     setTabOrder();
-    showOptions(optionControls(), PageOptions {});
+    showOptions(optionControls(), WindowOptions {});
     connectPreview();
     growForTheFont();
 
@@ -344,7 +345,9 @@ void frmMain::refreshPreview()
     PreviewRequest request;
     request.picture = m_picture;
     request.pictureVersion = m_pictureVersion;
-    request.options = pageOptions();
+    WindowOptions options = readOptions(optionControls());
+    request.options = std::move(options.page);
+    request.pageFile = options.run.htmlFile;
     request.asciiText = AsciiText;
     m_preview->showPage(std::move(request), m_picture.isLoaded() ? m_picture.size() : QSize());
 }
@@ -401,7 +404,12 @@ void frmMain::setTabOrder()
 
 PageOptions frmMain::pageOptions() const
 {
-    return readOptions(optionControls());
+    return readOptions(optionControls()).page;
+}
+
+RunRequest frmMain::runRequest() const
+{
+    return readOptions(optionControls()).run;
 }
 
 int frmMain::stripPicture() const
@@ -469,10 +477,10 @@ void frmMain::cmdGo_Click()
     if (running() || !m_reports->checkRunInputs())
         return;
 
-    const PageOptions options = pageOptions();
-    const QString path = files->txtHtmlfile()->text();
-    const platform::PageWriteResult result = m_run->run(m_picture, options, AsciiText, path,
-                                                        { files->txtPicfile()->text(), fontFill->txtAscii()->text() });
+    const WindowOptions options = readOptions(optionControls());
+    const QString &path = options.run.htmlFile;
+    const platform::PageWriteResult result
+        = m_run->run(m_picture, options.page, AsciiText, path, { options.run.pictureFile, options.run.asciiFile });
 
     if (m_closeAfterRun) {
         close();
@@ -491,7 +499,7 @@ void frmMain::cmdGo_Click()
     // A metafile or SVG drawn only in part: the page is written, and the note says what is missing.
     if (result.written() && !m_run->note().isEmpty())
         m_services.messages->showWarning(QStringLiteral("Tessik - Warning"), m_run->note());
-    if (result.written() && options.launchBrowser)
+    if (result.written() && options.run.launchBrowser)
         m_services.opener->open(path);
 }
 
@@ -500,7 +508,7 @@ void frmMain::cmdReset_Click()
     m_picture.clear();
     AsciiText.clear();
     m_choosers->forgetAsciiFile();
-    showOptions(optionControls(), PageOptions {});
+    showOptions(optionControls(), WindowOptions {});
     m_host->showWorkingSize();
     // Without a picture there is nothing to scale.
     files->txtScale()->setEnabled(false);

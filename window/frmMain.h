@@ -40,6 +40,7 @@ class StatusAnnouncer;
 class TabStrip;
 class WebPagePanel;
 struct OptionControls;
+struct RunRequest;
 
 // What the window asks of the desktop. Any service left null is the toolkit's own (dialogs)
 // or the desktop's (document opener).
@@ -68,8 +69,10 @@ public:
     explicit frmMain(Services services = {}, QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // The page options as the controls hold them now.
+    // The page settings as the controls hold them now.
     PageOptions pageOptions() const;
+    // What a GO would read and write, as the controls hold it now.
+    RunRequest runRequest() const;
 
     // The tab strip picture shown (1 to 5; tab k is current in picture k).
     int stripPicture() const;

@@ -3,6 +3,7 @@
 
 #include "modColor.h"
 #include "panels.h"
+#include "workingpicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace tessik::window {
 
@@ -29,24 +31,29 @@ QString fromUtf8(const std::string &text)
     return QString::fromStdString(text);
 }
 
-void showPath(QLineEdit *box, const std::string &path)
+void showPath(QLineEdit *box, const QString &path)
 {
-    box->setText(QDir::toNativeSeparators(fromUtf8(path)));
+    box->setText(QDir::toNativeSeparators(path));
 }
 
 } // namespace
 
-PageOptions readOptions(const OptionControls &controls)
+WindowOptions readOptions(const OptionControls &controls)
 {
     const FilesPanel &files = *controls.files;
     const WebPagePanel &webPage = *controls.webPage;
     const FontFillPanel &fontFill = *controls.fontFill;
     const ExtraHtmlPanel &extraHtml = *controls.extraHtml;
 
+    RunRequest run;
+    run.pictureFile = files.txtPicfile()->text();
+    run.htmlFile = files.txtHtmlfile()->text();
+    run.scale = inputs::scaleValue(files.txtScale()->text());
+    run.useAscii = fontFill.chkAscii()->isChecked();
+    run.asciiFile = fontFill.txtAscii()->text();
+    run.launchBrowser = controls.launchBrowser->isChecked();
+
     PageOptions options;
-    options.pictureFile = utf8(files.txtPicfile()->text());
-    options.htmlFile = utf8(files.txtHtmlfile()->text());
-    options.scale = utf8(files.txtScale()->text());
     options.title = utf8(webPage.txtTitle()->text());
     options.useBackgroundImage = webPage.chkBgimage()->isChecked();
     options.backgroundImage = utf8(webPage.txtBgimage()->text());
@@ -61,9 +68,8 @@ PageOptions readOptions(const OptionControls &controls)
     options.fontFace = utf8(fontFill.txtFontface()->text());
     options.fontSize = utf8(fontFill.cboFsize()->currentText());
     options.fill = utf8(fontFill.txtFill()->text());
-    options.asciiFile = utf8(fontFill.txtAscii()->text());
     // A tick without a file leaves the fill in use.
-    options.asciiMode = fontFill.chkAscii()->isChecked() && !options.asciiFile.empty();
+    options.asciiMode = run.useAscii && !run.asciiFile.isEmpty();
     options.bold = fontFill.chkBold()->isChecked();
     options.italic = fontFill.chkItalic()->isChecked();
     options.underline = fontFill.chkUnder()->isChecked();
@@ -75,24 +81,25 @@ PageOptions readOptions(const OptionControls &controls)
     options.headTags = utf8(extraHtml.txtAdd()[0]->toPlainText());
     options.beforePicture = utf8(extraHtml.txtAdd()[1]->toPlainText());
     options.afterPicture = utf8(extraHtml.txtAdd()[2]->toPlainText());
-    options.launchBrowser = controls.launchBrowser->isChecked();
     options.colorTolerance = controls.tolerance->value();
-    return options;
+    return WindowOptions { std::move(options), std::move(run) };
 }
 
-void showOptions(const OptionControls &controls, const PageOptions &options)
+void showOptions(const OptionControls &controls, const WindowOptions &shown)
 {
+    const PageOptions &options = shown.page;
+    const RunRequest &run = shown.run;
     FilesPanel &files = *controls.files;
     WebPagePanel &webPage = *controls.webPage;
     FontFillPanel &fontFill = *controls.fontFill;
     ExtraHtmlPanel &extraHtml = *controls.extraHtml;
 
-    showPath(files.txtPicfile(), options.pictureFile);
-    showPath(files.txtHtmlfile(), options.htmlFile);
-    files.txtScale()->setText(fromUtf8(options.scale));
+    showPath(files.txtPicfile(), run.pictureFile);
+    showPath(files.txtHtmlfile(), run.htmlFile);
+    files.txtScale()->setText(QString::number(run.scale));
     webPage.txtTitle()->setText(fromUtf8(options.title));
     webPage.chkBgimage()->setChecked(options.useBackgroundImage);
-    showPath(webPage.txtBgimage(), options.backgroundImage);
+    showPath(webPage.txtBgimage(), fromUtf8(options.backgroundImage));
     webPage.chkLink()->setChecked(options.addLink);
     webPage.txtLink()->setText(fromUtf8(options.linkAddress));
     webPage.txtBgcolor()->setText(fromUtf8(options.backgroundColor));
@@ -109,8 +116,8 @@ void showOptions(const OptionControls &controls, const PageOptions &options)
     const int size = fontFill.cboFsize()->findText(fromUtf8(options.fontSize));
     fontFill.cboFsize()->setCurrentIndex(std::max(size, 0));
     fontFill.txtFill()->setText(fromUtf8(options.fill));
-    fontFill.chkAscii()->setChecked(options.asciiMode);
-    showPath(fontFill.txtAscii(), options.asciiFile);
+    fontFill.chkAscii()->setChecked(run.useAscii);
+    showPath(fontFill.txtAscii(), run.asciiFile);
     fontFill.chkBold()->setChecked(options.bold);
     fontFill.chkItalic()->setChecked(options.italic);
     fontFill.chkUnder()->setChecked(options.underline);
@@ -122,7 +129,7 @@ void showOptions(const OptionControls &controls, const PageOptions &options)
     extraHtml.txtAdd()[0]->setPlainText(fromUtf8(options.headTags));
     extraHtml.txtAdd()[1]->setPlainText(fromUtf8(options.beforePicture));
     extraHtml.txtAdd()[2]->setPlainText(fromUtf8(options.afterPicture));
-    controls.launchBrowser->setChecked(options.launchBrowser);
+    controls.launchBrowser->setChecked(run.launchBrowser);
     controls.tolerance->setValue(options.colorTolerance);
 }
 

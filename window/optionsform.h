@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "pageoptions.h"
+#include "runrequest.h"
 
 class QCheckBox;
 class QSpinBox;
@@ -13,8 +13,8 @@ class FilesPanel;
 class FontFillPanel;
 class WebPagePanel;
 
-// The controls that hold the page options: the five panels', "Launch Browser" and the preview
-// window's colour tolerance.
+// The controls that hold the page settings and the run's request: the five panels', "Launch
+// Browser" and the preview window's colour tolerance.
 struct OptionControls
 {
     FilesPanel *files;
@@ -25,11 +25,12 @@ struct OptionControls
     QSpinBox *tolerance;
 };
 
-// The page options as the controls hold them now.
-PageOptions readOptions(const OptionControls &controls);
+// The page settings and the run's request as the controls hold them now.
+WindowOptions readOptions(const OptionControls &controls);
 
 // Puts `options` into the controls: every box, list, tick and the fixed text tag, and the
-// background colour's swatch. The start of the window and Reset show PageOptions {}.
-void showOptions(const OptionControls &controls, const PageOptions &options);
+// background colour's swatch (the page's ascii mode follows from the request's tick and file).
+// The start of the window and Reset show WindowOptions {}.
+void showOptions(const OptionControls &controls, const WindowOptions &options);
 
 } // namespace tessik::window

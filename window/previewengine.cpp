@@ -121,10 +121,10 @@ void PreviewEngine::buildScene(PreviewRequest request, uint64_t id)
     completeScene(*scene);
     // The background image is read again only when its file or its page changes.
     const auto backgroundKey = std::make_pair(
-        scene->options.useBackgroundImage ? scene->options.backgroundImage : std::string(), scene->options.htmlFile);
+        scene->options.useBackgroundImage ? scene->options.backgroundImage : std::string(), request.pageFile);
     if (backgroundKey != m_backgroundKey) {
         m_backgroundKey = backgroundKey;
-        m_background = backgroundImageOf(scene->options);
+        m_background = backgroundImageOf(scene->options, request.pageFile);
     }
     scene->backgroundImage = m_background;
     {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QString>
 
 #include <atomic>
 #include <condition_variable>
@@ -21,14 +22,16 @@
 namespace tessik::window {
 
 // What the preview is asked to show: a copy of the working picture (its pixels are shared,
-// not copied), the options as the window's controls held them at the change, the ascii text
-// and the body's width for centring. `pictureVersion` changes whenever the picture or its
+// not copied), the page settings as the window's controls held them at the change, the page
+// file's path (a background image named relative to the page is found beside it), the ascii
+// text and the body's width for centring. `pictureVersion` changes whenever the picture or its
 // working size does, so an unchanged canvas is not built again.
 struct PreviewRequest
 {
     inputs::WorkingPicture picture;
     uint64_t pictureVersion = 0;
     PageOptions options;
+    QString pageFile;
     std::string asciiText;
     double bodyWidth = 0;
 };
@@ -95,7 +98,7 @@ private:
     uint64_t m_canvasVersion = 0;
     std::shared_ptr<const inputs::CanvasImage> m_canvas;
     QString m_canvasError;
-    std::pair<std::string, std::string> m_backgroundKey; // the background image's path and the page's
+    std::pair<std::string, QString> m_backgroundKey; // the background image's path and the page's
     QImage m_background;
 
     std::thread m_thread;

@@ -108,15 +108,15 @@ const uint32_t *PreviewScene::mergedRow(size_t y) const
     return row.data();
 }
 
-QImage backgroundImageOf(const PageOptions &options)
+QImage backgroundImageOf(const PageOptions &options, const QString &pageFile)
 {
     if (!options.useBackgroundImage || options.backgroundImage.empty())
         return {};
     // Read by the program's own decoders, held to their limits like any picture; a path the
     // page names relative to itself is looked for beside the page.
     QString path = QString::fromStdString(options.backgroundImage);
-    if (QFileInfo(path).isRelative() && !options.htmlFile.empty())
-        path = QFileInfo(QString::fromStdString(options.htmlFile)).dir().filePath(path);
+    if (QFileInfo(path).isRelative() && !pageFile.isEmpty())
+        path = QFileInfo(pageFile).dir().filePath(path);
     const platform::DecodedPicture decoded = platform::decodePicture(path);
     if (decoded.vector) {
         const QSize size = decoded.size().boundedTo(QSize(MaxVectorBackground, MaxVectorBackground));

@@ -62,7 +62,8 @@ struct PreviewScene
 void completeScene(PreviewScene &scene);
 
 // The background image the options give the page, decoded; null without one or when it cannot
-// be read (a browser then shows the background colour alone).
-QImage backgroundImageOf(const PageOptions &options);
+// be read (a browser then shows the background colour alone). A relative path is taken to be
+// beside the page file `pageFile`, as a browser takes it.
+QImage backgroundImageOf(const PageOptions &options, const QString &pageFile);
 
 } // namespace tessik::window

@@ -4,6 +4,7 @@
 
 #include "frmMain.h"
 #include "helplocation.h"
+#include "runrequest.h"
 #include "startarguments.h"
 #include "testsupport.h"
 #include "windowtesting.h"
@@ -141,8 +142,8 @@ TEST_F(StartupTest, OpensAPictureAsThePictureChooserDoes)
 
     EXPECT_EQ(pictureBox(), control<QLineEdit>(chooserWindow, QStringLiteral("txtPicfile"))->text());
     EXPECT_EQ(window.workingPicture().size(), chooserWindow.workingPicture().size());
-    EXPECT_EQ(window.pageOptions().pictureFile, chooserWindow.pageOptions().pictureFile);
-    EXPECT_EQ(window.pageOptions().scale, chooserWindow.pageOptions().scale);
+    EXPECT_EQ(window.runRequest().pictureFile, chooserWindow.runRequest().pictureFile);
+    EXPECT_EQ(window.runRequest().scale, chooserWindow.runRequest().scale);
     EXPECT_TRUE(control<QLineEdit>(window, QStringLiteral("txtScale"))->isEnabled());
     // Opening a picture never asks for one.
     EXPECT_TRUE(desktop.fileRequests.empty());

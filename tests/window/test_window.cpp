@@ -6,6 +6,7 @@
 #include "orientedphotos.h"
 #include "pageframe.h"
 #include "pageoptions.h"
+#include "runrequest.h"
 #include "testsupport.h"
 #include "windowtesting.h"
 
@@ -531,14 +532,17 @@ TEST_F(WindowTest, ResetReturnsEveryOptionAndDropsThePicture)
     const PageOptions reset = window.pageOptions();
     EXPECT_EQ(HtmlTop(reset), HtmlTop(start));
     EXPECT_EQ(HtmlBottom(reset), HtmlBottom(start));
-    EXPECT_EQ(reset.pictureFile, "");
-    EXPECT_EQ(reset.htmlFile, "");
-    EXPECT_EQ(reset.scale, "100");
     EXPECT_EQ(reset.backgroundImage, "");
-    EXPECT_EQ(reset.asciiFile, "");
     EXPECT_EQ(reset.fill, "XX");
     EXPECT_FALSE(reset.asciiMode);
-    EXPECT_FALSE(reset.launchBrowser);
+    const window::RunRequest request = window.runRequest();
+    EXPECT_EQ(request.pictureFile, QString());
+    EXPECT_EQ(request.htmlFile, QString());
+    EXPECT_EQ(request.scale, 100);
+    EXPECT_EQ(box("txtScale")->text(), QStringLiteral("100"));
+    EXPECT_EQ(request.asciiFile, QString());
+    EXPECT_FALSE(request.useAscii);
+    EXPECT_FALSE(request.launchBrowser);
     EXPECT_EQ(QString::fromStdString(window.pageOptions().fixTagOpen), QStringLiteral("<tt>"));
     EXPECT_EQ(find("picBgcolor")->palette().color(QPalette::Window), QColor(Qt::black));
     EXPECT_FALSE(box("txtScale")->isEnabled());
@@ -566,7 +570,7 @@ TEST_F(WindowTest, ResetOnAFreshWindowChangesNothing)
     EXPECT_EQ(HtmlTop(after), HtmlTop(before));
     EXPECT_EQ(HtmlBottom(after), HtmlBottom(before));
     EXPECT_EQ(after.fill, before.fill);
-    EXPECT_EQ(after.scale, before.scale);
+    EXPECT_EQ(window.runRequest().scale, 100);
     EXPECT_EQ(after.linkAddress, before.linkAddress);
 }
 
