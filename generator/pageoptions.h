@@ -28,15 +28,14 @@ enum class PageFormat { Html, Ansi };
 // the 16 basic colours, or none (plain text, no escape sequence at all).
 enum class TerminalColors { Full, Xterm256, Basic16, None };
 
-// Every value that decides what the page looks like and where it goes, as the window's
-// controls hold it at the moment of a run. Texts are UTF-8 (one that is not is taken to be
-// Windows-1252, see utf8text.h) and reach the page verbatim unless the page builders say
-// otherwise. The member initialisers are the start values.
+// Every value that decides what the page looks like, as a front end hands it to a run (the
+// window reads its controls at that moment). What the run reads and writes (the picture, the
+// page file, the size, the ascii picture file, opening the page) is each front end's own.
+// Texts are UTF-8 (one that is not is taken to be Windows-1252, see utf8text.h) and reach the
+// page verbatim unless the page builders say otherwise. The member initialisers are the start
+// values.
 struct PageOptions
 {
-    std::string pictureFile;
-    std::string htmlFile;
-    std::string scale = "100";
     std::string title = "Untitled";
     bool useBackgroundImage = false;
     std::string backgroundImage;
@@ -52,7 +51,6 @@ struct PageOptions
     // The cells take their characters from the ascii picture text given with the run, not the
     // fill; the front end that has the text decides.
     bool asciiMode = false;
-    std::string asciiFile;
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -64,7 +62,6 @@ struct PageOptions
     std::string headTags;
     std::string beforePicture;
     std::string afterPicture;
-    bool launchBrowser = false;
     // Terminal text: the page's cells without its HTML. The page-only options above (title,
     // link, background image, extra HTML, face, size, tag, centring, small, large, sub and
     // sup) do not apply to it.
