@@ -30,6 +30,18 @@ bool isDropped(const QXmlStreamReader &xml)
     return xml.name() == u"script" || xml.name() == u"foreignObject" || xml.namespaceUri() == xincludeNamespace;
 }
 
+// Style text with its shape-rendering and text-rendering declarations renamed into properties
+// no renderer knows: drawing is aliased (svgrenderer.h) by a user style sheet, which librsvg
+// lets a document's !important rule beat. (Style text with escapes never gets here whole.)
+QString withoutRenderingHints(QString css)
+{
+    if (!css.contains(QLatin1String("-rendering"), Qt::CaseInsensitive))
+        return css;
+    css.replace(QLatin1String("shape-rendering"), QLatin1String("x-shape-hint"), Qt::CaseInsensitive);
+    css.replace(QLatin1String("text-rendering"), QLatin1String("x-text-hint"), Qt::CaseInsensitive);
+    return css;
+}
+
 // One element, for counting what drawing it costs.
 struct Element
 {
@@ -45,6 +57,7 @@ struct Scan
     QSet<QString> idSet;
     QXmlStreamAttributes root;
     std::vector<qint64> times; // how often each element is drawn, at most maxSvgDrawnElements + 1
+    std::vector<char> cut; // <use> elements left out: they lead back to what holds them
 };
 
 QString readStructure(const QByteArray &document, Scan &scan)
@@ -109,59 +122,105 @@ QString readStructure(const QByteArray &document, Scan &scan)
 }
 
 // How many elements drawing the document visits, each <use> counting what it repeats, and how
-// often each is drawn; -1 when a <use> leads back to itself. Iterative: chains of uses may be
-// as long as the document.
+// often each is drawn. A <use> that leads back to what holds it (directly or through other
+// uses) is cut: it is marked in `scan.cut`, draws nothing and is left out of the document, as
+// renderers skip it. -1 when more than maxCutUses are. Iterative: chains of uses may be as long
+// as the document.
+constexpr int maxCutUses = 64;
+
 qint64 drawnElements(Scan &scan)
 {
     const std::vector<Element> &elements = scan.elements;
     constexpr qint64 cap = maxSvgDrawnElements + 1;
-    std::vector<qint64> cost(elements.size(), 0);
-    std::vector<char> state(elements.size(), 0); // 0 new, 1 open, 2 done
-    std::vector<int> finished;
-    finished.reserve(elements.size());
+    scan.cut.assign(elements.size(), 0);
+    // The element a <use> repeats, unless it is cut or names nothing.
+    const auto usedBy = [&](int e) -> int {
+        if (scan.cut[size_t(e)] || elements[size_t(e)].uses.isEmpty())
+            return -1;
+        const auto target = scan.ids.constFind(elements[size_t(e)].uses);
+        return target != scan.ids.constEnd() ? *target : -1;
+    };
     // What drawing `e` draws: its children and what it repeats, without a copy of the list.
     const auto forEachDependency = [&](int e, const auto &visit) {
         for (const int child : elements[size_t(e)].children)
-            visit(child);
-        if (!elements[size_t(e)].uses.isEmpty()) {
-            const auto target = scan.ids.constFind(elements[size_t(e)].uses);
-            if (target != scan.ids.constEnd())
-                visit(*target);
-        }
+            visit(child, false);
+        if (const int used = usedBy(e); used >= 0)
+            visit(used, true);
     };
-    std::vector<std::pair<int, bool>> stack { { 0, false } };
-    while (!stack.empty()) {
-        const auto [e, finishing] = stack.back();
-        stack.pop_back();
-        if (finishing) {
-            qint64 total = 1;
-            forEachDependency(e, [&](int d) { total = std::min(total + cost[size_t(d)], cap); });
-            cost[size_t(e)] = total;
-            state[size_t(e)] = 2;
-            finished.push_back(e);
-            continue;
+    std::vector<qint64> cost;
+    std::vector<char> state; // 0 new, 1 open, 2 done
+    std::vector<int> finished;
+    std::vector<int> parent; // the element the depth-first walk came from
+    std::vector<char> byUse; // whether it came through the parent's <use>
+    for (int cuts = 0;; ++cuts) {
+        cost.assign(elements.size(), 0);
+        state.assign(elements.size(), 0);
+        parent.assign(elements.size(), -1);
+        byUse.assign(elements.size(), 0);
+        finished.clear();
+        // A cycle closes from `from` to the open element `to`: the <use> to cut is the last one
+        // on the walk's path from `to` down to `from` (there is one: the elements' nesting alone
+        // has no cycle).
+        int cutAt = -1;
+        struct Step
+        {
+            int element;
+            bool finishing;
+            int from;
+            bool viaUse;
+        };
+        std::vector<Step> stack { { 0, false, -1, false } };
+        while (!stack.empty() && cutAt < 0) {
+            const Step step = stack.back();
+            stack.pop_back();
+            const int e = step.element;
+            if (step.finishing) {
+                qint64 total = 1;
+                forEachDependency(e, [&](int d, bool) { total = std::min(total + cost[size_t(d)], cap); });
+                cost[size_t(e)] = total;
+                state[size_t(e)] = 2;
+                finished.push_back(e);
+                continue;
+            }
+            if (state[size_t(e)] != 0)
+                continue;
+            state[size_t(e)] = 1;
+            parent[size_t(e)] = step.from;
+            byUse[size_t(e)] = step.viaUse;
+            stack.push_back({ e, true, -1, false });
+            forEachDependency(e, [&](int d, bool viaUse) {
+                if (cutAt >= 0)
+                    return;
+                if (state[size_t(d)] == 1) {
+                    if (viaUse) {
+                        cutAt = e;
+                        return;
+                    }
+                    for (int at = e; at >= 0 && at != d; at = parent[size_t(at)]) {
+                        if (byUse[size_t(at)]) {
+                            cutAt = parent[size_t(at)];
+                            return;
+                        }
+                    }
+                    cutAt = e; // not reached: a child cannot be open unless a <use> led to it
+                    return;
+                }
+                if (state[size_t(d)] == 0)
+                    stack.push_back({ d, false, e, viaUse });
+            });
         }
-        if (state[size_t(e)] == 2)
-            continue;
-        if (state[size_t(e)] == 1)
+        if (cutAt < 0)
+            break;
+        if (cuts == maxCutUses)
             return -1;
-        state[size_t(e)] = 1;
-        stack.push_back({ e, true });
-        bool cycle = false;
-        forEachDependency(e, [&](int d) {
-            cycle = cycle || state[size_t(d)] == 1;
-            if (state[size_t(d)] == 0)
-                stack.push_back({ d, false });
-        });
-        if (cycle)
-            return -1;
+        scan.cut[size_t(cutAt)] = 1;
     }
     // Parents finish after what they draw, so the reverse order passes each element's count on
     // to what it draws before that is passed further.
     scan.times.assign(elements.size(), 0);
     scan.times[0] = 1;
     for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
-        forEachDependency(*it, [&](int d) {
+        forEachDependency(*it, [&](int d, bool) {
             scan.times[size_t(d)] = std::min(scan.times[size_t(d)] + scan.times[size_t(*it)], cap);
         });
     }
@@ -199,7 +258,19 @@ public:
             case QXmlStreamReader::Characters:
                 characters(xml);
                 break;
-            default: // the document type, comments, processing instructions, unresolved entities
+            case QXmlStreamReader::DTD:
+                // Entities declared outside the document are never read.
+                for (const QXmlStreamEntityDeclaration &entity : xml.entityDeclarations()) {
+                    if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+                        ++m_filter.leftOut().references;
+                }
+                break;
+            case QXmlStreamReader::EntityReference:
+                // An entity the document type declares outside the document: never read.
+                if (m_dropDepth == 0)
+                    ++m_filter.leftOut().references;
+                break;
+            default: // the document type, comments, processing instructions
                 break;
             }
         }
@@ -212,8 +283,15 @@ private:
     {
         const int index = ++m_index;
         m_open.push_back(index);
+        if (m_dropDepth == 0 && xml.namespaceUri() == xincludeNamespace)
+            ++m_filter.leftOut().references; // it names another document
         if (m_dropDepth > 0 || isDropped(xml)) {
             ++m_dropDepth;
+            return;
+        }
+        if (m_scan.cut[size_t(index)]) {
+            ++m_dropDepth;
+            ++m_filter.leftOut().repeatingUses;
             return;
         }
         const bool style = xml.name() == u"style";
@@ -258,14 +336,17 @@ private:
                 ? ReferenceFilter::mayHoldReference(value)
                 : value.contains(QLatin1String("url("), Qt::CaseInsensitive)
                     || (value.contains(u'\\') && value.contains(u'('));
+            const bool styleAttribute = attribute.qualifiedName() == u"style";
             if (!styled) {
-                m_out.writeAttribute(attribute.qualifiedName().toString(), value.toString());
+                m_out.writeAttribute(attribute.qualifiedName().toString(),
+                                     styleAttribute ? withoutRenderingHints(value.toString()) : value.toString());
                 continue;
             }
             bool ok = false;
             const QString cleanValue = m_filter.cleanStyle(value, false, ok);
             if (ok)
-                m_out.writeAttribute(attribute.qualifiedName().toString(), cleanValue);
+                m_out.writeAttribute(attribute.qualifiedName().toString(),
+                                     styleAttribute ? withoutRenderingHints(cleanValue) : cleanValue);
         }
         if (!kept.isEmpty()) {
             m_out.writeAttribute(QStringLiteral("xmlns:xlink"), xlinkNamespace);
@@ -290,7 +371,7 @@ private:
                 bool ok = false;
                 const QString sheet = m_filter.cleanStyle(m_sheet, true, ok);
                 if (ok && !sheet.isEmpty())
-                    m_out.writeCDATA(QString(sheet).replace(QLatin1String("]]>"), QLatin1String("]] >")));
+                    m_out.writeCDATA(withoutRenderingHints(sheet).replace(QLatin1String("]]>"), QLatin1String("]] >")));
                 m_sheet.clear();
             }
         }
@@ -349,7 +430,9 @@ QString cleanDocument(const QByteArray &document, CleanedDocument &cleaned)
         return problem;
     const qint64 drawn = drawnElements(scan);
     if (drawn < 0)
-        return QStringLiteral("the SVG document has a <use> element that repeats itself");
+        return QStringLiteral("the SVG document has more than %1 <use> elements that repeat themselves, more than "
+                              "Tessik reads")
+            .arg(maxCutUses);
     if (drawn > maxSvgDrawnElements) {
         return QStringLiteral("the SVG document draws more than %1 elements (its <use> elements repeat each other), "
                               "more than Tessik draws")

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "svgpicture.h"
 
-#include "aliasedpainting.h"
-#include "paintbudget.h"
+#include "svgbands.h"
 #include "svgdocument.h"
+#include "svgrenderer.h"
 
+#include <QLocale>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QXmlStreamReader>
 
 #include <zlib.h>
@@ -146,7 +146,7 @@ void readRootSize(const QXmlStreamAttributes &attributes, RootSize &size)
     }
 }
 
-QSize naturalSizeOf(const RootSize &root, QSize qtDefault)
+QSize naturalSizeOf(const RootSize &root, QSizeF drawnExtent)
 {
     double w = root.width;
     double h = root.height;
@@ -159,10 +159,11 @@ QSize naturalSizeOf(const RootSize &root, QSize qtDefault)
     } else if (h <= 0 && hasView) {
         h = w * root.viewHeight / root.viewWidth;
     }
+    // With no size at all (or one side and no viewBox): as far as the drawing reaches.
     if (w <= 0)
-        w = qtDefault.width() > 0 ? qtDefault.width() : 256;
+        w = drawnExtent.width() > 0 ? drawnExtent.width() : 256;
     if (h <= 0)
-        h = qtDefault.height() > 0 ? qtDefault.height() : 256;
+        h = drawnExtent.height() > 0 ? drawnExtent.height() : 256;
     return boundedNaturalSize(w, h);
 }
 
@@ -180,23 +181,69 @@ bool looksLikeSvg(QByteArrayView bytes)
     return false;
 }
 
+SvgPicture::SvgPicture(QByteArray document, QSize natural, QStringList leftOut,
+                       std::unique_ptr<svg::RsvgDocument> handle)
+    : m_document(std::move(document))
+    , m_natural(natural)
+    , m_leftOut(std::move(leftOut))
+    , m_handle(std::move(handle))
+{
+}
+
+SvgPicture::~SvgPicture() = default;
+
 DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop) const
 {
     DrawReport report;
     report.leftOut = m_leftOut;
-    if (size.isEmpty())
+    if (size.isEmpty() || (stop != nullptr && stop->load()))
         return report;
-    QSvgRenderer renderer(m_document);
-    // Every primitive Qt SVG paints is counted against the budget on its way to `painter`, and
-    // none passes once it is spent or `stop` is set.
-    PaintBudget budget(size, stop);
-    {
-        AliasedPaintDevice device(painter, size, &budget);
-        QPainter aliased(&device);
-        renderer.render(&aliased, QRectF(0, 0, size.width(), size.height()));
+    // Straight into the painter's picture when nothing the painter would do lies between (the
+    // canvas is drawn so); otherwise onto a layer the painter then draws.
+    QImage *image = painter.device() != nullptr && painter.device()->devType() == QInternal::Image
+        ? static_cast<QImage *>(painter.device())
+        : nullptr;
+    const bool direct = image != nullptr
+        && (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied)
+        && image->width() >= size.width() && image->height() >= size.height() && painter.deviceTransform().isIdentity()
+        && !painter.hasClipping() && painter.opacity() == 1.0
+        && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    QImage layer;
+    svg::BandTarget target;
+    target.size = size;
+    if (direct) {
+        target.opaque = image->format() == QImage::Format_RGB32;
+        target.pixels = image->bits();
+        target.stride = image->bytesPerLine();
+    } else {
+        layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (layer.isNull()) {
+            report.outOfMemory = true;
+            return report;
+        }
+        layer.fill(Qt::transparent);
+        target.opaque = false;
+        target.pixels = layer.bits();
+        target.stride = layer.bytesPerLine();
     }
+    // The handle reading made serves the calling thread, unless another drawing has it.
+    std::unique_lock<std::mutex> handleLock(m_handleLock, std::try_to_lock);
+    const svg::BandOutcome outcome = svg::drawInBands(m_document, m_natural, target, stop, svg::svgDrawingBudget(size),
+                                                      handleLock.owns_lock() ? m_handle.get() : nullptr);
+    handleLock = {};
+    if (!direct && !outcome.outOfMemory)
+        painter.drawImage(0, 0, layer);
     report.played = 1;
-    report.stopped = budget.stoppedReason();
+    report.outOfMemory = outcome.outOfMemory;
+    if (outcome.overBudget) {
+        const QLocale c(QLocale::English, QLocale::UnitedStates);
+        report.stopped
+            = QStringLiteral("drawing stopped because it asks for more work than Tessik spends on one picture "
+                             "(about %1 seconds of drawing)")
+                  .arg(c.toString(double(svg::svgDrawingBudget(size).count()) / 1000, 'f', 1));
+    }
+    if (!outcome.failure.isEmpty())
+        report.leftOut << QStringLiteral("part of it could not be drawn (%1)").arg(outcome.failure);
     return report;
 }
 
@@ -221,11 +268,13 @@ SvgReadResult readSvg(QByteArrayView bytes)
     document.clear();
     RootSize root;
     readRootSize(cleaned.rootAttributes, root);
-    const QSvgRenderer renderer(cleaned.bytes);
-    if (!renderer.isValid())
-        return failure(QStringLiteral("the SVG document cannot be drawn (Qt SVG cannot read it)"));
-    const QSize natural = naturalSizeOf(root, renderer.defaultSize());
-    return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases()),
+    QString problem;
+    std::unique_ptr<svg::RsvgDocument> handle = svg::RsvgDocument::load(cleaned.bytes, problem);
+    if (!handle)
+        return failure(problem);
+    const QSize natural = naturalSizeOf(root, handle->drawnExtent());
+    return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases(),
+                                                        std::move(handle)),
                            QString() };
 }
 

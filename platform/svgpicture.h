@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// SVG and SVGZ pictures, drawn by Qt SVG as vectors at whatever size the page needs (a logo at
-// 999% stays sharp), without antialiasing (aliasedpainting.h), onto what the caller put there.
+// SVG and SVGZ pictures, drawn by librsvg as vectors at whatever size the page needs (a logo at
+// 999% stays sharp), without antialiasing (svgrenderer.h), onto what the caller put there.
 //
 // Reading (readSvg) first passes the document through our own XML reader (svgdocument.h), which
 // refuses what would make a renderer run away and removes what it must not do: an SVGZ file is
 // unpacked by us (every gzip member), up to maxSvgDocumentBytes; nothing outside the file is
-// named in what Qt SVG is given (svgreferences.h); elements nested deeper than maxSvgDepth and
-// more than maxSvgDrawnElements drawn (uses of uses multiply) are refused, as is a <use> that
-// leads back to itself. What Qt SVG then cannot read is refused with a message.
+// named in what librsvg is given (svgreferences.h); elements nested deeper than maxSvgDepth and
+// more than maxSvgDrawnElements drawn (uses of uses multiply) are refused, and a <use> that
+// leads back to what holds it is left out. What librsvg then cannot read is refused with its
+// message.
 //
 // Natural size: the root's width and height at 96 dpi (px, in, cm, mm, pt, pc; em as 16 px);
 // where they are missing or in percent, the viewBox's size in user units (a missing side
-// keeps the viewBox's proportions); with neither, Qt SVG's own default size. Capped at
-// maxVectorNaturalSide pixels on the longer side (scale it up for more), as metafiles are.
+// keeps the viewBox's proportions); with neither, as far right and down as the drawing
+// reaches. Capped at maxVectorNaturalSide pixels on the longer side (scale it up for more), as
+// metafiles are.
 
 #include "decodingsupport.h"
 #include "picturedecoder.h"
@@ -26,9 +28,14 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace tessik::platform {
+
+namespace svg {
+class RsvgDocument;
+}
 
 inline constexpr qint64 maxSvgDocumentBytes = qint64(64) << 20;
 inline constexpr int maxSvgDepth = 256;
@@ -43,16 +50,15 @@ class SvgPicture final : public VectorPicture
 public:
     // `document` as readSvg cleaned it; `leftOut` what cleaning left out, as phrases for the
     // note on a picture drawn in part.
-    SvgPicture(QByteArray document, QSize natural, QStringList leftOut = {})
-        : m_document(std::move(document))
-        , m_natural(natural)
-        , m_leftOut(std::move(leftOut))
-    {
-    }
+    // `handle`: librsvg's reading of `document`, which the first drawing at a time uses.
+    SvgPicture(QByteArray document, QSize natural, QStringList leftOut, std::unique_ptr<svg::RsvgDocument> handle);
+    ~SvgPicture() override;
 
     QSize naturalSize() const override { return m_natural; }
-    // Draws the document stretched over (0, 0, size) with antialiasing off, within a drawing
-    // budget (paintbudget.h); the report says what reading left out and whether drawing
+    // The document as reading cleaned it: what librsvg is given.
+    const QByteArray &document() const { return m_document; }
+    // Draws the document stretched over (0, 0, size) with antialiasing off, in bands within a
+    // time budget (svgbands.h); the report says what reading left out and whether drawing
     // stopped early.
     DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const override;
 
@@ -60,6 +66,8 @@ private:
     QByteArray m_document;
     QSize m_natural;
     QStringList m_leftOut;
+    mutable std::mutex m_handleLock;
+    std::unique_ptr<svg::RsvgDocument> m_handle;
 };
 
 struct SvgReadResult

@@ -116,6 +116,9 @@ QStringList LeftOut::phrases() const
                 + QStringLiteral(" (damaged, not PNG, GIF or JPEG, or past %1 pixels in all)")
                       .arg(c.toString(maxSvgEmbeddedPixels));
     }
+    if (repeatingUses > 0)
+        out << counted(repeatingUses, "1 <use> element that repeats itself was left out",
+                       "%1 <use> elements that repeat themselves were left out");
     if (textCharacters > 0)
         out << counted(textCharacters, "1 character of its text was left out (more text than Tessik draws)",
                        "%1 characters of its text were left out (more text than Tessik draws)");

@@ -31,6 +31,7 @@ struct LeftOut
     qint64 embeddedSvg = 0; // vector pictures embedded in an <image>
     qint64 embeddedBad = 0; // embedded pictures damaged, of another kind, or past the pixel limit
     qint64 textCharacters = 0; // characters of text past maxSvgTextCharacters
+    qint64 repeatingUses = 0; // <use> elements that lead back to what holds them
 
     // The phrases for DrawReport::leftOut.
     QStringList phrases() const;

@@ -176,7 +176,7 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "svg/svgz-cut-short.svgz", Outcome::Refused, "truncated (the SVGZ data ends early)" },
     { "svg/svgz-that-unpacks-to-200-megabytes.svgz", Outcome::Refused, "unpacks to more than 64 MB" },
     { "svg/unclosed-element.svg", Outcome::Refused, "Premature end of document" },
-    { "svg/use-that-repeats-itself.svg", Outcome::Refused, "<use> element that repeats itself" },
+    { "svg/use-that-repeats-itself.svg", Outcome::Drawn },
     { "svg/uses-that-repeat-each-other-a-billion-times.svg", Outcome::Refused, "draws more than 1000000 elements" },
     // TIFF and WebP headers may claim any size: checked before decoding
     { "tga/oversized.tga", Outcome::Refused, "65535 x 65535 pixels, more than Tessik reads" },

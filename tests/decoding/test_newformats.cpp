@@ -6,6 +6,7 @@
 
 #include "clitesting.h"
 #include "picturedecoder.h"
+#include "rsvgalone.h"
 #include "svgpicture.h"
 #include "testsupport.h"
 #include "vectordrawing.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 using namespace tessik::platform;
@@ -274,7 +274,7 @@ const NaturalSizeCase naturalSizeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, SvgNaturalSize, ::testing::ValuesIn(naturalSizeCases),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// An <image> naming a file is drawn by Qt SVG on its own; through Tessik it is never read.
+// An <image> naming a file is drawn by librsvg on its own; through Tessik it is never read.
 TEST(SvgReferences, AFileNamedByAnImageIsNotRead)
 {
     QTemporaryDir dir;
@@ -287,17 +287,11 @@ TEST(SvgReferences, AFileNamedByAnImageIsNotRead)
                                            "<rect width=\"8\" height=\"8\" fill=\"#0000ff\"/><image xlink:href=\"")
         + red.toUtf8() + "\" width=\"8\" height=\"8\"/></svg>";
 
-    // Qt SVG by itself reads the file: the test can tell.
-    QSvgRenderer direct(document);
-    QImage plain(8, 8, QImage::Format_RGB32);
-    plain.fill(Qt::white);
-    {
-        QPainter painter(&plain);
-        direct.render(&painter);
-    }
-    ASSERT_EQ(plain.pixel(4, 4), qRgb(255, 0, 0));
+    // librsvg by itself reads the file beside the picture: the test can tell.
+    const QString path = writeSvg(dir, document);
+    ASSERT_EQ(drawnByLibrsvgAlone(path, { 8, 8 }).pixel(4, 4), qRgb(255, 0, 0));
 
-    const DecodedPicture picture = decodePicture(writeSvg(dir, document));
+    const DecodedPicture picture = decodePicture(path);
     ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
     ASSERT_NE(picture.vector, nullptr);
     EXPECT_EQ(drawnAt(*picture.vector, { 8, 8 }).pixel(4, 4), qRgb(0, 0, 255));

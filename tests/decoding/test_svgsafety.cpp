@@ -7,6 +7,7 @@
 
 #include "clitesting.h"
 #include "picturedecoder.h"
+#include "rsvgalone.h"
 #include "svgpicture.h"
 #include "testsupport.h"
 #include "vectordrawing.h"
@@ -18,8 +19,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <iterator>
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -56,6 +59,14 @@ QByteArray imageDocument(const QByteArray &reference, int side = 16)
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + s
         + "\" height=\"" + s + "\"><rect width=\"" + s + "\" height=\"" + s + "\" fill=\"#ffffff\"/><image width=\"" + s
         + "\" height=\"" + s + "\" xlink:href=\"" + reference + "\"/></svg>";
+}
+
+// An SVG of 16 pixels on white holding `content`.
+QByteArray svgWithin(const QByteArray &content)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+           "height=\"16\"><rect width=\"16\" height=\"16\" fill=\"#ffffff\"/>"
+        + content + "</svg>";
 }
 
 QByteArray svgDataUrl(const QByteArray &inner)
@@ -123,11 +134,62 @@ const Spelling spellings[] = {
                             "<rect width=\"16\" height=\"8\" style=\"fill: URL('secret.svg#paint')\"/>"
                             "<rect y=\"8\" width=\"16\" height=\"8\" fill=\"url(secret.svg#paint)\"/></svg>");
       } },
+    // What librsvg would follow beside what the simplest renderers do.
+    { "ImageInAPattern",
+      [](const QByteArray &) {
+          return svgWithin("<pattern id=\"p\" width=\"16\" height=\"16\" patternUnits=\"userSpaceOnUse\">"
+                           "<image width=\"16\" height=\"16\" xlink:href=\"secret.png\"/></pattern>"
+                           "<rect width=\"16\" height=\"16\" fill=\"url(#p)\"/>");
+      } },
+    { "FilterImage",
+      [](const QByteArray &) {
+          return svgWithin(
+              "<filter id=\"f\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"><feImage xlink:href=\"secret.png\" "
+              "width=\"16\" height=\"16\" preserveAspectRatio=\"none\"/></filter>"
+              "<rect width=\"16\" height=\"16\" fill=\"#ffffff\" filter=\"url(#f)\"/>");
+      } },
+    { "ExternalEntity",
+      [](const QByteArray &) {
+          return "<!DOCTYPE svg [<!ENTITY secret SYSTEM \"secret-rect.xml\">]>" + svgWithin("&secret;");
+      } },
+    { "XInclude",
+      [](const QByteArray &) {
+          return svgWithin("<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"secret-rect.xml\" "
+                           "parse=\"xml\"/>");
+      } },
+    { "UseOfAnotherFilesElement",
+      [](const QByteArray &) { return svgWithin("<use xlink:href=\"secret.svg#rect\"/>"); } },
+    { "CssUrlOfAnImageInAStyleAttribute",
+      [](const QByteArray &) {
+          return svgWithin("<rect width=\"16\" height=\"16\" style=\"fill:#fff;filter:url('secret.svg#image')\"/>");
+      } },
 };
+
+// Which of the spellings librsvg alone follows from the picture's folder (the control). It
+// refuses an external entity by itself; that one stays in the table in case a later librsvg
+// reads it.
+const char *const followedByLibrsvgAlone[]
+    = { "RelativePath", "ImageInAPattern", "FilterImage", "XInclude", "UseOfAnotherFilesElement" };
 
 class SvgReference : public ::testing::TestWithParam<Spelling>
 {
 };
+
+// The documents beside the secret that the spellings name: a style sheet, paint, a rectangle
+// to include or repeat, and a filter drawing the secret, all in the secret's colour.
+void writeSecretDocuments(const WorkingFolder &folder)
+{
+    writeFileContents(folder.path(QStringLiteral("secret.css")), "rect { fill: #13579b }");
+    writeFileContents(folder.path(QStringLiteral("secret.svg")),
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+                      "<linearGradient id=\"paint\"><stop offset=\"0\" stop-color=\"#13579b\"/><stop offset=\"1\" "
+                      "stop-color=\"#13579b\"/></linearGradient>"
+                      "<rect id=\"rect\" width=\"16\" height=\"16\" fill=\"#13579b\"/>"
+                      "<filter id=\"image\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"><feImage "
+                      "xlink:href=\"secret.png\"/></filter></svg>");
+    writeFileContents(folder.path(QStringLiteral("secret-rect.xml")),
+                      "<rect xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" fill=\"#13579b\"/>");
+}
 
 // The real tessik-cli, from the folder of the secret: the page never shows the secret's
 // colour, the run ends (a FIFO does not block it, a picture naming itself does not recurse)
@@ -139,10 +201,7 @@ TEST_P(SvgReference, OpensNoFileWhateverItsSpelling)
                       GetParam().document(QFile::encodeName(folder.dir.path())));
     // What is left out depends on the spelling; that a secret, a stylesheet or paint would
     // have been reached is what the page's colours show.
-    writeFileContents(folder.path(QStringLiteral("secret.css")), "rect { fill: #13579b }");
-    writeFileContents(folder.path(QStringLiteral("secret.svg")),
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\"><linearGradient id=\"paint\"><stop offset=\"0\" "
-                      "stop-color=\"#13579b\"/><stop offset=\"1\" stop-color=\"#13579b\"/></linearGradient></svg>");
+    writeSecretDocuments(folder);
     const CliResult run = runCli({ QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("picture.svg") },
                                  CliRunOptions().inFolder(folder.dir.path()).timeout(20000));
     ASSERT_TRUE(run.normalExit);
@@ -156,24 +215,21 @@ TEST_P(SvgReference, OpensNoFileWhateverItsSpelling)
 INSTANTIATE_TEST_SUITE_P(Spellings, SvgReference, ::testing::ValuesIn(spellings),
                          [](const auto &row) { return std::string(row.param.name); });
 
-// The control: Qt SVG on its own does read the secret for the two simplest spellings, from the
-// folder the picture is in (the test can tell).
-TEST(SvgReference, QtSvgAloneReadsTheSecret)
+// The control: librsvg on its own, given the picture by name, does read the secret for these
+// spellings, from the folder the picture is in (the test can tell).
+TEST(SvgReference, LibrsvgAloneReadsTheSecret)
 {
     WorkingFolder folder;
-    for (const QByteArray &reference : { QByteArray("secret.png"), svgDataUrl(imageDocument("secret.png")) }) {
+    writeSecretDocuments(folder);
+    for (const char *name : followedByLibrsvgAlone) {
+        const auto spelling = std::find_if(std::begin(spellings), std::end(spellings),
+                                           [name](const Spelling &s) { return qstrcmp(s.name, name) == 0; });
+        ASSERT_NE(spelling, std::end(spellings)) << name;
         const QString picture = folder.path(QStringLiteral("picture.svg"));
-        writeFileContents(picture, imageDocument(reference));
-        const QString before = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(folder.dir.path()));
-        QSvgRenderer direct(picture);
-        QImage drawn = filled(16, 0xFFFFFFFF);
-        {
-            QPainter painter(&drawn);
-            direct.render(&painter);
-        }
-        QDir::setCurrent(before);
-        EXPECT_EQ(drawn.pixel(8, 8), secretColour) << reference.left(40).toStdString();
+        writeFileContents(picture, spelling->document(QFile::encodeName(folder.dir.path())));
+        const QImage drawn = drawnByLibrsvgAlone(picture, { 16, 16 });
+        ASSERT_FALSE(drawn.isNull()) << name << " cannot be read by librsvg";
+        EXPECT_EQ(drawn.pixel(8, 8), secretColour) << name;
     }
 }
 

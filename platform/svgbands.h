@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Drawing an SVG document with librsvg (svgrenderer.h) within a budget. librsvg draws a
+// document whole, with no budget and no way to stop it, so the page is drawn in horizontal
+// bands (and, past cairo's width limit, columns), top to bottom, each a librsvg drawing of the
+// whole document clipped to the band. Between bands the stop flag and the clock are looked at:
+// a document that asks for more time than its budget is drawn down to where the time ran out.
+// A large page's bands are shared by a few threads (svgthreads.h), each with its own handle.
+
+#include "drawreport.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+
+namespace tessik::platform::svg {
+
+class RsvgDocument;
+
+// Pages of fewer pixels than this are drawn by the calling thread alone: below it the time a
+// second handle takes to load outweighs what a second thread draws.
+inline constexpr qint64 svgThreadedPixels = qint64(4) << 20;
+
+// About a second of drawing, or more for a large page (60 ns a pixel).
+std::chrono::milliseconds svgDrawingBudget(QSize size);
+
+// Where the bands are drawn: 32-bit pixels (Qt's RGB32 when `opaque`, else premultiplied
+// ARGB32) of `size`, rows `stride` bytes apart.
+struct BandTarget
+{
+    uchar *pixels = nullptr;
+    qsizetype stride = 0;
+    QSize size;
+    bool opaque = true;
+};
+
+struct BandOutcome
+{
+    bool overBudget = false;
+    bool outOfMemory = false;
+    QString failure; // what librsvg gave up on, when it did
+    int threads = 0; // threads that drew
+};
+
+// Draws `document` (the pre-pass's output, natural size `natural`) stretched over the target.
+// `first`, when given, is a handle on the same document for the calling thread; helpers load
+// their own. `helpers`: threads besides the caller that may join, -1 to choose by size.
+BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
+                        std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1);
+
+} // namespace tessik::platform::svg
