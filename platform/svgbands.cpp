@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,12 +17,31 @@ namespace tessik::platform::svg {
 
 namespace {
 
-// A band's pixels: each band walks the whole document again, so bands are not made smaller
-// than needed for the clock and the stop flag to be looked at often enough.
-constexpr qint64 bandPixels = qint64(1) << 20;
+using Clock = std::chrono::steady_clock;
+
+// Each band walks the whole document again (librsvg builds and strokes every path, wherever it
+// lies), which for a busy drawing costs more than filling the band's pixels. So the first band
+// is a quarter of the page, or of about firstBandPixels, at least minBandRows tall; later
+// bands grow while one takes less than bandTime, so that the clock and the stop flag are
+// still looked at often.
+constexpr qint64 firstBandPixels = qint64(1) << 18;
 constexpr int minBandRows = 16;
+constexpr std::chrono::milliseconds bandTime(40);
+// A small page whose first band shows the rest will take longer than this is shared among
+// threads: then it pays for making them and loading their handles.
+constexpr std::chrono::milliseconds worthSharing(60);
 // Cairo's image surfaces are at most 32,767 pixels a side.
 constexpr int maxTileWidth = 16384;
+
+// The next band's height, from the last one's and what it took.
+int nextBandRows(int rows, Clock::duration took, int height)
+{
+    if (took < bandTime)
+        return std::min(rows * 2, height);
+    if (took > 3 * bandTime)
+        return std::max(rows / 2, minBandRows);
+    return rows;
+}
 
 } // namespace
 
@@ -34,29 +54,36 @@ std::chrono::milliseconds svgDrawingBudget(QSize size)
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
                         std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + budget;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + budget;
     BandOutcome outcome;
     const QSize size = target.size;
     if (size.isEmpty() || natural.isEmpty())
         return outcome;
     const int columns = (size.width() + maxTileWidth - 1) / maxTileWidth;
     const int tileWidth = (size.width() + columns - 1) / columns;
-    const int bandRows = int(std::clamp<qint64>(bandPixels / tileWidth, minBandRows, size.height()));
-    const int rows = (size.height() + bandRows - 1) / bandRows;
-    const int tiles = rows * columns;
-    if (helpers < 0)
-        helpers = qint64(size.width()) * size.height() >= svgThreadedPixels ? maxSvgHelperThreads : 0;
-    helpers = std::min(helpers, tiles - 1);
 
-    std::atomic<int> next { 0 };
+    std::atomic<int> nextRow { 0 };
+    const int firstRows = int(std::clamp<qint64>(std::min<qint64>(size.height() / 4, firstBandPixels / tileWidth),
+                                                 minBandRows, size.height()));
+    std::atomic<int> bandRows { firstRows };
     std::atomic<bool> quit { false };
     std::mutex lock; // over `outcome`
     const std::thread::id caller = std::this_thread::get_id();
-    const auto job = [&] {
-        std::unique_ptr<RsvgDocument> own;
-        const RsvgDocument *handle = nullptr;
-        for (;;) {
+    std::unique_ptr<RsvgDocument> callerOwn;
+    const auto fail = [&](bool outOfMemory, const QString &failure) {
+        std::lock_guard<std::mutex> guard(lock);
+        outcome.outOfMemory = outcome.outOfMemory || outOfMemory;
+        if (outcome.failure.isEmpty())
+            outcome.failure = failure;
+        if (outOfMemory)
+            quit = true;
+    };
+    // Draws bands, top to bottom, while there are some and time is left (at most `most`); each
+    // thread has its own handle.
+    const auto drawBands = [&](std::unique_ptr<RsvgDocument> &own, int most) {
+        const RsvgDocument *handle = std::this_thread::get_id() == caller && first != nullptr ? first : own.get();
+        for (int drawn = 0; drawn < most; ++drawn) {
             if (quit.load() || (stop != nullptr && stop->load()))
                 return;
             if (Clock::now() >= deadline) {
@@ -65,41 +92,53 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 quit = true;
                 return;
             }
-            const int t = next.fetch_add(1);
-            if (t >= tiles)
+            const int rows = bandRows.load();
+            const int top = nextRow.fetch_add(rows);
+            if (top >= size.height())
                 return;
             if (handle == nullptr) {
-                // The caller's thread takes `first`; every other thread loads its own.
-                if (first != nullptr && std::this_thread::get_id() == caller) {
-                    handle = first;
-                } else {
-                    QString problem;
-                    own = RsvgDocument::load(document, problem);
-                    if (!own) {
-                        std::lock_guard<std::mutex> guard(lock);
-                        outcome.outOfMemory = true;
-                        quit = true;
-                        return;
-                    }
-                    handle = own.get();
-                }
+                QString problem;
+                own = RsvgDocument::load(document, problem);
+                if (!own) // it was read once: what is missing now is memory
+                    return fail(true, problem);
+                handle = own.get();
             }
-            const QRect tile((t % columns) * tileWidth, (t / columns) * bandRows, tileWidth, bandRows);
-            const QRect clipped = tile.intersected(QRect(QPoint(0, 0), size));
-            uchar *pixels = target.pixels + qsizetype(clipped.y()) * target.stride + qsizetype(clipped.x()) * 4;
-            QString failure;
-            const bool ok = handle->drawTile(pixels, target.stride, target.opaque, clipped, size, natural, failure);
-            if (!ok || !failure.isEmpty()) {
-                std::lock_guard<std::mutex> guard(lock);
-                outcome.outOfMemory = outcome.outOfMemory || !ok;
-                if (outcome.failure.isEmpty())
-                    outcome.failure = failure;
+            const Clock::time_point bandStart = Clock::now();
+            for (int column = 0; column < columns; ++column) {
+                const QRect tile
+                    = QRect(column * tileWidth, top, tileWidth, rows).intersected(QRect(QPoint(0, 0), size));
+                uchar *pixels = target.pixels + qsizetype(tile.y()) * target.stride + qsizetype(tile.x()) * 4;
+                QString failure;
+                const bool ok = handle->drawTile(pixels, target.stride, target.opaque, tile, size, natural, failure);
+                if (!ok || !failure.isEmpty())
+                    fail(!ok, failure);
                 if (!ok)
-                    quit = true;
+                    return;
             }
+            bandRows = nextBandRows(rows, Clock::now() - bandStart, size.height());
         }
     };
-    outcome.threads = runOnDrawingThreads(helpers, job);
+    const int wanted = size.height() > firstRows ? maxSvgHelperThreads : 0;
+    if (helpers < 0) {
+        // A large page is shared at once. A small one is drawn alone unless its first band
+        // shows it to be slow, when the rest is shared.
+        if (qint64(size.width()) * size.height() >= svgThreadedPixels) {
+            helpers = wanted;
+        } else {
+            drawBands(callerOwn, 1);
+            const double rowsLeft = std::max(0, size.height() - nextRow.load());
+            const auto took = Clock::now() - start;
+            helpers = took * (rowsLeft / firstRows) > worthSharing ? wanted : 0;
+        }
+    }
+    outcome.threads = runOnDrawingThreads(helpers, [&] {
+        if (std::this_thread::get_id() == caller) {
+            drawBands(callerOwn, size.height());
+        } else {
+            std::unique_ptr<RsvgDocument> own;
+            drawBands(own, size.height());
+        }
+    });
     return outcome;
 }
 

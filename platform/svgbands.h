@@ -21,8 +21,9 @@ namespace tessik::platform::svg {
 
 class RsvgDocument;
 
-// Pages of fewer pixels than this are drawn by the calling thread alone: below it the time a
-// second handle takes to load outweighs what a second thread draws.
+// Pages of this many pixels or more share their bands among threads from the start; a smaller
+// page does only when its first band is slow (most pages of icons and logos are drawn by the
+// calling thread alone, as loading a handle for another thread costs more than it saves).
 inline constexpr qint64 svgThreadedPixels = qint64(4) << 20;
 
 // About a second of drawing, or more for a large page (60 ns a pixel).
@@ -48,7 +49,7 @@ struct BandOutcome
 
 // Draws `document` (the pre-pass's output, natural size `natural`) stretched over the target.
 // `first`, when given, is a handle on the same document for the calling thread; helpers load
-// their own. `helpers`: threads besides the caller that may join, -1 to choose by size.
+// their own. `helpers`: threads besides the caller that may join, -1 to choose as above.
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
                         std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1);
 

@@ -146,7 +146,7 @@ void readRootSize(const QXmlStreamAttributes &attributes, RootSize &size)
     }
 }
 
-QSize naturalSizeOf(const RootSize &root, QSizeF drawnExtent)
+QSize naturalSizeOf(const RootSize &root, const svg::RsvgDocument &handle)
 {
     double w = root.width;
     double h = root.height;
@@ -159,7 +159,9 @@ QSize naturalSizeOf(const RootSize &root, QSizeF drawnExtent)
     } else if (h <= 0 && hasView) {
         h = w * root.viewHeight / root.viewWidth;
     }
-    // With no size at all (or one side and no viewBox): as far as the drawing reaches.
+    // With no size at all (or one side and no viewBox): as far as the drawing reaches (which
+    // librsvg finds by walking the whole document, so only then).
+    const QSizeF drawnExtent = w <= 0 || h <= 0 ? handle.drawnExtent() : QSizeF();
     if (w <= 0)
         w = drawnExtent.width() > 0 ? drawnExtent.width() : 256;
     if (h <= 0)
@@ -272,7 +274,7 @@ SvgReadResult readSvg(QByteArrayView bytes)
     std::unique_ptr<svg::RsvgDocument> handle = svg::RsvgDocument::load(cleaned.bytes, problem);
     if (!handle)
         return failure(problem);
-    const QSize natural = naturalSizeOf(root, handle->drawnExtent());
+    const QSize natural = naturalSizeOf(root, *handle);
     return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases(),
                                                         std::move(handle)),
                            QString() };
