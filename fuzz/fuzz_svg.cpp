@@ -2,8 +2,8 @@
 // Feeds arbitrary bytes to the SVG and SVGZ reader the way a picture file reaches it: each input
 // is written to a file and decoded from there (decodePicture), so the whole way is fuzzed, the
 // reference filter and the pictures embedded as data: URLs (decoded by our own decoders,
-// nested SVG left out) included. What it accepts is then drawn, within the drawing budget, at
-// a small size (what a page at a low scale asks for) through the aliased paint device.
+// nested SVG left out) included. What it accepts is then drawn by librsvg, in bands within the
+// time budget, at a small size (what a page at a low scale asks for).
 
 #include "decodingsupport.h"
 #include "picturedecoder.h"
