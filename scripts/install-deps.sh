@@ -15,10 +15,10 @@ run_packages=(
     qt6-base-dev
     # What Qt's Gui package looks for when it is configured (else CMake says "Could NOT find XKB").
     libxkbcommon-dev
-    # SVG through Qt SVG; WebP, TIFF and TGA through Qt's image plugins; our PNG reader on libpng,
-    # our GIF reader on giflib; HEIF on libheif, AVIF on libavif and JPEG XL on libjxl (found by
-    # pkg-config).
-    qt6-svg-dev qt6-image-formats-plugins libpng-dev zlib1g-dev libgif-dev libheif-dev libavif-dev libjxl-dev
+    # SVG drawn by librsvg (with cairo, which it brings); WebP, TIFF and TGA through Qt's image
+    # plugins; our PNG reader on libpng, our GIF reader on giflib; HEIF on libheif, AVIF on
+    # libavif and JPEG XL on libjxl (found by pkg-config).
+    librsvg2-dev qt6-image-formats-plugins libpng-dev zlib1g-dev libgif-dev libheif-dev libavif-dev libjxl-dev
     # JPEG and WebP pictures decoded row by row, while their page is written, on the libraries
     # Qt's readers use.
     libjpeg62-turbo-dev libwebp-dev

@@ -146,7 +146,7 @@ recommends=$(dpkg-deb --field "$deb" Recommends)
 if grep -E -- '-dev( |,|$)' <<<"$depends"; then
     fail "the package depends on a development package"
 fi
-for needed in libqt6svg6 qt6-image-formats-plugins; do
+for needed in librsvg2-2 libcairo2 qt6-image-formats-plugins; do
     grep -qw "$needed" <<<"$depends" || fail "the package does not depend on $needed"
 done
 for wanted in xdg-utils fonts-symbola; do
