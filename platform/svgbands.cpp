@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tessik::platform::svg {
 
@@ -21,26 +22,31 @@ using Clock = std::chrono::steady_clock;
 
 // Each band walks the whole document again (librsvg builds and strokes every path, wherever it
 // lies), which for a busy drawing costs more than filling the band's pixels. So the first band
-// is a quarter of the page, or of about firstBandPixels, at least minBandRows tall; later
-// bands grow while one takes less than bandTime, so that the clock and the stop flag are
-// still looked at often.
+// is a quarter of the page, or of about firstBandPixels, at least minBandRows tall, and each
+// next one twice as tall up to about maxBandPixels, so that the clock and the stop flag are
+// still looked at often. The bands depend on the page's size only: where a band ends can
+// change a pixel (a gradient is computed from the band's origin), and a page is the same
+// however fast it was drawn.
 constexpr qint64 firstBandPixels = qint64(1) << 18;
+constexpr qint64 maxBandPixels = qint64(1) << 20;
 constexpr int minBandRows = 16;
-constexpr std::chrono::milliseconds bandTime(40);
 // A small page whose first band shows the rest will take longer than this is shared among
 // threads: then it pays for making them and loading their handles.
 constexpr std::chrono::milliseconds worthSharing(60);
 // Cairo's image surfaces are at most 32,767 pixels a side.
 constexpr int maxTileWidth = 16384;
 
-// The next band's height, from the last one's and what it took.
-int nextBandRows(int rows, Clock::duration took, int height)
+// The first row of each band, and the page's height last.
+std::vector<int> bandTops(QSize size, int tileWidth)
 {
-    if (took < bandTime)
-        return std::min(rows * 2, height);
-    if (took > 3 * bandTime)
-        return std::max(rows / 2, minBandRows);
-    return rows;
+    const int height = size.height();
+    int rows = int(std::clamp<qint64>(std::min<qint64>(height / 4, firstBandPixels / tileWidth), minBandRows, height));
+    const int most = int(std::clamp<qint64>(maxBandPixels / tileWidth, rows, height));
+    std::vector<int> tops;
+    for (int top = 0; top < height; top += rows, rows = std::min(rows * 2, most))
+        tops.push_back(top);
+    tops.push_back(height);
+    return tops;
 }
 
 } // namespace
@@ -63,10 +69,9 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     const int columns = (size.width() + maxTileWidth - 1) / maxTileWidth;
     const int tileWidth = (size.width() + columns - 1) / columns;
 
-    std::atomic<int> nextRow { 0 };
-    const int firstRows = int(std::clamp<qint64>(std::min<qint64>(size.height() / 4, firstBandPixels / tileWidth),
-                                                 minBandRows, size.height()));
-    std::atomic<int> bandRows { firstRows };
+    const std::vector<int> tops = bandTops(size, tileWidth);
+    const int bands = int(tops.size()) - 1;
+    std::atomic<int> next { 0 };
     std::atomic<bool> quit { false };
     std::mutex lock; // over `outcome`
     const std::thread::id caller = std::this_thread::get_id();
@@ -92,10 +97,11 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 quit = true;
                 return;
             }
-            const int rows = bandRows.load();
-            const int top = nextRow.fetch_add(rows);
-            if (top >= size.height())
+            const int band = next.fetch_add(1);
+            if (band >= bands)
                 return;
+            const int top = tops[size_t(band)];
+            const int rows = tops[size_t(band) + 1] - top;
             if (handle == nullptr) {
                 QString problem;
                 own = RsvgDocument::load(document, problem);
@@ -103,7 +109,6 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                     return fail(true, problem);
                 handle = own.get();
             }
-            const Clock::time_point bandStart = Clock::now();
             for (int column = 0; column < columns; ++column) {
                 const QRect tile
                     = QRect(column * tileWidth, top, tileWidth, rows).intersected(QRect(QPoint(0, 0), size));
@@ -115,10 +120,9 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 if (!ok)
                     return;
             }
-            bandRows = nextBandRows(rows, Clock::now() - bandStart, size.height());
         }
     };
-    const int wanted = size.height() > firstRows ? maxSvgHelperThreads : 0;
+    const int wanted = std::min(bands - 1, maxSvgHelperThreads);
     if (helpers < 0) {
         // A large page is shared at once. A small one is drawn alone unless its first band
         // shows it to be slow, when the rest is shared.
@@ -126,17 +130,18 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
             helpers = wanted;
         } else {
             drawBands(callerOwn, 1);
-            const double rowsLeft = std::max(0, size.height() - nextRow.load());
+            // The rest estimated at the first band's time a row.
+            const double rowsLeft = size.height() - tops[1];
             const auto took = Clock::now() - start;
-            helpers = took * (rowsLeft / firstRows) > worthSharing ? wanted : 0;
+            helpers = took * (rowsLeft / tops[1]) > worthSharing ? wanted : 0;
         }
     }
     outcome.threads = runOnDrawingThreads(helpers, [&] {
         if (std::this_thread::get_id() == caller) {
-            drawBands(callerOwn, size.height());
+            drawBands(callerOwn, bands);
         } else {
             std::unique_ptr<RsvgDocument> own;
-            drawBands(own, size.height());
+            drawBands(own, bands);
         }
     });
     return outcome;
