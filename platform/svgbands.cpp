@@ -20,32 +20,46 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Each band walks the whole document again (librsvg builds and strokes every path, wherever it
-// lies), which for a busy drawing costs more than filling the band's pixels. So the first band
-// is a quarter of the page, or of about firstBandPixels, at least minBandRows tall, and each
-// next one twice as tall up to about maxBandPixels, so that the clock and the stop flag are
-// still looked at often. The bands depend on the page's size only: where a band ends can
-// change a pixel (a gradient is computed from the band's origin), and a page is the same
-// however fast it was drawn.
-constexpr qint64 firstBandPixels = qint64(1) << 18;
-constexpr qint64 maxBandPixels = qint64(1) << 20;
+// Each band walks the whole document again: librsvg builds and strokes every path wherever it
+// lies, and draws every filter, mask, clip path and group opacity onto a layer the size of the
+// whole page, whatever the band. For a busy drawing that costs more than filling the band's
+// pixels, so bands are few: a small page has two (the top quarter, at least minBandRows, then
+// the rest), so that a drawing that takes too long still stops once; a large page has bands of
+// about bandPixels when it draws no layers, else four. Bands depend on the document and the
+// page's size only: where a band ends can change a pixel (a gradient is computed from the
+// band's origin), and a page is the same however fast it was drawn.
+constexpr qint64 bandPixels = qint64(1) << 20;
 constexpr int minBandRows = 16;
-// A small page whose first band shows the rest will take longer than this is shared among
-// threads: then it pays for making them and loading their handles.
-constexpr std::chrono::milliseconds worthSharing(60);
+constexpr int layeredBands = 4;
 // Cairo's image surfaces are at most 32,767 pixels a side.
 constexpr int maxTileWidth = 16384;
 
+// Whether the document may draw onto layers (a filter, a mask, a clip path, an opacity, a
+// blend), by its words alone: a wrong yes costs only smaller bands.
+bool drawsLayers(const QByteArray &document)
+{
+    for (const char *word : { "filter", "mask", "clip-path", "opacity", "mix-blend-mode", "isolation" }) {
+        if (document.contains(word))
+            return true;
+    }
+    return false;
+}
+
 // The first row of each band, and the page's height last.
-std::vector<int> bandTops(QSize size, int tileWidth)
+std::vector<int> bandTops(QSize size, int tileWidth, bool layered)
 {
     const int height = size.height();
-    int rows = int(std::clamp<qint64>(std::min<qint64>(height / 4, firstBandPixels / tileWidth), minBandRows, height));
-    const int most = int(std::clamp<qint64>(maxBandPixels / tileWidth, rows, height));
-    std::vector<int> tops;
-    for (int top = 0; top < height; top += rows, rows = std::min(rows * 2, most))
-        tops.push_back(top);
-    tops.push_back(height);
+    std::vector<int> tops { 0 };
+    if (qint64(size.width()) * height < svgThreadedPixels) {
+        tops.push_back(std::clamp(height / 4, std::min(minBandRows, height), height));
+    } else {
+        const int rows = layered ? (height + layeredBands - 1) / layeredBands
+                                 : int(std::clamp<qint64>(bandPixels / tileWidth, minBandRows, height));
+        for (int top = rows; top < height; top += rows)
+            tops.push_back(top);
+    }
+    if (tops.back() != height)
+        tops.push_back(height);
     return tops;
 }
 
@@ -60,8 +74,7 @@ std::chrono::milliseconds svgDrawingBudget(QSize size)
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
                         std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers)
 {
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + budget;
+    const Clock::time_point deadline = Clock::now() + budget;
     BandOutcome outcome;
     const QSize size = target.size;
     if (size.isEmpty() || natural.isEmpty())
@@ -69,9 +82,10 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     const int columns = (size.width() + maxTileWidth - 1) / maxTileWidth;
     const int tileWidth = (size.width() + columns - 1) / columns;
 
-    const std::vector<int> tops = bandTops(size, tileWidth);
+    const std::vector<int> tops = bandTops(size, tileWidth, drawsLayers(document));
     const int bands = int(tops.size()) - 1;
     std::atomic<int> next { 0 };
+    std::atomic<double> slowestRow { 0 }; // nanoseconds
     std::atomic<bool> quit { false };
     std::mutex lock; // over `outcome`
     const std::thread::id caller = std::this_thread::get_id();
@@ -91,17 +105,20 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
         for (int drawn = 0; drawn < most; ++drawn) {
             if (quit.load() || (stop != nullptr && stop->load()))
                 return;
-            if (Clock::now() >= deadline) {
-                std::lock_guard<std::mutex> guard(lock);
-                outcome.overBudget = true;
-                quit = true;
-                return;
-            }
             const int band = next.fetch_add(1);
             if (band >= bands)
                 return;
             const int top = tops[size_t(band)];
             const int rows = tops[size_t(band) + 1] - top;
+            // A band is not begun when it would end past the budget, at the slowest rate a
+            // row has taken so far (as though the band's time were all its pixels').
+            const Clock::duration expected = std::chrono::nanoseconds(qint64(double(rows) * slowestRow.load()));
+            if (Clock::now() + expected >= deadline) {
+                std::lock_guard<std::mutex> guard(lock);
+                outcome.overBudget = true;
+                quit = true;
+                return;
+            }
             if (handle == nullptr) {
                 QString problem;
                 own = RsvgDocument::load(document, problem);
@@ -109,6 +126,7 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                     return fail(true, problem);
                 handle = own.get();
             }
+            const Clock::time_point bandStart = Clock::now();
             for (int column = 0; column < columns; ++column) {
                 const QRect tile
                     = QRect(column * tileWidth, top, tileWidth, rows).intersected(QRect(QPoint(0, 0), size));
@@ -120,21 +138,13 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 if (!ok)
                     return;
             }
+            const double perRow = double(std::chrono::nanoseconds(Clock::now() - bandStart).count()) / rows;
+            for (double seen = slowestRow.load(); perRow > seen && !slowestRow.compare_exchange_weak(seen, perRow);) { }
         }
     };
-    const int wanted = std::min(bands - 1, maxSvgHelperThreads);
     if (helpers < 0) {
-        // A large page is shared at once. A small one is drawn alone unless its first band
-        // shows it to be slow, when the rest is shared.
-        if (qint64(size.width()) * size.height() >= svgThreadedPixels) {
-            helpers = wanted;
-        } else {
-            drawBands(callerOwn, 1);
-            // The rest estimated at the first band's time a row.
-            const double rowsLeft = size.height() - tops[1];
-            const auto took = Clock::now() - start;
-            helpers = took * (rowsLeft / tops[1]) > worthSharing ? wanted : 0;
-        }
+        helpers
+            = qint64(size.width()) * size.height() >= svgThreadedPixels ? std::min(bands - 1, maxSvgHelperThreads) : 0;
     }
     outcome.threads = runOnDrawingThreads(helpers, [&] {
         if (std::this_thread::get_id() == caller) {

@@ -5,8 +5,9 @@
 // document whole, with no budget and no way to stop it, so the page is drawn in horizontal
 // bands (and, past cairo's width limit, columns), top to bottom, each a librsvg drawing of the
 // whole document clipped to the band. Between bands the stop flag and the clock are looked at:
-// a document that asks for more time than its budget is drawn down to where the time ran out.
-// A large page's bands are shared by a few threads (svgthreads.h), each with its own handle.
+// a document that asks for more time than its budget is drawn down to where the time ran out
+// (a band once begun is finished, so the time can be passed by up to a band's). A large page's
+// bands are shared by a few threads (svgthreads.h), each with its own handle.
 
 #include "drawreport.h"
 
@@ -21,9 +22,9 @@ namespace tessik::platform::svg {
 
 class RsvgDocument;
 
-// Pages of this many pixels or more share their bands among threads from the start; a smaller
-// page does only when its first band is slow (most pages of icons and logos are drawn by the
-// calling thread alone, as loading a handle for another thread costs more than it saves).
+// Pages of this many pixels or more are drawn in more bands, shared among threads; smaller ones
+// by the calling thread alone (loading a handle for another thread, and the walk through the
+// document each band repeats, cost more there than a second thread saves).
 inline constexpr qint64 svgThreadedPixels = qint64(4) << 20;
 
 // About a second of drawing, or more for a large page (60 ns a pixel).
@@ -49,7 +50,8 @@ struct BandOutcome
 
 // Draws `document` (the pre-pass's output, natural size `natural`) stretched over the target.
 // `first`, when given, is a handle on the same document for the calling thread; helpers load
-// their own. `helpers`: threads besides the caller that may join, -1 to choose as above.
+// their own. `helpers`: threads besides the caller that may join, -1 to choose by the page's
+// size as above.
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
                         std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1);
 
