@@ -68,7 +68,7 @@ struct DecodeOptions
 // header) to our TGA reader (tgadecoder.h), HEIF and AVIF (told by the brands of their "ftyp"
 // box) to our readers on libheif (heifdecoder.h) and libavif (avifdecoder.h), JPEG XL (a
 // codestream or its container) to our reader on libjxl (jxldecoder.h), JPEG, WebP, TIFF, netpbm, XPM and XBM to Qt's
-// readers (qtimagereader.h), SVG and SVGZ to Qt SVG (svgpicture.h), Windows metafiles
+// readers (qtimagereader.h), SVG and SVGZ to librsvg (svgpicture.h), Windows metafiles
 // (placeable or not) to our metafile player (wmf/wmfpicture.h), enhanced metafiles (EMF) to our
 // EMF player (emf/emfplayer.h), which draws them with the same engine. Files named .wmf that
 // are not Windows metafiles are refused as not Windows metafiles, files named .tga that are not

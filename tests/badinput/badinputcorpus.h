@@ -152,7 +152,8 @@ inline constexpr BadInput BadInputCorpus[] = {
     { "page/png-image-data-with-a-wrong-checksum.png", Outcome::Refused, "(libpng: IDAT: CRC error)" },
     { "page/png-named-as-a-bitmap.bmp", Outcome::Drawn },
     { "page/text-named-as-a-bitmap.bmp", Outcome::Refused, "not a picture Tessik can read" },
-    // SVG and SVGZ: what would make Qt SVG run away is refused before it reads the document
+    // SVG and SVGZ: what would make a renderer run away is refused before librsvg reads the
+    // document
     { "svg/billion-laughs-entities.svg", Outcome::Refused, "entity expansion limit" },
     { "svg/groups-nested-100000-deep.svg", Outcome::Refused, "nests its elements more than 256 deep" },
     { "svg/huge-width-and-height.svg", Outcome::Drawn },

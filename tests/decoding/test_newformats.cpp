@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The formats read through Qt's plugins and Qt SVG: WebP and TIFF files made by other encoders
+// The formats read through Qt's plugins and librsvg: WebP and TIFF files made by other encoders
 // from the pixels of bitmap fixtures must give the bitmap's page; SVG is drawn sharp and
-// without antialiasing at any size, compared with librsvg's rendering as an opinion; its
+// without antialiasing at any size, compared with rsvg-convert's smoothed rendering; its
 // natural size follows its width, height and viewBox; nothing outside the document is read.
 
 #include "clitesting.h"

@@ -394,8 +394,9 @@ class SvgBudget : public ::testing::TestWithParam<BudgetCase>
 {
 };
 
-// Qt SVG alone takes tens of seconds on these; through the budget and the text limit, a few at
-// most (the sanitizer build is slower), with the note saying what was left out.
+// librsvg alone takes tens of seconds on these (rsvg-convert: 27 s for the 5,000 paths); through
+// the budget and the text limit, a few at most (the sanitizer build is slower), with the note
+// saying what was left out.
 TEST_P(SvgBudget, StopsDrawingAndSaysSo)
 {
     const BudgetCase &c = GetParam();
