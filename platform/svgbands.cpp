@@ -23,14 +23,15 @@ using Clock = std::chrono::steady_clock;
 // Each band walks the whole document again: librsvg builds and strokes every path wherever it
 // lies, and draws every filter, mask, clip path and group opacity onto a layer the size of the
 // whole page, whatever the band. For a busy drawing that costs more than filling the band's
-// pixels, so bands are few: a small page has two (the top quarter, at least minBandRows, then
-// the rest), so that a drawing that takes too long still stops once; a large page has bands of
-// about bandPixels when it draws no layers, else four. Bands depend on the document and the
-// page's size only: where a band ends can change a pixel (a gradient is computed from the
-// band's origin), and a page is the same however fast it was drawn.
+// pixels, so bands are few: a small page, or one that draws layers, has two (the top quarter,
+// at least minBandRows, then the rest), so that a drawing that takes too long still stops once;
+// a large page without layers has bands of about bandPixels, shared among the threads (a
+// large page with layers drew slower on four threads than on one: each band pays for the
+// page-sized layers again). Bands depend on the document and the page's size only: where a
+// band ends can change a pixel (a gradient is computed from the band's origin), and a page is
+// the same however fast it was drawn.
 constexpr qint64 bandPixels = qint64(1) << 20;
 constexpr int minBandRows = 16;
-constexpr int layeredBands = 4;
 // Cairo's image surfaces are at most 32,767 pixels a side.
 constexpr int maxTileWidth = 16384;
 
@@ -50,11 +51,10 @@ std::vector<int> bandTops(QSize size, int tileWidth, bool layered)
 {
     const int height = size.height();
     std::vector<int> tops { 0 };
-    if (qint64(size.width()) * height < svgThreadedPixels) {
+    if (layered || qint64(size.width()) * height < svgThreadedPixels) {
         tops.push_back(std::clamp(height / 4, std::min(minBandRows, height), height));
     } else {
-        const int rows = layered ? (height + layeredBands - 1) / layeredBands
-                                 : int(std::clamp<qint64>(bandPixels / tileWidth, minBandRows, height));
+        const int rows = int(std::clamp<qint64>(bandPixels / tileWidth, minBandRows, height));
         for (int top = rows; top < height; top += rows)
             tops.push_back(top);
     }
@@ -82,7 +82,8 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     const int columns = (size.width() + maxTileWidth - 1) / maxTileWidth;
     const int tileWidth = (size.width() + columns - 1) / columns;
 
-    const std::vector<int> tops = bandTops(size, tileWidth, drawsLayers(document));
+    const bool layered = drawsLayers(document);
+    const std::vector<int> tops = bandTops(size, tileWidth, layered);
     const int bands = int(tops.size()) - 1;
     std::atomic<int> next { 0 };
     std::atomic<double> slowestRow { 0 }; // nanoseconds
@@ -143,8 +144,8 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
         }
     };
     if (helpers < 0) {
-        helpers
-            = qint64(size.width()) * size.height() >= svgThreadedPixels ? std::min(bands - 1, maxSvgHelperThreads) : 0;
+        const bool large = qint64(size.width()) * size.height() >= svgThreadedPixels;
+        helpers = large && !layered ? std::min(bands - 1, maxSvgHelperThreads) : 0;
     }
     outcome.threads = runOnDrawingThreads(helpers, [&] {
         if (std::this_thread::get_id() == caller) {

@@ -22,9 +22,10 @@ namespace tessik::platform::svg {
 
 class RsvgDocument;
 
-// Pages of this many pixels or more are drawn in more bands, shared among threads; smaller ones
-// by the calling thread alone (loading a handle for another thread, and the walk through the
-// document each band repeats, cost more there than a second thread saves).
+// Pages of this many pixels or more that draw no layers (filters, masks, clip paths, opacity)
+// are drawn in bands of about a megapixel shared among threads; others by the calling thread
+// alone, in two bands (loading a handle for another thread, the walk through the document each
+// band repeats and librsvg's page-sized layers cost more there than a second thread saves).
 inline constexpr qint64 svgThreadedPixels = qint64(4) << 20;
 
 // About a second of drawing, or more for a large page (60 ns a pixel).

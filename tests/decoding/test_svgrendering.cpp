@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,26 @@ TEST(SvgDrawing, BandsAndThreadsDrawTheSameCells)
     const QImage alone = banded(0);
     const QImage together = banded(3);
     EXPECT_EQ(alone, together);
+    // Against the page drawn as one band: no seam, and at most a gradient's step of difference
+    // (a gradient is computed from the band's origin).
+    QImage whole(size, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QString failure;
+    ASSERT_TRUE(handle->drawTile(whole.bits(), whole.bytesPerLine(), true, QRect(QPoint(0, 0), size), size,
+                                 read.picture->naturalSize(), failure));
+    qint64 differ = 0;
+    int worst = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = alone.pixel(x, y);
+            const QRgb b = whole.pixel(x, y);
+            const int d = std::max(
+                { std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+            differ += d > 0 ? 1 : 0;
+            worst = std::max(worst, d);
+        }
+    }
+    EXPECT_LE(worst, 2) << differ << " pixels differ";
     // Through a painter that offsets the drawing: onto a layer, then drawn.
     QImage offset(size + QSize(10, 10), QImage::Format_RGB32);
     offset.fill(Qt::white);
