@@ -147,6 +147,10 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
         const bool large = qint64(size.width()) * size.height() >= svgThreadedPixels;
         helpers = large && !layered ? std::min(bands - 1, maxSvgHelperThreads) : 0;
     }
+    // The first band alone, so that no thread begins a band before there is a rate to foresee
+    // its time by.
+    if (helpers > 0)
+        drawBands(callerOwn, 1);
     outcome.threads = runOnDrawingThreads(helpers, [&] {
         if (std::this_thread::get_id() == caller) {
             drawBands(callerOwn, bands);
