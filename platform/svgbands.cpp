@@ -68,7 +68,7 @@ std::vector<int> bandTops(QSize size, int tileWidth, bool layered)
 std::chrono::milliseconds svgDrawingBudget(QSize size)
 {
     const qint64 pixels = qint64(size.width()) * size.height();
-    return std::chrono::milliseconds(std::max<qint64>(1000, pixels * 60 / 1'000'000));
+    return std::chrono::milliseconds(std::max<qint64>(2000, pixels * 60 / 1'000'000));
 }
 
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
@@ -87,6 +87,7 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     const int bands = int(tops.size()) - 1;
     std::atomic<int> next { 0 };
     std::atomic<double> slowestRow { 0 }; // nanoseconds
+    std::atomic<double> slowestBand { 0 };
     std::atomic<bool> quit { false };
     std::mutex lock; // over `outcome`
     const std::thread::id caller = std::this_thread::get_id();
@@ -111,9 +112,11 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 return;
             const int top = tops[size_t(band)];
             const int rows = tops[size_t(band) + 1] - top;
-            // A band is not begun when it would end past the budget, at the slowest rate a
-            // row has taken so far (as though the band's time were all its pixels').
-            const Clock::duration expected = std::chrono::nanoseconds(qint64(double(rows) * slowestRow.load()));
+            // A band is not begun when it would end past the budget: at the slowest rate a row
+            // has taken so far (as though a band's time were all its pixels'), or with layers,
+            // whose page-sized drawing every band repeats, in the slowest band's time.
+            const Clock::duration expected
+                = std::chrono::nanoseconds(qint64(layered ? slowestBand.load() : double(rows) * slowestRow.load()));
             if (Clock::now() + expected >= deadline) {
                 std::lock_guard<std::mutex> guard(lock);
                 outcome.overBudget = true;
@@ -139,7 +142,9 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 if (!ok)
                     return;
             }
-            const double perRow = double(std::chrono::nanoseconds(Clock::now() - bandStart).count()) / rows;
+            const double took = double(std::chrono::nanoseconds(Clock::now() - bandStart).count());
+            for (double seen = slowestBand.load(); took > seen && !slowestBand.compare_exchange_weak(seen, took);) { }
+            const double perRow = took / rows;
             for (double seen = slowestRow.load(); perRow > seen && !slowestRow.compare_exchange_weak(seen, perRow);) { }
         }
     };

@@ -28,7 +28,8 @@ class RsvgDocument;
 // band repeats and librsvg's page-sized layers cost more there than a second thread saves).
 inline constexpr qint64 svgThreadedPixels = qint64(4) << 20;
 
-// About a second of drawing, or more for a large page (60 ns a pixel).
+// Two seconds of drawing, or more for a large page (60 ns a pixel): a 256-pixel icon with a
+// shadow and a mask takes about 1.6 s at 999 %, in its two bands.
 std::chrono::milliseconds svgDrawingBudget(QSize size);
 
 // Where the bands are drawn: 32-bit pixels (Qt's RGB32 when `opaque`, else premultiplied
