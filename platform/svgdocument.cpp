@@ -58,6 +58,7 @@ struct Scan
     QXmlStreamAttributes root;
     std::vector<qint64> times; // how often each element is drawn, at most maxSvgDrawnElements + 1
     std::vector<char> cut; // <use> elements left out: they lead back to what holds them
+    FilterScan filters;
 };
 
 QString readStructure(const QByteArray &document, Scan &scan)
@@ -66,6 +67,8 @@ QString readStructure(const QByteArray &document, Scan &scan)
     std::vector<int> open;
     std::vector<char> textOpen; // per open element: whether it is a <text>
     int insideText = 0;
+    int insideStyle = 0;
+    QString sheet; // the text of the <style> open, whole: pieces could split a url(
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -87,6 +90,8 @@ QString readStructure(const QByteArray &document, Scan &scan)
             const QXmlStreamAttributes attributes = xml.attributes();
             if (index == 0)
                 scan.root = attributes;
+            scan.filters.start(xml.name(), attributes, index);
+            insideStyle += xml.name() == u"style" ? 1 : 0;
             const bool use = xml.name() == u"use";
             for (const QXmlStreamAttribute &attribute : attributes) {
                 if (attribute.qualifiedName() == u"id" || attribute.qualifiedName() == u"xml:id") {
@@ -99,11 +104,18 @@ QString readStructure(const QByteArray &document, Scan &scan)
             break;
         }
         case QXmlStreamReader::EndElement:
+            scan.filters.end();
+            if (xml.name() == u"style" && --insideStyle == 0) {
+                scan.filters.sheet(sheet);
+                sheet.clear();
+            }
             open.pop_back();
             insideText -= textOpen.back() ? 1 : 0;
             textOpen.pop_back();
             break;
         case QXmlStreamReader::Characters:
+            if (insideStyle > 0)
+                sheet += xml.text();
             if (insideText > 0 && !open.empty())
                 scan.elements[size_t(open.back())].characters += xml.text().size();
             break;
@@ -326,8 +338,18 @@ private:
                                                        : QLatin1String("xmlns:") + ns.prefix().toString(),
                                  ns.namespaceUri().toString());
         }
+        const bool turbulence = xml.name() == u"feTurbulence";
+        // A kernel librsvg would abort on becomes one it refuses (svgfilters.h).
+        const bool hugeKernel
+            = xml.name() == u"feConvolveMatrix" && convolutionTooLarge(attributes.value(QLatin1String("order")));
+        if (hugeKernel) {
+            m_out.writeAttribute(QStringLiteral("order"), QStringLiteral("3"));
+            m_out.writeAttribute(QStringLiteral("kernelMatrix"), QStringLiteral("0"));
+        }
         for (const QXmlStreamAttribute &attribute : attributes) {
             if (isHref(attribute) || attribute.qualifiedName() == u"xml:base")
+                continue;
+            if (hugeKernel && (attribute.qualifiedName() == u"order" || attribute.qualifiedName() == u"kernelMatrix"))
                 continue;
             const QStringView value = attribute.value();
             // A url( or an escape in a style or presentation attribute; an escape elsewhere is
@@ -338,6 +360,10 @@ private:
                     || (value.contains(u'\\') && value.contains(u'('));
             const bool styleAttribute = attribute.qualifiedName() == u"style";
             if (!styled) {
+                if (turbulence && attribute.qualifiedName() == u"numOctaves") {
+                    m_out.writeAttribute(attribute.qualifiedName().toString(), clampedOctaves(value));
+                    continue;
+                }
                 m_out.writeAttribute(attribute.qualifiedName().toString(),
                                      styleAttribute ? withoutRenderingHints(value.toString()) : value.toString());
                 continue;
@@ -442,6 +468,7 @@ QString cleanDocument(const QByteArray &document, CleanedDocument &cleaned)
     writer.write(document);
     cleaned.rootAttributes = scan.root;
     cleaned.leftOut = writer.leftOut();
+    cleaned.filters = scan.filters.finish(scan.times, drawn);
     return {};
 }
 

@@ -16,8 +16,11 @@
 // - the characters of text drawn, each <use> counted as often as it repeats, stop at
 //   maxSvgTextCharacters: the rest is left out (a renderer turns every stroked character into
 //   an outline before any budget can look at it).
+// - the filters are read for what drawing them costs (svgfilters.h), and a turbulence's
+//   octaves are written as at most maxTurbulenceOctaves.
 // What was left out is counted for the note on a picture drawn in part.
 
+#include "svgfilters.h"
 #include "svgreferences.h"
 
 #include <QByteArray>
@@ -33,6 +36,7 @@ struct CleanedDocument
     QByteArray bytes;
     QXmlStreamAttributes rootAttributes; // the <svg> element's, as read
     LeftOut leftOut;
+    FilterCosts filters; // what each filter applied costs to draw (svgfilters.h)
 };
 
 // Cleans `document` into `cleaned`; the reason it is refused (completing "Cannot read <file>:

@@ -184,10 +184,11 @@ bool looksLikeSvg(QByteArrayView bytes)
 }
 
 SvgPicture::SvgPicture(QByteArray document, QSize natural, QStringList leftOut,
-                       std::unique_ptr<svg::RsvgDocument> handle)
+                       std::unique_ptr<svg::RsvgDocument> handle, svg::FilterCosts filters)
     : m_document(std::move(document))
     , m_natural(natural)
     , m_leftOut(std::move(leftOut))
+    , m_filters(std::move(filters))
     , m_handle(std::move(handle))
 {
 }
@@ -228,11 +229,20 @@ DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop)
         target.pixels = layer.bits();
         target.stride = layer.bytesPerLine();
     }
-    // The handle reading made serves the calling thread, unless another drawing has it.
-    std::unique_lock<std::mutex> handleLock(m_handleLock, std::try_to_lock);
-    const svg::BandOutcome outcome = svg::drawInBands(m_document, m_natural, target, stop, svg::svgDrawingBudget(size),
-                                                      handleLock.owns_lock() ? m_handle.get() : nullptr);
-    handleLock = {};
+    // Filters this page could not draw within its budget are left out: librsvg cannot be stopped
+    // inside one, so the band drawing's budget could not hold them.
+    const std::chrono::milliseconds budget = svg::svgDrawingBudget(size);
+    const QSet<QString> costly = m_filters.tooCostly(size, budget);
+    svg::BandOutcome outcome;
+    if (costly.isEmpty()) {
+        // The handle reading made serves the calling thread, unless another drawing has it.
+        std::unique_lock<std::mutex> handleLock(m_handleLock, std::try_to_lock);
+        outcome = svg::drawInBands(m_document, m_natural, target, stop, budget,
+                                   handleLock.owns_lock() ? m_handle.get() : nullptr);
+    } else {
+        report.leftOut << svg::filtersLeftOutPhrase(costly.size());
+        outcome = svg::drawInBands(svg::withoutFilters(m_document, costly), m_natural, target, stop, budget, nullptr);
+    }
     if (!direct && !outcome.outOfMemory)
         painter.drawImage(0, 0, layer);
     report.played = 1;
@@ -275,8 +285,10 @@ SvgReadResult readSvg(QByteArrayView bytes)
     if (!handle)
         return failure(problem);
     const QSize natural = naturalSizeOf(root, *handle);
+    // Filters' lengths are in user units: the viewBox's, else the natural size's pixels.
+    cleaned.filters.userSize = root.viewWidth > 0 ? QSizeF(root.viewWidth, root.viewHeight) : QSizeF(natural);
     return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases(),
-                                                        std::move(handle)),
+                                                        std::move(handle), std::move(cleaned.filters)),
                            QString() };
 }
 

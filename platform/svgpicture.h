@@ -20,6 +20,7 @@
 
 #include "decodingsupport.h"
 #include "picturedecoder.h"
+#include "svgfilters.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -51,7 +52,10 @@ public:
     // `document` as readSvg cleaned it; `leftOut` what cleaning left out, as phrases for the
     // note on a picture drawn in part.
     // `handle`: librsvg's reading of `document`, which the first drawing at a time uses.
-    SvgPicture(QByteArray document, QSize natural, QStringList leftOut, std::unique_ptr<svg::RsvgDocument> handle);
+    // `filters`: what its filters cost, to leave out those a page could not draw within its
+    // budget (svgfilters.h).
+    SvgPicture(QByteArray document, QSize natural, QStringList leftOut, std::unique_ptr<svg::RsvgDocument> handle,
+               svg::FilterCosts filters = {});
     ~SvgPicture() override;
 
     QSize naturalSize() const override { return m_natural; }
@@ -66,6 +70,7 @@ private:
     QByteArray m_document;
     QSize m_natural;
     QStringList m_leftOut;
+    svg::FilterCosts m_filters;
     mutable std::mutex m_handleLock;
     std::unique_ptr<svg::RsvgDocument> m_handle;
 };
