@@ -230,7 +230,8 @@ QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget
     }
     std::sort(foreseen.begin(), foreseen.end(),
               [](const Foreseen &a, const Foreseen &b) { return a.nanoseconds > b.nanoseconds; });
-    const double allowed = double(budget.count());
+    // A fifth is kept for the rest of the drawing.
+    const double allowed = 0.8 * double(budget.count());
     for (const Foreseen &f : foreseen) {
         if (total <= allowed)
             break;
@@ -240,12 +241,44 @@ QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget
     return out;
 }
 
+namespace {
+
+// `text` with every url(...) naming one of `ids` written as none.
+QString withoutUrls(QStringView text, const QSet<QString> &ids)
+{
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = text.indexOf(QLatin1String("url("), 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(QLatin1String("url("), at + 4, Qt::CaseInsensitive)) {
+        const qsizetype close = text.indexOf(u')', at);
+        if (close < 0)
+            break;
+        QStringView inside = text.mid(at + 4, close - at - 4).trimmed();
+        if (inside.size() >= 2 && (inside.front() == u'"' || inside.front() == u'\'')
+            && inside.back() == inside.front())
+            inside = inside.mid(1, inside.size() - 2).trimmed();
+        if (!inside.startsWith(u'#') || !ids.contains(inside.mid(1).toString()))
+            continue;
+        out += text.mid(copied, at - copied);
+        out += QLatin1String("none");
+        copied = close + 1;
+    }
+    if (copied == 0)
+        return text.toString();
+    out += text.mid(copied);
+    return out;
+}
+
+} // namespace
+
 QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
 {
     QByteArray out;
     QXmlStreamReader xml(document);
     QXmlStreamWriter writer(&out);
     int skipping = 0;
+    int style = 0;
+    QString sheet;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartDocument:
@@ -260,25 +293,38 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
                 ++skipping;
                 break;
             }
+            style += xml.name() == u"style" ? 1 : 0;
             writer.writeStartElement(xml.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration &ns : xml.namespaceDeclarations()) {
                 writer.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns")
                                                             : QLatin1String("xmlns:") + ns.prefix().toString(),
                                       ns.namespaceUri().toString());
             }
-            for (const QXmlStreamAttribute &attribute : xml.attributes())
-                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            // A reference to a filter that is not there still costs librsvg a layer: it becomes
+            // none.
+            for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+                const bool names = attribute.qualifiedName() == u"filter" || attribute.qualifiedName() == u"style";
+                writer.writeAttribute(attribute.qualifiedName().toString(),
+                                      names ? withoutUrls(attribute.value(), ids) : attribute.value().toString());
+            }
             break;
         case QXmlStreamReader::EndElement:
-            if (skipping > 0)
+            if (skipping > 0) {
                 --skipping;
-            else
-                writer.writeEndElement();
+                break;
+            }
+            if (xml.name() == u"style" && --style == 0 && !sheet.isEmpty()) {
+                writer.writeCDATA(withoutUrls(sheet, ids).replace(QLatin1String("]]>"), QLatin1String("]] >")));
+                sheet.clear();
+            }
+            writer.writeEndElement();
             break;
         case QXmlStreamReader::Characters:
             if (skipping > 0)
                 break;
-            if (xml.isCDATA())
+            if (style > 0)
+                sheet += xml.text();
+            else if (xml.isCDATA())
                 writer.writeCDATA(xml.text().toString());
             else
                 writer.writeCharacters(xml.text().toString());

@@ -9,7 +9,7 @@
 // it is applied (each <use> counting as often as it repeats); before a page is drawn, the
 // filters that would take it past its budget, or whose layers would need more than
 // maxSvgFilterBytes, are left out, the most costly first: the elements they apply to are drawn
-// unfiltered (librsvg draws an element whose filter names no element without a filter).
+// unfiltered (their filter becomes none: one naming no element still costs librsvg a layer).
 //
 // The costs are nanoseconds per pixel of the page for one application, measured on librsvg
 // 2.54 (a 400 x 400 page to 4,000 x 4,000); the region a filter covers is taken to be the whole
@@ -99,7 +99,8 @@ private:
 // The value of a numOctaves attribute as the pre-pass writes it.
 QString clampedOctaves(QStringView value);
 
-// `document` (the pre-pass's output) without the <filter> elements named by `ids`.
+// `document` (the pre-pass's output) without the <filter> elements named by `ids`, and with
+// every reference to them (in filter and style attributes and style sheets) written as none.
 QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids);
 
 // The phrase for the note on a picture drawn in part.
