@@ -155,6 +155,14 @@ inline constexpr BadInput BadInputCorpus[] = {
     // SVG and SVGZ: what would make a renderer run away is refused before librsvg reads the
     // document
     { "svg/billion-laughs-entities.svg", Outcome::Refused, "entity expansion limit" },
+    // Filters whose cost grows with their parameters are left out where they would pass the
+    // budget (the large kernel would abort librsvg).
+    { "svg/filter-chain-of-500-blurs.svg", Outcome::Drawn },
+    { "svg/filter-convolution-past-400-cells.svg", Outcome::Drawn },
+    { "svg/filter-morphology-of-radius-300.svg", Outcome::Drawn },
+    { "svg/filter-on-uses-of-uses.svg", Outcome::Drawn },
+    { "svg/filter-region-two-billion-wide.svg", Outcome::Drawn },
+    { "svg/filter-turbulence-of-100000-octaves.svg", Outcome::Drawn },
     { "svg/groups-nested-100000-deep.svg", Outcome::Refused, "nests its elements more than 256 deep" },
     { "svg/huge-width-and-height.svg", Outcome::Drawn },
     // the image file, the web address and the external entity are never read
