@@ -10,7 +10,8 @@
 // named in what librsvg is given (svgreferences.h); elements nested deeper than maxSvgDepth and
 // more than maxSvgDrawnElements drawn (uses of uses multiply) are refused, and a <use> that
 // leads back to what holds it is left out. What librsvg then cannot read is refused with its
-// message.
+// message. Filters a page could not draw within its budget are left out before it is drawn
+// (svgfilters.h).
 //
 // Natural size: the root's width and height at 96 dpi (px, in, cm, mm, pt, pc; em as 16 px);
 // where they are missing or in percent, the viewBox's size in user units (a missing side
