@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "svgfilters.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -60,6 +61,56 @@ void forEachUrlId(QStringView text, const auto &visit)
         if (i > begin)
             visit(text.mid(begin, i - begin).toString());
     }
+}
+
+// A filter declaration in style text: its value is the first group.
+const QRegularExpression &filterDeclaration()
+{
+    static const QRegularExpression pattern(QStringLiteral("(?<![-\\w])filter\\s*:\\s*([^;}!]*)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+// How many CSS filter functions (blur(), drop-shadow(), ...: each drawn on a page-sized layer
+// by librsvg) a filter property's value holds.
+qint64 filterFunctions(QStringView value)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("(?<![-\\w])(blur|drop-shadow|brightness|contrast|grayscale|hue-rotate|invert|opacity|saturate|"
+                       "sepia)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
+    qint64 count = 0;
+    for (auto it = pattern.globalMatch(value); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// The filter functions of every filter declaration in style text.
+qint64 filterFunctionsInStyle(QStringView css)
+{
+    qint64 count = 0;
+    for (auto it = filterDeclaration().globalMatch(css); it.hasNext();)
+        count += filterFunctions(it.next().capturedView(1));
+    return count;
+}
+
+// Style text with every filter declaration that uses filter functions set to none.
+QString withoutFilterFunctions(const QString &css)
+{
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = filterDeclaration().globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (filterFunctions(match.capturedView(1)) == 0)
+            continue;
+        out += QStringView(css).mid(copied, match.capturedStart(1) - copied);
+        out += QLatin1String("none");
+        copied = match.capturedEnd(1);
+    }
+    if (copied == 0)
+        return css;
+    out += QStringView(css).mid(copied);
+    return out;
 }
 
 // The cost of one primitive that does not depend on the scale; morphology's radii go to `filter`.
@@ -156,6 +207,10 @@ void FilterScan::start(QStringView name, const QXmlStreamAttributes &attributes,
         if (!value.isEmpty())
             forEachUrlId(value, [&](const QString &id) { m_references.push_back({ index, id }); });
     }
+    const qint64 functions = filterFunctions(attributes.value(QLatin1String("filter")))
+        + filterFunctionsInStyle(attributes.value(QLatin1String("style")));
+    if (functions > 0)
+        m_functionUses.push_back({ index, functions });
 }
 
 void FilterScan::end()
@@ -168,6 +223,12 @@ void FilterScan::end()
 void FilterScan::sheet(QStringView css)
 {
     forEachUrlId(css, [&](const QString &id) { m_sheetReferences.insert(id); });
+    m_sheetFunctions += filterFunctionsInStyle(css);
+}
+
+QString filterFunctionsKey()
+{
+    return QStringLiteral(" filter functions");
 }
 
 FilterCosts FilterScan::finish(const std::vector<qint64> &times, qint64 drawn) const
@@ -185,6 +246,17 @@ FilterCosts FilterScan::finish(const std::vector<qint64> &times, qint64 drawn) c
         if (const auto filter = m_byId.constFind(id); filter != m_byId.constEnd())
             applications[size_t(*filter)] += std::max<qint64>(drawn, 1);
     }
+    // Filter functions, each costing about a blur on its own layer, are left out all together.
+    FilterCost functions;
+    functions.id = filterFunctionsKey();
+    functions.nanosecondsPerPixel = filterLayerCost + blurCost;
+    functions.applications = m_sheetFunctions * std::max<qint64>(drawn, 1);
+    for (const auto &[element, count] : m_functionUses) {
+        if (size_t(element) < times.size())
+            functions.applications += count * std::max<qint64>(times[size_t(element)], 1);
+    }
+    if (functions.applications > 0)
+        costs.filters.push_back(functions);
     for (size_t i = 0; i < m_filters.size(); ++i) {
         if (applications[i] == 0 || m_filters[i].id.isEmpty())
             continue;
@@ -278,6 +350,7 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
     QXmlStreamWriter writer(&out);
     int skipping = 0;
     int style = 0;
+    const bool functions = ids.contains(filterFunctionsKey());
     QString sheet;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -303,9 +376,14 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
             // A reference to a filter that is not there still costs librsvg a layer: it becomes
             // none.
             for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-                const bool names = attribute.qualifiedName() == u"filter" || attribute.qualifiedName() == u"style";
-                writer.writeAttribute(attribute.qualifiedName().toString(),
-                                      names ? withoutUrls(attribute.value(), ids) : attribute.value().toString());
+                const QStringView name = attribute.qualifiedName();
+                QString value = name == u"filter" || name == u"style" ? withoutUrls(attribute.value(), ids)
+                                                                      : attribute.value().toString();
+                if (functions && name == u"filter" && filterFunctions(value) > 0)
+                    value = QStringLiteral("none");
+                else if (functions && name == u"style")
+                    value = withoutFilterFunctions(value);
+                writer.writeAttribute(name.toString(), value);
             }
             break;
         case QXmlStreamReader::EndElement:
@@ -314,7 +392,10 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
                 break;
             }
             if (xml.name() == u"style" && --style == 0 && !sheet.isEmpty()) {
-                writer.writeCDATA(withoutUrls(sheet, ids).replace(QLatin1String("]]>"), QLatin1String("]] >")));
+                QString clean = withoutUrls(sheet, ids);
+                if (functions)
+                    clean = withoutFilterFunctions(clean);
+                writer.writeCDATA(clean.replace(QLatin1String("]]>"), QLatin1String("]] >")));
                 sheet.clear();
             }
             writer.writeEndElement();

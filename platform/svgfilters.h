@@ -26,6 +26,7 @@
 #include <QXmlStreamAttributes>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace tessik::platform::svg {
@@ -91,16 +92,23 @@ private:
     QHash<QString, int> m_byId;
     std::vector<Reference> m_references;
     QSet<QString> m_sheetReferences;
+    std::vector<std::pair<int, qint64>> m_functionUses; // elements using filter functions, and how many
+    qint64 m_sheetFunctions = 0;
     int m_depth = 0;
     int m_filterDepth = -1; // the depth of the <filter> open, -1 when none is
     int m_open = -1; // its index in m_filters
 };
 
+// The id under which the CSS filter functions (blur(), drop-shadow(), ...) of a document are
+// counted and left out, all together; an id no reference can name (it holds a space).
+QString filterFunctionsKey();
+
 // The value of a numOctaves attribute as the pre-pass writes it.
 QString clampedOctaves(QStringView value);
 
 // `document` (the pre-pass's output) without the <filter> elements named by `ids`, and with
-// every reference to them (in filter and style attributes and style sheets) written as none.
+// every reference to them (in filter and style attributes and style sheets) written as none;
+// with filterFunctionsKey() among them, every filter property using filter functions is none.
 QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids);
 
 // The phrase for the note on a picture drawn in part.

@@ -105,6 +105,14 @@ const HostileFilter hostileFilters[] = {
     { "FilterOnEach2000Rects", manyFilteredRects, true },
     { "FilterNestedThroughUses", nestedThroughUses, true },
     { "FilterHeld300Results", namedResults, false },
+    { "FilterFunctionsOn50Rects",
+      [] {
+          return filteredRect("<feOffset/>",
+                              repeated("<rect width=\"400\" height=\"400\" fill=\"#00ff00\" "
+                                       "style=\"filter: blur(5px) blur(5px) blur(5px) blur(5px)\"/>",
+                                       50));
+      },
+      true },
     { "FilterFromAStyleSheet",
       [] {
           return filteredRect("<feMorphology radius=\"300\"/><feTurbulence numOctaves=\"100000\"/>",
@@ -149,30 +157,37 @@ INSTANTIATE_TEST_SUITE_P(Hostile, SvgHostileFilter,
                                  + std::to_string(std::get<1>(row.param));
                          });
 
-// An icon's drop shadow: a blue square, and its shadow (flooded brown, offset and lightly
-// blurred) beside it, whose middle is the shadow's own colour.
+// An icon's drop shadow, by a filter and by a filter function: a blue square, and its shadow
+// (brown, offset and lightly blurred) beside it, whose middle is the shadow's own colour.
 TEST(SvgFilter, AnOrdinaryDropShadowIsDrawnWhole)
 {
-    const QByteArray icon
-        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\"><filter id=\"shadow\" x=\"-50%\" "
-          "y=\"-50%\" width=\"200%\" height=\"200%\"><feGaussianBlur in=\"SourceAlpha\" stdDeviation=\"1\"/>"
-          "<feOffset dx=\"12\" dy=\"12\" result=\"o\"/><feFlood flood-color=\"#804000\"/><feComposite in2=\"o\" "
-          "operator=\"in\" result=\"s\"/><feMerge><feMergeNode in=\"s\"/><feMergeNode in=\"SourceGraphic\"/>"
-          "</feMerge></filter><rect width=\"48\" height=\"48\" fill=\"#ffffff\"/><rect x=\"10\" y=\"10\" "
-          "width=\"20\" height=\"20\" fill=\"#0000ff\" filter=\"url(#shadow)\"/></svg>";
-    for (const int percent : { 100, 999 }) {
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString picture = dir.filePath(QStringLiteral("icon.svg"));
-        writeFileContents(picture, icon);
-        const CliResult run = runCli(
-            { QStringLiteral("-s"), QString::number(percent), QStringLiteral("-o"), QStringLiteral("-"), picture },
-            CliRunOptions().timeout(30000));
-        ASSERT_TRUE(run.normalExit);
-        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_FALSE(run.err.contains("drawn only in part")) << percent << "%: " << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains("#804000")) << percent << "%: the shadow is missing";
-        EXPECT_TRUE(run.out.contains("#0000FF")) << percent << "%: the square is missing";
+    const QByteArray start = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">";
+    const QByteArray square = "<rect width=\"48\" height=\"48\" fill=\"#ffffff\"/><rect x=\"10\" y=\"10\" "
+                              "width=\"20\" height=\"20\" fill=\"#0000ff\" ";
+    const QByteArray icons[] = {
+        start
+            + "<filter id=\"shadow\" x=\"-50%\" y=\"-50%\" width=\"200%\" height=\"200%\"><feGaussianBlur "
+              "in=\"SourceAlpha\" stdDeviation=\"1\"/><feOffset dx=\"12\" dy=\"12\" result=\"o\"/><feFlood "
+              "flood-color=\"#804000\"/><feComposite in2=\"o\" operator=\"in\" result=\"s\"/><feMerge><feMergeNode "
+              "in=\"s\"/><feMergeNode in=\"SourceGraphic\"/></feMerge></filter>"
+            + square + "filter=\"url(#shadow)\"/></svg>",
+        start + square + "style=\"filter: drop-shadow(12px 12px 1px #804000)\"/></svg>",
+    };
+    for (const QByteArray &icon : icons) {
+        for (const int percent : { 100, 999 }) {
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString picture = dir.filePath(QStringLiteral("icon.svg"));
+            writeFileContents(picture, icon);
+            const CliResult run = runCli(
+                { QStringLiteral("-s"), QString::number(percent), QStringLiteral("-o"), QStringLiteral("-"), picture },
+                CliRunOptions().timeout(30000));
+            ASSERT_TRUE(run.normalExit);
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains("drawn only in part")) << percent << "%: " << run.err.toStdString();
+            EXPECT_TRUE(run.out.contains("#804000")) << percent << "%: the shadow is missing from " << icon.data();
+            EXPECT_TRUE(run.out.contains("#0000FF")) << percent << "%: the square is missing";
+        }
     }
 }
 
