@@ -383,6 +383,10 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
                     value = QStringLiteral("none");
                 else if (functions && name == u"style")
                     value = withoutFilterFunctions(value);
+                // A filter attribute of none is left out: a page whose words name no filter
+                // is drawn in bands foreseen by their rows (svgbands.cpp).
+                if (name == u"filter" && value.trimmed() == u"none" && attribute.value().trimmed() != u"none")
+                    continue;
                 writer.writeAttribute(name.toString(), value);
             }
             break;
