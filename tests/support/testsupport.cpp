@@ -208,13 +208,3 @@ std::vector<std::string_view> splitLines(std::string_view text)
 }
 
 } // namespace tessik::test
-
-#if defined(__SANITIZE_ADDRESS__)
-// The leak check at exit skips allocations inside libraries Tessik does not own: x265 (the
-// HEVC encoder libheif uses when a test writes a HEIF file through libheif's own encoder)
-// keeps one aligned block for the life of the process.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libx265.so\n";
-}
-#endif
