@@ -65,12 +65,6 @@ TEST(IsolatedDecode, EveryWayTheChildEndsGivesAReason)
           },
           reasons.noMemory },
         { "bad_alloc escaping", [](ChildDecoding &) { throw std::bad_alloc(); }, reasons.noMemory },
-        { "allocation failing",
-          [](ChildDecoding &) {
-              void *volatile p = ::operator new(size_t(1) << 62);
-              static_cast<void>(p);
-          },
-          reasons.noMemory },
         { "another exception escaping", [](ChildDecoding &) { throw std::runtime_error("test"); }, reasons.stopped },
         { "abort", [](ChildDecoding &) { std::abort(); }, reasons.stopped },
         { "segmentation fault", [](ChildDecoding &) { std::raise(SIGSEGV); }, reasons.stopped },
@@ -82,6 +76,19 @@ TEST(IsolatedDecode, EveryWayTheChildEndsGivesAReason)
         EXPECT_FALSE(outcome.ok()) << c.name;
         EXPECT_EQ(outcome.reason, c.reason) << c.name;
     }
+}
+
+TEST(IsolatedDecode, AnAllocationFailingInTheChildIsToldAsMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends a process whose allocation is too large before operator new can throw";
+#endif
+    const DecodeOutcome outcome = runChild([](ChildDecoding &) {
+        void *volatile p = ::operator new(size_t(1) << 62);
+        static_cast<void>(p);
+    });
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.reason, reasons.noMemory);
 }
 
 TEST(IsolatedDecode, APictureOverTheLimitsIsRefusedWithTheLimit)
