@@ -112,6 +112,7 @@ private:
     qint64 m_emfPlus = 0;
     bool m_emfPlusSeen = false;
     bool m_emfPlusOnly = false;
+    bool m_emfPlusHeaderless = false; // EMF+ records with no EMF+ header before them
 };
 
 // The outcome of reading an enhanced metafile: the picture, or the reason it was refused (a

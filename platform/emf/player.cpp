@@ -53,6 +53,14 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
     else if (metafileImages > 1)
         report.leftOut
             << QStringLiteral("%1 metafiles inside its EMF+ images were left out").arg(wmf::grouped(metafileImages));
+    // Without their header the EMF+ records cannot be told apart from a dual file's copy of the
+    // plain drawing, so only the plain records are drawn; the note keeps a file that is all
+    // EMF+ from coming out blank without a word.
+    if (m_emfPlusHeaderless && m_emfPlus == 1)
+        report.leftOut << QStringLiteral("an EMF+ record without the EMF+ header was left out");
+    else if (m_emfPlusHeaderless && m_emfPlus > 1)
+        report.leftOut
+            << QStringLiteral("%1 EMF+ records without the EMF+ header were left out").arg(wmf::grouped(m_emfPlus));
     return report;
 }
 

@@ -245,6 +245,7 @@ struct EmfReader
                     picture.m_emfPlusSeen = true;
                     const std::optional<bool> dual = emfplus::emfPlusHeaderDual(record);
                     picture.m_emfPlusOnly = dual && !*dual;
+                    picture.m_emfPlusHeaderless = !dual;
                 }
             }
             picture.m_records.push_back({ quint32(at), size, type });

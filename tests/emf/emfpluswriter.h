@@ -22,6 +22,11 @@ class EmfPlusWriter
 public:
     // Starts with the EMF+ header: `dual` marks a file whose plain records draw it all too.
     explicit EmfPlusWriter(bool dual = false, int dpi = 96);
+    // Starts with no header at all, as a damaged or cut file might.
+    struct NoHeader
+    {
+    };
+    explicit EmfPlusWriter(NoHeader) { }
 
     // Any record: its type, flags and data.
     EmfPlusWriter &record(quint16 type, quint16 flags, const QByteArray &data);

@@ -441,6 +441,25 @@ TEST(EmfPlusFiles, DrawsAtAnySize)
     EXPECT_EQ(at(drawn.image, 230, 230), white);
 }
 
+TEST(EmfPlusFiles, RecordsWithoutTheHeaderAreNamedInTheNote)
+{
+    // Without the EMF+ header nothing says the EMF+ records are the drawing: the plain part (none
+    // here) is drawn, and the note says what was left out rather than leaving a blank page: the
+    // two fills and the end-of-file record.
+    const QByteArray file = EmfPlusWriter(EmfPlusWriter::NoHeader {})
+                                .fillRects(opaqueRed, { { 0, 0, 10, 10 } })
+                                .fillRects(opaqueBlue, { { 10, 0, 10, 10 } })
+                                .file();
+    const EmfReadResult read = readEmf(file);
+    ASSERT_TRUE(read.ok());
+    EXPECT_FALSE(read.picture->drawsEmfPlus());
+    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+    EXPECT_EQ(at(drawn.image, 5, 5), white);
+    EXPECT_EQ(partialDrawingNote(QStringLiteral("plus.emf"), drawn.report),
+              QStringLiteral("The picture \"plus.emf\" was drawn only in part: 3 EMF+ records without the EMF+ header "
+                             "were left out."));
+}
+
 TEST(EmfPlusFiles, RecordsNotDrawnAreNamedInTheNote)
 {
     // An unknown record and glyph-number text are not drawn, a metafile image is left out, and
