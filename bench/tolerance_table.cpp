@@ -5,6 +5,7 @@
 // picture's, and the time of the run (best of three, to a sink that only counts).
 
 #include "generationrun.h"
+#include "pagesink.h"
 #include "runmerger.h"
 
 #include <algorithm>
@@ -19,17 +20,6 @@
 using namespace tessik;
 
 namespace {
-
-class CountingSink final : public PageSink
-{
-public:
-    bool write(std::string_view bytes) override
-    {
-        bytesWritten += bytes.size();
-        return true;
-    }
-    uint64_t bytesWritten = 0;
-};
 
 uint32_t rgb(double r, double g, double b)
 {
@@ -196,7 +186,7 @@ Row measure(const Picture &picture, int tolerance)
         generatePage(canvas, options, {}, sink, {});
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         row.seconds = std::min(row.seconds, took.count());
-        row.bytes = sink.bytesWritten;
+        row.bytes = sink.count;
     }
     // The colours the page writes are the merged rows; every 7th row is enough for the statistics.
     RunMerger merger(tolerance);
