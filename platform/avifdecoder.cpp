@@ -15,13 +15,6 @@ namespace tessik::platform {
 
 namespace {
 
-QString noMemory(qint64 width, qint64 height)
-{
-    return QStringLiteral("there is not enough memory to decode the AVIF picture (%1 x %2 pixels)")
-        .arg(width)
-        .arg(height);
-}
-
 QString failure(const AvifLibrary &lib, avifResult result, const avifDecoder &decoder, qint64 width = 0,
                 qint64 height = 0)
 {
@@ -29,8 +22,7 @@ QString failure(const AvifLibrary &lib, avifResult result, const avifDecoder &de
                                                          : QString::fromUtf8(lib.avifResultToString(result));
     switch (result) {
     case AVIF_RESULT_OUT_OF_MEMORY:
-        return width > 0 ? noMemory(width, height)
-                         : QStringLiteral("there is not enough memory to decode the AVIF picture");
+        return notEnoughMemoryToDecode("AVIF", width, height);
     case AVIF_RESULT_TRUNCATED_DATA:
         return QStringLiteral("the file is truncated (libavif: %1)").arg(detail);
     case AVIF_RESULT_NO_CODEC_AVAILABLE:
@@ -68,7 +60,7 @@ DecoderPointer parsedDecoder(const AvifLibrary &lib, QByteArrayView bytes, QStri
 {
     DecoderPointer decoder(lib.avifDecoderCreate(), lib.avifDecoderDestroy);
     if (!decoder) {
-        why = QStringLiteral("there is not enough memory to decode the AVIF picture");
+        why = notEnoughMemoryToDecode("AVIF");
         return decoder;
     }
     decoder->maxThreads = std::clamp(QThread::idealThreadCount(), 1, 8);
@@ -104,7 +96,7 @@ void decodeInto(const AvifLibrary &lib, QByteArrayView bytes, qint64 libraryNeed
         // The AV1 decoder's want of memory comes back as a failure to decode; where twice what
         // libavif needs cannot be had now, memory is what was lacking.
         if (!memoryAvailable(2 * libraryNeed))
-            return child.fail(noMemory(width, height));
+            return child.fail(notEnoughMemoryToDecode("AVIF", width, height));
         return child.fail(failure(lib, result, *decoder, width, height));
     }
     avifImage &decoded = *decoder->image;
@@ -167,8 +159,9 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     // the child is not started.
     const qint64 libraryNeed = width * height * 8;
     if (!memoryAvailable(libraryNeed + width * height * 4))
-        return DecodeOutcome::failure(noMemory(width, height));
-    const IsolatedReasons reasons { noMemory(width, height), QStringLiteral("the AVIF decoder stopped on this file") };
+        return DecodeOutcome::failure(notEnoughMemoryToDecode("AVIF", width, height));
+    const IsolatedReasons reasons { notEnoughMemoryToDecode("AVIF", width, height),
+                                    QStringLiteral("the AVIF decoder stopped on this file") };
     return decodeInChild(width, height, orientation, libraryNeed, reasons,
                          [&](ChildDecoding &child) { decodeInto(lib, bytes, libraryNeed, child); });
 }

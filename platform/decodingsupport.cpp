@@ -72,6 +72,13 @@ bool memoryAvailable(qint64 bytes)
     return true;
 }
 
+QString notEnoughMemoryToDecode(const char *kind, qint64 width, qint64 height)
+{
+    const QString reason
+        = QStringLiteral("there is not enough memory to decode the %1 picture").arg(QLatin1String(kind));
+    return width > 0 ? reason + QStringLiteral(" (%1 x %2 pixels)").arg(width).arg(height) : reason;
+}
+
 bool isMemoryShortage(const QString &reason)
 {
     return reason.startsWith(QLatin1String("there is not enough memory to "));

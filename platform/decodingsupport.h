@@ -72,6 +72,10 @@ QString allocatePicture(qint64 width, qint64 height, QImage &image);
 // the libraries that end the program when an allocation fails, asked before they decode.
 bool memoryAvailable(qint64 bytes);
 
+// The reason a picture of `kind` ("HEIF", "JPEG XL"...) could not be decoded for want of memory,
+// with its size where it is known (a width above 0).
+QString notEnoughMemoryToDecode(const char *kind, qint64 width = 0, qint64 height = 0);
+
 // Whether a decoder's reason is a want of memory ("there is not enough memory to ...").
 bool isMemoryShortage(const QString &reason);
 

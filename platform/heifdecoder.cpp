@@ -12,19 +12,11 @@ namespace tessik::platform {
 
 namespace {
 
-QString noMemory(qint64 width, qint64 height)
-{
-    return QStringLiteral("there is not enough memory to decode the HEIF picture (%1 x %2 pixels)")
-        .arg(width)
-        .arg(height);
-}
-
 // The reason for libheif's `error`, for a picture of width x height (0 before the size is known).
 QString failure(const heif_error &error, qint64 width = 0, qint64 height = 0)
 {
     if (error.code == heif_error_Memory_allocation_error)
-        return width > 0 ? noMemory(width, height)
-                         : QStringLiteral("there is not enough memory to decode the HEIF picture");
+        return notEnoughMemoryToDecode("HEIF", width, height);
     if (error.subcode == heif_suberror_End_of_data)
         return QStringLiteral("the file is truncated (libheif: %1)").arg(QString::fromUtf8(error.message));
     if (error.code == heif_error_Unsupported_feature && error.subcode == heif_suberror_Unsupported_codec)
@@ -76,7 +68,7 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     const std::unique_ptr<heif_context, decltype(lib.heif_context_free)> context(lib.heif_context_alloc(),
                                                                                  lib.heif_context_free);
     if (!context)
-        return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the HEIF picture"));
+        return DecodeOutcome::failure(notEnoughMemoryToDecode("HEIF"));
     // libheif's own limit, a side of at most this many pixels, guards what it reads of a grid
     // before our check below sees the picture's size.
     lib.heif_context_set_maximum_image_size_limit(context.get(), int(maxPictureSide));
@@ -108,12 +100,12 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     const qint64 planes = lib.heif_image_handle_has_alpha_channel(handle.get()) != 0 ? 4 : 3;
     const qint64 libraryNeed = storedWidth * storedHeight * (sampleBytes * planes + 4);
     if (!memoryAvailable(libraryNeed))
-        return DecodeOutcome::failure(noMemory(width, height));
+        return DecodeOutcome::failure(notEnoughMemoryToDecode("HEIF", width, height));
 
     const std::unique_ptr<heif_decoding_options, decltype(lib.heif_decoding_options_free)> options(
         lib.heif_decoding_options_alloc(), lib.heif_decoding_options_free);
     if (!options)
-        return DecodeOutcome::failure(noMemory(width, height));
+        return DecodeOutcome::failure(notEnoughMemoryToDecode("HEIF", width, height));
     options->ignore_transformations = applyTransformations ? 0 : 1;
     options->convert_hdr_to_8bit = 1;
     heif_image *decodedImage = nullptr;
@@ -124,7 +116,7 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
         // libheif reports some allocations that failed as other faults ("Unsupported color
         // conversion"); where twice what it needs cannot be had now, memory is what it lacked.
         if (!memoryAvailable(2 * libraryNeed))
-            return DecodeOutcome::failure(noMemory(width, height));
+            return DecodeOutcome::failure(notEnoughMemoryToDecode("HEIF", width, height));
         return DecodeOutcome::failure(failure(error, width, height));
     }
 

@@ -40,14 +40,6 @@ void release(void *, void *address)
     std::free(address);
 }
 
-QString noMemory(qint64 width, qint64 height)
-{
-    return width > 0 ? QStringLiteral("there is not enough memory to decode the JPEG XL picture (%1 x %2 pixels)")
-                           .arg(width)
-                           .arg(height)
-                     : QStringLiteral("there is not enough memory to decode the JPEG XL picture");
-}
-
 // The threads libjxl's runner starts: up to one a core (at most 8), as many as the memory left
 // holds the stacks of, or none (the runner then works on the calling thread). libjxl ends the
 // program when it cannot start one.
@@ -111,7 +103,7 @@ QString readBasicInfo(const JxlLibrary &lib, QByteArrayView bytes, JxlBasicInfo 
         || lib.JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
-        return noMemory(0, 0);
+        return notEnoughMemoryToDecode("JPEG XL");
     const JxlDecoderStatus status = lib.JxlDecoderProcessInput(decoder.get());
     if (status == JXL_DEC_BASIC_INFO) {
         if (lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
@@ -123,7 +115,8 @@ QString readBasicInfo(const JxlLibrary &lib, QByteArrayView bytes, JxlBasicInfo 
     if (status == JXL_DEC_SUCCESS)
         return QStringLiteral("the JPEG XL file holds no picture");
     if (status == JXL_DEC_ERROR)
-        return allocations.failed ? noMemory(0, 0) : QStringLiteral("the JPEG XL header cannot be decoded");
+        return allocations.failed ? notEnoughMemoryToDecode("JPEG XL")
+                                  : QStringLiteral("the JPEG XL header cannot be decoded");
     return QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status));
 }
 
@@ -153,14 +146,14 @@ void decodeInto(const JxlLibrary &lib, QByteArrayView bytes, ChildDecoding &chil
     const qint64 width = child.width();
     const qint64 height = child.height();
     if (!decoder || !runner)
-        return child.fail(noMemory(width, height));
+        return child.fail(notEnoughMemoryToDecode("JPEG XL", width, height));
     if (lib.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetParallelRunner(decoder.get(), lib.JxlThreadParallelRunner, runner.get()) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetUnpremultiplyAlpha(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS
         || lib.JxlDecoderSetInput(decoder.get(), reinterpret_cast<const uint8_t *>(bytes.data()), size_t(bytes.size()))
             != JXL_DEC_SUCCESS)
-        return child.fail(noMemory(width, height));
+        return child.fail(notEnoughMemoryToDecode("JPEG XL", width, height));
     // The input is not closed: libjxl then asks for more where the file ends early, which is
     // told as truncation, instead of failing with a line of its own on standard error.
 
@@ -192,7 +185,7 @@ void decodeInto(const JxlLibrary &lib, QByteArrayView bytes, ChildDecoding &chil
             return child.fail(QStringLiteral("the JPEG XL file holds no picture"));
         } else if (status == JXL_DEC_ERROR) {
             if (allocations.failed)
-                return child.fail(noMemory(width, height));
+                return child.fail(notEnoughMemoryToDecode("JPEG XL", width, height));
             return child.fail(QStringLiteral("the JPEG XL data cannot be decoded (it is damaged)"));
         } else {
             return child.fail(QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status)));
@@ -226,8 +219,8 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
     // there, the child is not started.
     const qint64 libraryNeed = width * height * 8;
     if (!memoryAvailable(libraryNeed + width * height * 4))
-        return DecodeOutcome::failure(noMemory(width, height));
-    const IsolatedReasons reasons { noMemory(width, height),
+        return DecodeOutcome::failure(notEnoughMemoryToDecode("JPEG XL", width, height));
+    const IsolatedReasons reasons { notEnoughMemoryToDecode("JPEG XL", width, height),
                                     QStringLiteral("the JPEG XL decoder stopped on this file") };
     return decodeInChild(width, height, orientation, libraryNeed, reasons,
                          [&](ChildDecoding &child) { decodeInto(lib, bytes, child); });
