@@ -8,10 +8,10 @@
 //                                   ("auto"), within the page's budget: median and range of
 //                                   RUNS runs (default 5), ms
 
-#include "svgbands.h"
-#include "svgpicture.h"
-#include "svgrenderer.h"
-#include "svgthreads.h"
+#include "svg/svgbands.h"
+#include "svg/svgpicture.h"
+#include "svg/svgrenderer.h"
+#include "svg/svgthreads.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "filereading.h"
 #include "picturedecoder.h"
-#include "rowdecoder.h"
+#include "raster/rowdecoder.h"
 #include "utf8text.h"
 
 #include <QSize>

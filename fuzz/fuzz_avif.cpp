@@ -3,9 +3,9 @@
 // accepts becomes an ARGB32 picture with one of the eight orientations, whatever it refuses
 // comes with a reason.
 
-#include "avifdecoder.h"
-#include "isobmff.h"
 #include "orientationcheck.h"
+#include "raster/avifdecoder.h"
+#include "raster/isobmff.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // Feeds arbitrary bytes to the bitmap decoder: as a whole bitmap file, and as device-independent
 // bitmaps on their own and as they are stored inside icons.
 
-#include "bitmapdecoder.h"
+#include "bitmap/bitmapdecoder.h"
 
 #include <QByteArray>
 

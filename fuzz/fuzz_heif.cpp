@@ -2,9 +2,9 @@
 // Feeds arbitrary bytes to the HEIF reader on libheif, with the box checks in front: whatever it
 // accepts becomes an ARGB32 picture, whatever it refuses comes with a reason.
 
-#include "heifdecoder.h"
-#include "isobmff.h"
 #include "orientationcheck.h"
+#include "raster/heifdecoder.h"
+#include "raster/isobmff.h"
 
 #include <QByteArray>
 

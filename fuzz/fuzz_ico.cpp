@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the icon and cursor reader.
 
-#include "icondecoder.h"
+#include "bitmap/icondecoder.h"
 
 #include <QByteArray>
 

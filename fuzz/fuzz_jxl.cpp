@@ -3,8 +3,8 @@
 // picture of the header's size with one of the eight orientations, whatever it refuses comes
 // with a reason.
 
-#include "jxldecoder.h"
 #include "orientationcheck.h"
+#include "raster/jxldecoder.h"
 
 #include <QByteArray>
 

@@ -3,7 +3,7 @@
 // fuzzer spends its time past it.
 
 #include "orientationcheck.h"
-#include "pngdecoder.h"
+#include "raster/pngdecoder.h"
 #include "rowcheck.h"
 
 #include <QByteArray>

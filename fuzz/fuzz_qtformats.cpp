@@ -3,9 +3,9 @@
 // netpbm, XPM, XBM), with the size and truncation checks in front; and GIFs to our reader on
 // giflib.
 
-#include "gifdecoder.h"
 #include "orientationcheck.h"
-#include "qtimagereader.h"
+#include "raster/gifdecoder.h"
+#include "raster/qtimagereader.h"
 #include "rowcheck.h"
 
 #include <QByteArray>

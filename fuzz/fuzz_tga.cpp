@@ -3,7 +3,7 @@
 // picture of the header's size or refuses with a reason.
 
 #include "bytereader.h"
-#include "tgadecoder.h"
+#include "raster/tgadecoder.h"
 
 #include <QByteArray>
 

@@ -7,7 +7,7 @@
 // give.
 
 #include "decodingsupport.h"
-#include "rowdecoder.h"
+#include "raster/rowdecoder.h"
 
 #include <cstring>
 #include <vector>

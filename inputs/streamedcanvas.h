@@ -2,7 +2,7 @@
 #pragma once
 
 #include "generationrun.h"
-#include "rowdecoder.h"
+#include "raster/rowdecoder.h"
 #include "workingpicture.h"
 
 #include <QSize>

@@ -3,10 +3,10 @@
 // sizes, truncation at each place, exact channel widening, run-length edge cases, icon image
 // choice and masks, the formats left to Qt, and telling the kind from the content.
 
-#include "bitmapdecoder.h"
+#include "bitmap/bitmapdecoder.h"
+#include "bitmap/icondecoder.h"
 #include "bytebuilders.h"
 #include "decodingsupport.h"
-#include "icondecoder.h"
 #include "picturedecoder.h"
 #include "testsupport.h"
 

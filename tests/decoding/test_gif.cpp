@@ -4,8 +4,8 @@
 // edges) gives Qt's GIF reader's pixels; files cut short, damaged or over the limits are
 // refused with a reason.
 
-#include "gifdecoder.h"
 #include "picturedecoder.h"
+#include "raster/gifdecoder.h"
 #include "testcolours.h"
 #include "testsupport.h"
 

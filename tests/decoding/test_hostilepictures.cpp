@@ -5,9 +5,9 @@
 // the real tessik-cli.
 
 #include "clitesting.h"
-#include "jpegstructure.h"
 #include "orientedphotos.h"
 #include "picturedecoder.h"
+#include "raster/jpegstructure.h"
 #include "testsupport.h"
 
 #include <QBuffer>

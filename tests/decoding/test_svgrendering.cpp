@@ -5,9 +5,9 @@
 // threads giving the same cells; a <use> that repeats itself left out while the rest is drawn.
 
 #include "picturedecoder.h"
-#include "svgbands.h"
-#include "svgpicture.h"
-#include "svgrenderer.h"
+#include "svg/svgbands.h"
+#include "svg/svgpicture.h"
+#include "svg/svgrenderer.h"
 #include "vectordrawing.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "clitesting.h"
 #include "picturedecoder.h"
 #include "rsvgalone.h"
-#include "svgpicture.h"
+#include "svg/svgpicture.h"
 #include "testsupport.h"
 #include "vectordrawing.h"
 

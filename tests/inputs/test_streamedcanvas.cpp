@@ -4,7 +4,7 @@
 // whole-picture decoder get none; a picture failing in its rows fails the canvas.
 
 #include "picturedecoder.h"
-#include "rowdecoder.h"
+#include "raster/rowdecoder.h"
 #include "rowpictures.h"
 #include "streamedcanvas.h"
 #include "workingpicture.h"

@@ -13,7 +13,7 @@ if(NOT IS_DIRECTORY "${ROOT}")
     message(FATAL_ERROR "scanincludes: ROOT '${ROOT}' is not a folder")
 endif()
 
-set(top_folders generator platform dialogs inputs window cli resources help tests bench fuzz)
+set(top_folders generator decoding platform dialogs inputs window cli resources help tests bench fuzz)
 list(JOIN top_folders "|" top_alternatives)
 set(widgets_include "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]*QtWidgets/")
 set(climbing_include "^[ \t]*#[ \t]*include[ \t]*[<\"](\\.\\./)+(${top_alternatives})/")

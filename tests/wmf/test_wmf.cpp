@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The metafile player, shown one behaviour at a time with files of a few records.
 
+#include "gdi/objects.h"
+#include "gdi/symbolfaces.h"
+#include "gdi/textencoding.h"
 #include "hostilemetafiles.h"
 #include "testcolours.h"
 #include "testsupport.h"
 #include "vectordrawing.h"
-#include "wmf/objects.h"
-#include "wmf/symbolfaces.h"
-#include "wmf/textencoding.h"
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 

@@ -4,7 +4,7 @@
 // Object creation: the metafile's records that create pens, brushes (also from bitmaps),
 // fonts, palettes and regions, decoded into objects of the engine's table.
 
-#include "engine.h"
+#include "gdi/engine.h"
 #include "records.h"
 
 namespace tessik::platform::wmf {

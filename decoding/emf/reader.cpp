@@ -6,8 +6,8 @@
 
 #include "bytereader.h"
 #include "emfplus/emfplusplayer.h"
+#include "gdi/engine.h"
 #include "records.h"
-#include "wmf/engine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 // Plays one record of a Windows metafile: reads its 16-bit parameters and calls the engine.
 
-#include "engine.h"
+#include "gdi/engine.h"
 #include "records.h"
 
 namespace tessik::platform::wmf {

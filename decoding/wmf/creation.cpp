@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "creation.h"
 
-#include "bitmaps.h"
-#include "textencoding.h"
+#include "gdi/bitmaps.h"
+#include "gdi/textencoding.h"
 
 namespace tessik::platform::wmf {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Text, bitmaps, regions and clipping of an enhanced metafile.
 
+#include "gdi/bitmaps.h"
 #include "playback.h"
 #include "records.h"
-#include "wmf/bitmaps.h"
 
 namespace tessik::platform::emf {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "dispatch.h"
 
-#include "bitmaps.h"
 #include "creation.h"
-#include "rasterops.h"
+#include "gdi/bitmaps.h"
+#include "gdi/rasterops.h"
 
 namespace tessik::platform::wmf {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bitmaps.h"
 
-#include "bitmapdecoder.h"
+#include "bitmap/bitmapdecoder.h"
 #include "bytereader.h"
 #include "decodingsupport.h"
 

@@ -26,9 +26,9 @@
 
 #include "brushes.h"
 #include "bytereader.h"
+#include "gdi/drawingcost.h"
+#include "gdi/engine.h"
 #include "objects.h"
-#include "wmf/drawingcost.h"
-#include "wmf/engine.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 // The GDI objects a metafile creates (pens, brushes, fonts, palettes, regions), the table of
 // slots they live in, and the drawing state SaveDC saves.
 
-#include "records.h"
+#include "wmf/records.h"
 
 #include <QImage>
 #include <QPoint>

@@ -5,8 +5,8 @@
 #include "bitmappixels.h"
 #include "bitmaprunlength.h"
 #include "bytereader.h"
-#include "pngdecoder.h"
-#include "qtimagereader.h"
+#include "raster/pngdecoder.h"
+#include "raster/qtimagereader.h"
 
 namespace tessik::platform {
 

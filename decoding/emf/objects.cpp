@@ -3,9 +3,9 @@
 // DIBs), fonts, palettes, and selecting and deleting them, stock objects included. Objects are
 // kept by the numbers the records give them; selecting one copies it into the drawing state.
 
+#include "gdi/bitmaps.h"
 #include "playback.h"
 #include "records.h"
-#include "wmf/bitmaps.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "rasterops.h"
 
-#include "records.h"
+#include "wmf/records.h"
 
 namespace tessik::platform::wmf {
 

@@ -8,8 +8,8 @@
 
 #include "bytereader.h"
 #include "emfplayer.h"
-#include "wmf/bitmaps.h"
-#include "wmf/engine.h"
+#include "gdi/bitmaps.h"
+#include "gdi/engine.h"
 
 #include <QPainterPath>
 

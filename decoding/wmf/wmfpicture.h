@@ -36,7 +36,7 @@
 // header: reading and the natural size).
 
 #include "decodingsupport.h"
-#include "engine.h"
+#include "gdi/engine.h"
 #include "picturedecoder.h"
 
 #include <QByteArray>

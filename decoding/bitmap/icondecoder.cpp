@@ -3,7 +3,7 @@
 
 #include "bitmapdecoder.h"
 #include "bytereader.h"
-#include "pngdecoder.h"
+#include "raster/pngdecoder.h"
 
 #include <algorithm>
 #include <vector>
