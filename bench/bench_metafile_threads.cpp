@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <map>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 
 namespace {
 

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: tessik-emf-render <picture> <out.png> [width]\n");
         return 2;
     }
-    const tessik::platform::DecodedPicture decoded = tessik::platform::decodePicture(QString::fromLocal8Bit(argv[1]));
+    const tessik::decoding::DecodedPicture decoded = tessik::decoding::decodePicture(QString::fromLocal8Bit(argv[1]));
     if (!decoded.ok()) {
         std::fprintf(stderr, "%s\n", qPrintable(decoded.error));
         return 1;
@@ -33,7 +33,7 @@ int main(int argc, char **argv)
         image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        const tessik::platform::DrawReport report = decoded.vector->draw(painter, size);
+        const tessik::decoding::DrawReport report = decoded.vector->draw(painter, size);
         std::printf("%d x %d: %lld records played, %lld skipped%s%s\n", size.width(), size.height(),
                     static_cast<long long>(report.played), static_cast<long long>(report.skipped),
                     report.stopped.isEmpty() ? "" : "; ", qPrintable(report.stopped));

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <vector>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 
 namespace {
 

@@ -120,7 +120,7 @@ uint64_t pictureMemoryNeed(const std::string &picture, const Arguments &args)
     // A vector picture is drawn straight onto its canvas, but by threads of its own with their
     // layers; its natural size is only known once it is read, at most VectorSide a side.
     constexpr int VectorSide = 4096;
-    if (!info.isFile() || platform::needsGuiApplication(path)) {
+    if (!info.isFile() || decoding::needsGuiApplication(path)) {
         const QSize canvas = canvasSize(QSize(VectorSide, VectorSide), args);
         return pageNeed(canvas) + 2 * stack + fileBytes + 2 * canvasBytes(canvas);
     }
@@ -134,7 +134,7 @@ uint64_t pictureMemoryNeed(const std::string &picture, const Arguments &args)
     if (!natural.isValid() || natural.isEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
-            const platform::LibraryPictureNeed need = platform::libraryPictureNeed(file.read(qint64(1) << 20));
+            const decoding::LibraryPictureNeed need = decoding::libraryPictureNeed(file.read(qint64(1) << 20));
             natural = need.size;
             libraryBytes = static_cast<uint64_t>(std::max<qint64>(need.libraryBytes, 0));
         }

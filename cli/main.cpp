@@ -231,7 +231,7 @@ bool needsFonts(const std::string &name)
     const QString path = cli::argumentPath(name);
     const QFileInfo picture(path);
     const bool readOnce = picture.exists() && !picture.isFile() && !picture.isDir();
-    return readOnce || platform::needsGuiApplication(path);
+    return readOnce || decoding::needsGuiApplication(path);
 }
 
 int start(int argc, char *argv[], const cli::Arguments &parsed)

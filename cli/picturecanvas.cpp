@@ -43,7 +43,7 @@ QSize requestedSize(QSize natural, const Arguments &args)
 
 QString argumentPath(const std::string &argument)
 {
-    return platform::decodeFileName(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
+    return decoding::decodeFileName(QByteArrayView(argument.data(), static_cast<qsizetype>(argument.size())));
 }
 
 PictureFile readPicture(const std::string &picture)
@@ -54,10 +54,10 @@ PictureFile readPicture(const std::string &picture)
     // Whatever standard input is (a pipe, a socket, a file, a terminal), it is read once to its
     // end through the descriptor the program was given (a socket cannot be opened again by
     // name); the picture's kind is then taken from its content, as for a file.
-    const platform::FileBytes bytes
-        = standardInput ? platform::readPictureDescriptor(STDIN_FILENO) : platform::readPictureFile(file.name);
+    const decoding::FileBytes bytes
+        = standardInput ? decoding::readPictureDescriptor(STDIN_FILENO) : decoding::readPictureFile(file.name);
     if (!bytes.ok())
-        file.error = platform::fileError(QStringLiteral("read"), file.name, bytes.reason);
+        file.error = decoding::fileError(QStringLiteral("read"), file.name, bytes.reason);
     else
         file.bytes = bytes.bytes;
     return file;
@@ -68,7 +68,7 @@ inputs::CanvasResult pictureCanvas(PictureFile file, const Arguments &args, inpu
     if (!file.ok())
         return inputs::CanvasResult::failure(file.error);
     inputs::WorkingPicture working;
-    platform::DecodeOptions decoding;
+    decoding::DecodeOptions decoding;
     decoding.autoRotate = args.autoRotate;
     const QString error = working.loadBytes(file.bytes, file.name, decoding);
     // The decoded picture holds what it needs; the file's bytes go before the canvas is made.
@@ -90,9 +90,9 @@ std::unique_ptr<inputs::StreamedCanvas> streamedCanvas(const PictureFile &file, 
 {
     if (!file.ok())
         return nullptr;
-    platform::DecodeOptions decoding;
+    decoding::DecodeOptions decoding;
     decoding.autoRotate = args.autoRotate;
-    std::unique_ptr<platform::RowDecoder> rows = platform::openRowDecoder(file.bytes, decoding);
+    std::unique_ptr<decoding::RowDecoder> rows = decoding::openRowDecoder(file.bytes, decoding);
     if (!rows)
         return nullptr;
     const QSize size = requestedSize(rows->size(), args);

@@ -20,7 +20,7 @@ inline bool isStandardInput(const std::string &picture)
 }
 
 // A file name from the command line as text, its bytes kept even where they are not UTF-8
-// (platform::decodeFileName), so the file opened is the file named.
+// (decoding::decodeFileName), so the file opened is the file named.
 QString argumentPath(const std::string &argument);
 
 // A picture file read whole, or why it could not be.

@@ -8,7 +8,7 @@
 
 #include <sys/mman.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 QString pictureSizeProblem(qint64 width, qint64 height)
 {
@@ -84,4 +84,4 @@ bool isMemoryShortage(const QString &reason)
     return reason.startsWith(QLatin1String("there is not enough memory to "));
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

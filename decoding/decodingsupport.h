@@ -11,7 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // The limits every decoder checks before it allocates a picture: no side of a decoded
 // picture may exceed maxPictureSide pixels, and it may not have more than maxPicturePixels
@@ -79,4 +79,4 @@ QString notEnoughMemoryToDecode(const char *kind, qint64 width = 0, qint64 heigh
 // Whether a decoder's reason is a want of memory ("there is not enough memory to ...").
 bool isMemoryShortage(const QString &reason);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -106,4 +106,4 @@ int DrawingThreads::made()
     return threadsMade;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -13,7 +13,7 @@
 // ends (an address-space limit, too many threads). So while anything is drawn the pool makes no
 // other thread; when nothing is, its limit is what it was, for the rest of its work.
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Held while a picture is drawn with QPainter on the calling thread. The pool then has a
 // thread for every drawing under way (up to one a core), this one included.
@@ -35,4 +35,4 @@ private:
     bool m_ready = false;
 };
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

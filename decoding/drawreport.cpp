@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QStringList>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 QString partialDrawingNote(const QString &pictureName, const DrawReport &report)
 {
@@ -25,4 +25,4 @@ QString partialDrawingNote(const QString &pictureName, const DrawReport &report)
         .arg(QDir::toNativeSeparators(pictureName), parts.join(QStringLiteral("; ")));
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

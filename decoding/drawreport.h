@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // A stop another thread may ask for while a picture is drawn (the window closing, a signal to
 // the command-line tool). Drawing looks at it between records, elements or bands and ends soon
@@ -41,4 +41,4 @@ struct DrawReport
 // report is not partial.
 QString partialDrawingNote(const QString &pictureName, const DrawReport &report);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -5,7 +5,7 @@
 
 #include <QTransform>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -107,4 +107,4 @@ bool turnUpright(QImage &image, int orientation)
     return !image.isNull();
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -21,7 +21,7 @@
 
 #include <optional>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 inline constexpr int orientationAsStored = 1;
 
@@ -47,4 +47,4 @@ QSize orientedSize(QSize stored, int orientation);
 // when the memory for the turned copy is not there (mirroring and flipping need none).
 bool turnUpright(QImage &image, int orientation);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -201,4 +201,4 @@ FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &too
     return read;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -5,7 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // "Cannot <verb> "<file>": <reason>." with the file in the platform's own notation.
 QString fileError(const QString &verb, const QString &path, const QString &reason);
@@ -38,4 +38,4 @@ FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &too
 // end; an input without a size takes memory in proportion to what arrives.
 FileBytes readWholeDescriptor(int fd, qint64 maxBytes, const QString &tooLargeReason);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -5,7 +5,7 @@
 
 #include <dlfcn.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -118,4 +118,4 @@ const JxlLibrary *jxlLibrary(QString &why)
     return tableOf(loaded, "a JPEG XL", "libjxl0.7", why);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

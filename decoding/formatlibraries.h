@@ -15,7 +15,7 @@
 
 #include <QString>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 #define TESSIK_HEIF_FUNCTIONS(X)                                                                                       \
     X(heif_init)                                                                                                       \
@@ -98,4 +98,4 @@ const HeifLibrary *heifLibrary(QString &why);
 const AvifLibrary *avifLibrary(QString &why);
 const JxlLibrary *jxlLibrary(QString &why);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -222,4 +222,4 @@ DecodeOutcome decodeInChild(qint64 width, qint64 height, int orientation, qint64
     return DecodeOutcome::failure(reasons.stopped);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -24,7 +24,7 @@
 
 #include <functional>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // The child's side: where the pixels go and how the outcome is reported.
 class ChildDecoding
@@ -65,4 +65,4 @@ struct IsolatedReasons
 DecodeOutcome decodeInChild(qint64 width, qint64 height, int orientation, qint64 libraryNeed,
                             const IsolatedReasons &reasons, const std::function<void(ChildDecoding &)> &decode);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

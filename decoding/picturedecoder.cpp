@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "picturedecoder.h"
 
-#include "bitmap/bitmapdecoder.h"
-#include "bitmap/icondecoder.h"
 #include "decodingsupport.h"
 #include "emf/emfplayer.h"
-#include "exiforientation.h"
 #include "filereading.h"
 #include "raster/avifdecoder.h"
-#include "raster/gifdecoder.h"
 #include "raster/heifdecoder.h"
 #include "raster/isobmff.h"
 #include "raster/jxldecoder.h"
-#include "raster/pngdecoder.h"
-#include "raster/qtimagereader.h"
 #include "raster/tgadecoder.h"
+#include "rasterpicture.h"
 #include "svg/svgpicture.h"
 #include "wmf/wmfpicture.h"
 
@@ -22,96 +17,44 @@
 
 #include <new>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
-// An OS/2 bitmap array: "BA", then at byte 14 the first element's own type.
-bool isBitmapArray(const QByteArray &d)
-{
-    if (!d.startsWith("BA") || d.size() < 16)
-        return false;
-    const QByteArray inner = d.mid(14, 2);
-    return inner == "BM" || inner == "CI" || inner == "CP" || inner == "IC" || inner == "PT" || inner == "BA";
-}
-
 // A vector picture (a metafile, an SVG) read and checked by `read`; it is drawn later, at the
 // size the page needs.
-template<typename ReadResult> DecodeOutcome takeVector(ReadResult read, std::shared_ptr<const VectorPicture> &vector)
+template<typename ReadResult> DecodedPicture takeVector(ReadResult read, const QString &path)
 {
     if (!read.ok())
-        return DecodeOutcome::failure(read.reason);
-    vector = std::move(read.picture);
-    return DecodeOutcome::success(QImage());
+        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, read.reason), nullptr };
+    return DecodedPicture { QImage(), QString(), std::move(read.picture) };
 }
 
-// A photo turned the way up its orientation says, unless the caller keeps the stored pixels.
-DecodeOutcome upright(DecodeOutcome outcome, const DecodeOptions &options)
+DecodedPicture decodeContent(const QByteArray &bytes, const QString &path, const DecodeOptions &options)
 {
-    if (!outcome.ok() || !options.autoRotate || outcome.orientation == orientationAsStored)
-        return outcome;
-    const QSize stored = outcome.image.size();
-    if (!turnUpright(outcome.image, outcome.orientation)) {
-        return DecodeOutcome::failure(
-            QStringLiteral("there is not enough memory to turn the picture (%1 x %2 pixels) the right way up")
-                .arg(stored.width())
-                .arg(stored.height()));
-    }
-    outcome.orientation = orientationAsStored;
-    return outcome;
-}
-
-DecodeOutcome decodeContent(const QByteArray &bytes, bool namedAsMetafile, bool namedAsTga,
-                            const DecodeOptions &options, std::shared_ptr<const VectorPicture> &vector)
-{
-    if (bytes.startsWith("BM") || isBitmapArray(bytes))
-        return decodeBitmapFile(bytes);
-    // Only the formats whose files carry an orientation are turned; a PNG or JPEG picture
-    // stored in a bitmap or an icon is taken as it is.
-    if (startsWithPngSignature(bytes))
-        return upright(decodePng(bytes), options);
-    if (looksLikeGif(bytes))
-        return decodeGifFirstFrame(bytes);
-    // libheif applies a HEIF file's turn itself (and gives the Exif orientation of a file
-    // without one); AVIF and JPEG XL give theirs as an orientation, turned here like the others'.
-    switch (heifFamilyOf(bytes)) {
-    case HeifFamily::Heif:
-        return upright(decodeHeif(bytes, options.autoRotate), options);
-    case HeifFamily::Avif:
-        return upright(decodeAvif(bytes), options);
-    case HeifFamily::None:
-        break;
-    }
-    if (looksLikeJxl(bytes))
-        return upright(decodeJxl(bytes), options);
-    if (const char *format = qtReaderFormatOf(bytes))
-        return upright(decodeWithQtReader(bytes, format), options);
+    // Metafiles are told first: their headers share no first bytes with the pixel kinds'.
     if (looksLikeWmf(bytes))
-        return takeVector(readWmf(bytes), vector);
+        return takeVector(readWmf(bytes), path);
     if (looksLikeEmf(bytes))
-        return takeVector(readEmf(bytes), vector);
-    // An uncompressed TGA without an ID starts as a cursor file listing no images would.
-    if (looksLikeTga(bytes))
-        return decodeTga(bytes);
-    if (looksLikeIconFile(bytes))
-        return decodeIconFile(bytes);
-    if (looksLikeDib(bytes))
-        return decodeDib(bytes, DibLayout::Standalone);
+        return takeVector(readEmf(bytes), path);
+    if (std::optional<DecodeOutcome> outcome = decodeRasterContent(bytes, options))
+        return decodedFromOutcome(std::move(*outcome), path);
     if (looksLikeSvg(bytes))
-        return takeVector(readSvg(bytes), vector);
+        return takeVector(readSvg(bytes), path);
+    const auto fail = [&path](const QString &reason) {
+        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, reason), nullptr };
+    };
     if (bytes.startsWith("\x52\xCC"))
-        return DecodeOutcome::failure(
+        return fail(
             QStringLiteral("it is a Utah RLE picture, not a run-length bitmap, and not a picture Tessik can read"));
-    if (namedAsTga)
-        return DecodeOutcome::failure(
-            QStringLiteral("it is named as a TGA picture, but %1").arg(tgaHeaderProblem(bytes)));
-    if (namedAsMetafile)
-        return DecodeOutcome::failure(
+    if (path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive))
+        return fail(QStringLiteral("it is named as a TGA picture, but %1").arg(tgaHeaderProblem(bytes)));
+    if (path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive))
+        return fail(
             QStringLiteral("it is not a Windows metafile (it has neither a placeable header nor a metafile header)"));
-    return DecodeOutcome::failure(
-        QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows or "
-                       "enhanced metafile, icon, cursor, PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF, JPEG XL, TGA, "
-                       "netpbm, XPM, XBM or SVG file)"));
+    return fail(QStringLiteral("it is not a picture Tessik can read (not a bitmap, Windows or "
+                               "enhanced metafile, icon, cursor, PNG, JPEG, GIF, WebP, TIFF, HEIF, AVIF, JPEG XL, TGA, "
+                               "netpbm, XPM, XBM or SVG file)"));
 }
 
 } // namespace
@@ -165,17 +108,7 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, 
     // it is not there; what a library allocates on the way can still fail, and must end this
     // picture, not the program.
     try {
-        std::shared_ptr<const VectorPicture> vector;
-        const bool namedAsMetafile = path.endsWith(QLatin1String(".wmf"), Qt::CaseInsensitive);
-        const bool namedAsTga = path.endsWith(QLatin1String(".tga"), Qt::CaseInsensitive);
-        DecodeOutcome outcome = decodeContent(bytes, namedAsMetafile, namedAsTga, options, vector);
-        if (vector)
-            return DecodedPicture { QImage(), QString(), std::move(vector) };
-        if (!outcome.ok())
-            return fail(outcome.reason);
-        if (!toArgb32(outcome.image))
-            return fail(QStringLiteral("there is not enough memory to decode the picture"));
-        return DecodedPicture { outcome.image, QString(), std::move(vector) };
+        return decodeContent(bytes, path, options);
     } catch (const std::bad_alloc &) {
         return fail(QStringLiteral("there is not enough memory to decode the picture"));
     }
@@ -213,4 +146,4 @@ bool needsGuiApplication(const QString &path)
     return looksLikeWmf(head) || looksLikeEmf(head) || looksLikeSvg(head);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

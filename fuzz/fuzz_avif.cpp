@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    using namespace tessik::platform;
+    using namespace tessik::decoding;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     // Pictures of up to a million pixels (see fuzz_heif.cpp).
     if (heifProperties(bytes).largestPixels > 1024 * 1024)

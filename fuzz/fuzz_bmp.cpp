@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    using namespace tessik::platform;
+    using namespace tessik::decoding;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     (void)decodeBitmapFile(bytes);
     // A bitmap file's info header follows its 14-byte file header: the same bytes then make a

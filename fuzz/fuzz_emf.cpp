@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const tessik::platform::EmfReadResult read = tessik::platform::readEmf(bytes);
+    const tessik::decoding::EmfReadResult read = tessik::decoding::readEmf(bytes);
     if (!read.ok())
         return 0;
     const QSize natural = read.picture->naturalSize();

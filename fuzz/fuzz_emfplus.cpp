@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 1024 * 1024)
         return 0;
     const QByteArray records(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const tessik::platform::EmfReadResult read = tessik::platform::readEmf(wrapped(records));
+    const tessik::decoding::EmfReadResult read = tessik::decoding::readEmf(wrapped(records));
     if (!read.ok())
         return 0;
     for (const QSize target : { QSize(17, 13), read.picture->naturalSize() }) {

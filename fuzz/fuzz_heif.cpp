@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    using namespace tessik::platform;
+    using namespace tessik::decoding;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     // Pictures of up to a million pixels, so that the fuzzer is not slowed down by filling
     // pictures of a gigabyte (the same code reads the larger ones).

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const tessik::platform::DecodeOutcome outcome = tessik::platform::decodeIconFile(bytes);
+    const tessik::decoding::DecodeOutcome outcome = tessik::decoding::decodeIconFile(bytes);
     // A decoded icon always has pixels; a refusal always says why.
     if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
         __builtin_trap();

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString name = QStringLiteral("picture");
-    const platform::DecodedPicture picture = platform::decodePictureBytes(bytes, name);
+    const decoding::DecodedPicture picture = decoding::decodePictureBytes(bytes, name);
     if (!picture.ok()) {
         if (picture.error.isEmpty())
             __builtin_trap();

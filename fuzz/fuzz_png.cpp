@@ -14,9 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    if (!bytes.startsWith(tessik::platform::pngSignature))
-        bytes.prepend(tessik::platform::pngSignature.data(), tessik::platform::pngSignature.size());
-    const tessik::platform::DecodeOutcome outcome = tessik::platform::decodePng(bytes);
+    if (!bytes.startsWith(tessik::decoding::pngSignature))
+        bytes.prepend(tessik::decoding::pngSignature.data(), tessik::decoding::pngSignature.size());
+    const tessik::decoding::DecodeOutcome outcome = tessik::decoding::decodePng(bytes);
     // A decoded picture always has pixels; a refusal always says why.
     if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
         __builtin_trap();

@@ -18,21 +18,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     // GIFs: screens of up to a million pixels, so that the fuzzer is not slowed down by
     // filling pictures of a gigabyte (the same code reads the larger ones).
-    if (tessik::platform::looksLikeGif(bytes)) {
-        const QSize screen = tessik::platform::gifScreenSize(bytes);
+    if (tessik::decoding::looksLikeGif(bytes)) {
+        const QSize screen = tessik::decoding::gifScreenSize(bytes);
         if (qint64(screen.width()) * screen.height() > 1024 * 1024)
             return 0;
-        const tessik::platform::DecodeOutcome own = tessik::platform::decodeGifFirstFrame(bytes);
+        const tessik::decoding::DecodeOutcome own = tessik::decoding::decodeGifFirstFrame(bytes);
         if (own.ok() == own.image.isNull() || own.ok() != own.reason.isEmpty())
             __builtin_trap();
         if (own.ok() && own.image.format() != QImage::Format_ARGB32)
             __builtin_trap();
         return 0;
     }
-    const char *format = tessik::platform::qtReaderFormatOf(bytes);
+    const char *format = tessik::decoding::qtReaderFormatOf(bytes);
     if (format == nullptr)
         return 0;
-    const tessik::platform::DecodeOutcome outcome = tessik::platform::decodeWithQtReader(bytes, format);
+    const tessik::decoding::DecodeOutcome outcome = tessik::decoding::decodeWithQtReader(bytes, format);
     if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
         __builtin_trap();
     if (outcome.ok() && outcome.image.format() != QImage::Format_ARGB32)

@@ -28,22 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size))
             __builtin_trap();
     }
-    const tessik::platform::DecodedPicture decoded = tessik::platform::decodePicture(path);
+    const tessik::decoding::DecodedPicture decoded = tessik::decoding::decodePicture(path);
     if (decoded.ok() != decoded.error.isEmpty())
         __builtin_trap();
     // Only what the SVG reader takes is drawn here; other kinds have their own targets.
     if (!decoded.vector)
         return 0;
     const QSize natural = decoded.vector->naturalSize();
-    if (natural.isEmpty() || natural.width() > tessik::platform::maxVectorNaturalSide
-        || natural.height() > tessik::platform::maxVectorNaturalSide)
+    if (natural.isEmpty() || natural.width() > tessik::decoding::maxVectorNaturalSide
+        || natural.height() > tessik::decoding::maxVectorNaturalSide)
         __builtin_trap();
     const QSize small = natural.boundedTo(QSize(48, 48));
     QImage image(small, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const tessik::platform::DrawReport report = decoded.vector->draw(painter, small);
-    if (report.partial() == tessik::platform::partialDrawingNote(QStringLiteral("x"), report).isEmpty())
+    const tessik::decoding::DrawReport report = decoded.vector->draw(painter, small);
+    if (report.partial() == tessik::decoding::partialDrawingNote(QStringLiteral("x"), report).isEmpty())
         __builtin_trap();
     return 0;
 }

@@ -10,14 +10,14 @@ namespace tessik::fuzz {
 
 // The orientation read from the file is one of the eight, and turning by it gives the turned
 // size (or fails only for want of memory).
-inline void checkOrientation(const platform::DecodeOutcome &outcome)
+inline void checkOrientation(const decoding::DecodeOutcome &outcome)
 {
     if (outcome.orientation < 1 || outcome.orientation > 8)
         __builtin_trap();
     if (outcome.ok()) {
         QImage turned = outcome.image;
-        const QSize expected = platform::orientedSize(turned.size(), outcome.orientation);
-        if (platform::turnUpright(turned, outcome.orientation) && turned.size() != expected)
+        const QSize expected = decoding::orientedSize(turned.size(), outcome.orientation);
+        if (decoding::turnUpright(turned, outcome.orientation) && turned.size() != expected)
             __builtin_trap();
     }
 }

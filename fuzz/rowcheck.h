@@ -15,11 +15,11 @@
 namespace tessik::fuzz {
 
 // `whole` is the outcome of decoding `bytes` whole, its pixels as stored.
-inline void checkRows(const QByteArray &bytes, const platform::DecodeOutcome &whole)
+inline void checkRows(const QByteArray &bytes, const decoding::DecodeOutcome &whole)
 {
-    platform::DecodeOptions asStored;
+    decoding::DecodeOptions asStored;
     asStored.autoRotate = false;
-    const std::unique_ptr<platform::RowDecoder> rows = platform::openRowDecoder(bytes, asStored);
+    const std::unique_ptr<decoding::RowDecoder> rows = decoding::openRowDecoder(bytes, asStored);
     if (!rows)
         return;
     const QSize size = rows->size();

@@ -29,7 +29,7 @@ AsciiText readAsciiText(const QString &path)
         return AsciiText { joinLines(file.text), {} };
     } catch (const std::bad_alloc &) {
         return AsciiText { {},
-                           platform::fileError(
+                           decoding::fileError(
                                QStringLiteral("read"), path,
                                QStringLiteral("there is not enough memory to read the ascii picture text")) };
     }

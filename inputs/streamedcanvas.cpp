@@ -10,7 +10,7 @@
 
 namespace tessik::inputs {
 
-std::unique_ptr<StreamedCanvas> StreamedCanvas::start(std::unique_ptr<platform::RowDecoder> decoder, QSize size)
+std::unique_ptr<StreamedCanvas> StreamedCanvas::start(std::unique_ptr<decoding::RowDecoder> decoder, QSize size)
 {
     if (!decoder || size.width() <= 0 || size.height() <= 0
         || int64_t { size.width() } * size.height() > MaxCanvasPixels)
@@ -25,7 +25,7 @@ std::unique_ptr<StreamedCanvas> StreamedCanvas::start(std::unique_ptr<platform::
     return nullptr;
 }
 
-StreamedCanvas::StreamedCanvas(std::unique_ptr<platform::RowDecoder> decoder, QSize size)
+StreamedCanvas::StreamedCanvas(std::unique_ptr<decoding::RowDecoder> decoder, QSize size)
     : m_decoder(std::move(decoder))
     , m_canvas(static_cast<size_t>(size.width()), static_cast<size_t>(size.height()))
     , m_line(static_cast<size_t>(m_decoder->size().width()))

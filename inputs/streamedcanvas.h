@@ -25,7 +25,7 @@ public:
     // Starts filling a canvas of `size` from `decoder`; null where the size is not one a canvas
     // can have, or its memory or the thread cannot be had: the canvas is then built the usual
     // way, which says why.
-    static std::unique_ptr<StreamedCanvas> start(std::unique_ptr<platform::RowDecoder> decoder, QSize size);
+    static std::unique_ptr<StreamedCanvas> start(std::unique_ptr<decoding::RowDecoder> decoder, QSize size);
 
     // Stops the decoding, if it is still going, and waits for it.
     ~StreamedCanvas() override;
@@ -43,11 +43,11 @@ public:
     void stop() { m_stop.store(true, std::memory_order_relaxed); }
 
 private:
-    StreamedCanvas(std::unique_ptr<platform::RowDecoder> decoder, QSize size);
+    StreamedCanvas(std::unique_ptr<decoding::RowDecoder> decoder, QSize size);
     void fill();
     void publish(size_t rows, bool finished);
 
-    std::unique_ptr<platform::RowDecoder> m_decoder;
+    std::unique_ptr<decoding::RowDecoder> m_decoder;
     CanvasImage m_canvas;
     std::vector<QRgb> m_line; // a decoded picture row that is not decoded straight into the canvas
 

@@ -175,12 +175,12 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
     });
 }
 
-CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName,
+CanvasResult playOntoCanvas(const decoding::VectorPicture &picture, QSize size, const QString &pictureName,
                             CanvasWatch *watch)
 {
     if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
         return CanvasResult::failure(problem);
-    platform::DrawReport report;
+    decoding::DrawReport report;
     CanvasResult result = paintedCanvas(size, pictureName, [&picture, &report, size, watch](CanvasImage &canvas) {
         // Qt draws straight into the canvas's memory as 32-bit RGB (0xffRRGGBB), the format its
         // raster engine draws fastest (a thin line is written pixel by pixel rather than through
@@ -212,38 +212,38 @@ CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, 
                 .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height())));
     }
     if (result.ok())
-        result.note = platform::partialDrawingNote(pictureName, report);
+        result.note = decoding::partialDrawingNote(pictureName, report);
     return result;
 }
 
-QString WorkingPicture::load(const QString &path, const platform::DecodeOptions &options)
+QString WorkingPicture::load(const QString &path, const decoding::DecodeOptions &options)
 {
-    return take(platform::decodePicture(path, options), path);
+    return take(decoding::decodePicture(path, options), path);
 }
 
-QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name, const platform::DecodeOptions &options)
+QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name, const decoding::DecodeOptions &options)
 {
-    return take(platform::decodePictureBytes(bytes, name, options), name);
+    return take(decoding::decodePictureBytes(bytes, name, options), name);
 }
 
 QString WorkingPicture::loadImage(const QImage &image, const QString &name)
 {
     const auto fail = [&name](const QString &reason) {
-        return platform::DecodedPicture { QImage(), platform::fileError(QStringLiteral("read"), name, reason),
+        return decoding::DecodedPicture { QImage(), decoding::fileError(QStringLiteral("read"), name, reason),
                                           nullptr };
     };
     if (image.isNull())
         return take(fail(QStringLiteral("the picture has no pixels")), name);
-    if (const QString problem = platform::pictureSizeProblem(image.width(), image.height()); !problem.isEmpty())
+    if (const QString problem = decoding::pictureSizeProblem(image.width(), image.height()); !problem.isEmpty())
         return take(fail(problem), name);
     // Pixels as decoded files have them.
     QImage pixels = image;
-    if (!platform::toArgb32(pixels))
+    if (!decoding::toArgb32(pixels))
         return take(fail(QStringLiteral("there is not enough memory for the picture")), name);
-    return take(platform::DecodedPicture { std::move(pixels), QString(), nullptr }, name);
+    return take(decoding::DecodedPicture { std::move(pixels), QString(), nullptr }, name);
 }
 
-QString WorkingPicture::take(platform::DecodedPicture decoded, const QString &path)
+QString WorkingPicture::take(decoding::DecodedPicture decoded, const QString &path)
 {
     if (!decoded.ok())
         return decoded.error;

@@ -101,7 +101,7 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 // drawn into, with no second copy. Sizes are refused as by buildCanvas, with the same messages;
 // a picture drawn only in part gives the note saying so, and drawing that runs out of memory an
 // error.
-CanvasResult playOntoCanvas(const platform::VectorPicture &picture, QSize size, const QString &pictureName,
+CanvasResult playOntoCanvas(const decoding::VectorPicture &picture, QSize size, const QString &pictureName,
                             CanvasWatch *watch = nullptr);
 
 // The working picture: a decoded picture, its natural size, and the scale it is written at.
@@ -109,11 +109,11 @@ class WorkingPicture
 {
 public:
     // Decodes the picture file; on failure returns the reason and keeps the picture it had.
-    QString load(const QString &path, const platform::DecodeOptions &options = {});
+    QString load(const QString &path, const decoding::DecodeOptions &options = {});
 
     // The same for a picture's bytes read already (from standard input); `name` stands for the
     // file in messages.
-    QString loadBytes(const QByteArray &bytes, const QString &name, const platform::DecodeOptions &options = {});
+    QString loadBytes(const QByteArray &bytes, const QString &name, const decoding::DecodeOptions &options = {});
 
     // The same for a picture decoded already (one the clipboard or a drop carries as pixels):
     // it is held to the limits of decoded files, with the same messages, `name` standing for
@@ -150,11 +150,11 @@ public:
     CanvasResult takeCanvas(CanvasWatch *watch = nullptr);
 
 private:
-    QString take(platform::DecodedPicture decoded, const QString &path);
+    QString take(decoding::DecodedPicture decoded, const QString &path);
 
     QString m_path;
     QImage m_picture;
-    std::shared_ptr<const platform::VectorPicture> m_vector; // set for vector pictures, drawn at the working size
+    std::shared_ptr<const decoding::VectorPicture> m_vector; // set for vector pictures, drawn at the working size
     int m_percent = 100;
     QSize m_exactSize; // invalid: the percentage decides
 };

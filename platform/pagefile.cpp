@@ -100,7 +100,7 @@ PageFile::~PageFile()
 
 bool PageFile::fail(const QString &reason)
 {
-    m_error = fileError(WriteVerb, m_path, reason);
+    m_error = decoding::fileError(WriteVerb, m_path, reason);
     discard();
     return false;
 }
@@ -288,7 +288,7 @@ bool PageFile::commit()
 {
     if (m_fd < 0) {
         if (m_error.isEmpty())
-            m_error = fileError(WriteVerb, m_path, QStringLiteral("the page was not opened"));
+            m_error = decoding::fileError(WriteVerb, m_path, QStringLiteral("the page was not opened"));
         return false;
     }
     if (isStream())
@@ -315,10 +315,11 @@ bool PageFile::commit()
     const int error = m_folderSyncable && ::fsync(m_folderFd) != 0 ? errno : 0;
     closeFolder();
     if (error != 0 && error != EINVAL) {
-        m_error = fileError(WriteVerb, m_path,
-                            QStringLiteral("the page is in place, but the folder could not be flushed to the disk "
-                                           "(%1)")
-                                .arg(writeFailureReason(error)));
+        m_error = decoding::fileError(
+            WriteVerb, m_path,
+            QStringLiteral("the page is in place, but the folder could not be flushed to the disk "
+                           "(%1)")
+                .arg(writeFailureReason(error)));
         return false;
     }
     return true;
@@ -419,7 +420,7 @@ bool StdoutPage::write(std::string_view bytes)
 {
     const int error = writeAll(STDOUT_FILENO, bytes);
     if (error != 0)
-        m_error = fileError(WriteVerb, QStringLiteral("standard output"), writeFailureReason(error));
+        m_error = decoding::fileError(WriteVerb, QStringLiteral("standard output"), writeFailureReason(error));
     return error == 0;
 }
 
@@ -427,7 +428,7 @@ bool StdoutPage::finish()
 {
     // Output to a file or device may fail only when it is flushed to the disk.
     if (const int error = flushData(STDOUT_FILENO); error != 0) {
-        m_error = fileError(WriteVerb, QStringLiteral("standard output"), writeFailureReason(error));
+        m_error = decoding::fileError(WriteVerb, QStringLiteral("standard output"), writeFailureReason(error));
         return false;
     }
     return true;

@@ -26,7 +26,7 @@ namespace tessik::platform {
 // written into directly, as it is; a disk (block device) or a socket is refused.
 //
 // The generator's UTF-8 is written as it is. Writing is plain and unbuffered: the generator
-// hands over large chunks. The path may hold any bytes (encodeFileName()).
+// hands over large chunks. The path may hold any bytes (decoding::encodeFileName()).
 class PageFile final : public PageSink
 {
 public:

@@ -86,13 +86,14 @@ QString writeFailureReason(int error)
 
 QString folderForMessages(const QByteArray &folder)
 {
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(decodeFileName(folder))));
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(QDir::current().absoluteFilePath(decoding::decodeFileName(folder))));
 }
 
 PageTarget findPageTarget(const QString &path)
 {
     PageTarget target;
-    target.path = encodeFileName(path);
+    target.path = decoding::encodeFileName(path);
     if (target.path.isEmpty())
         return refused(target, QStringLiteral("no file is named"));
 

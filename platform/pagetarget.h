@@ -24,7 +24,7 @@ struct PageTarget
     QByteArray name;
     bool exists = false; // the file is there; `old` describes it
     struct stat old = {}; // also the device or pipe of a Stream
-    QString reason; // why it is refused, a phrase for fileError()
+    QString reason; // why it is refused, a phrase for decoding::fileError()
 };
 
 PageTarget findPageTarget(const QString &path);

@@ -21,8 +21,8 @@ bool sameFile(const QString &a, const QString &b)
 {
     struct stat first = {};
     struct stat second = {};
-    return !a.isEmpty() && !b.isEmpty() && ::stat(encodeFileName(a).constData(), &first) == 0
-        && ::stat(encodeFileName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+    return !a.isEmpty() && !b.isEmpty() && ::stat(decoding::encodeFileName(a).constData(), &first) == 0
+        && ::stat(decoding::encodeFileName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;
 }
 
@@ -31,8 +31,9 @@ bool isFileBehind(int fd, const QString &path)
 {
     struct stat opened = {};
     struct stat named = {};
-    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::stat(encodeFileName(path).constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+        && ::stat(decoding::encodeFileName(path).constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -51,15 +52,15 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
     for (const auto &[input, role] : sources) {
         if (sameFile(path, input)) {
             return { Outcome::Failed,
-                     fileError(QStringLiteral("write"), path,
-                               QStringLiteral("it is %1 \"%2\", which the page would replace")
-                                   .arg(role, QDir::toNativeSeparators(input))) };
+                     decoding::fileError(QStringLiteral("write"), path,
+                                         QStringLiteral("it is %1 \"%2\", which the page would replace")
+                                             .arg(role, QDir::toNativeSeparators(input))) };
         }
     }
 
     if (inputs.pictureOnStandardInput && isFileBehind(STDIN_FILENO, path)) {
         return { Outcome::Failed,
-                 fileError(
+                 decoding::fileError(
                      QStringLiteral("write"), path,
                      QStringLiteral("it is the picture read from standard input, which the page would replace")) };
     }
@@ -75,14 +76,14 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
         // here, and the old page stays as it was.
         file.discard();
         return { Outcome::Failed,
-                 fileError(QStringLiteral("write"), path,
-                           QStringLiteral("there is not enough memory to write the page")) };
+                 decoding::fileError(QStringLiteral("write"), path,
+                                     QStringLiteral("there is not enough memory to write the page")) };
     } catch (const std::system_error &) {
         file.discard();
         return { Outcome::Failed,
-                 fileError(QStringLiteral("write"), path,
-                           QStringLiteral("there is not enough memory to write the page (no thread "
-                                          "could be started to write it)")) };
+                 decoding::fileError(QStringLiteral("write"), path,
+                                     QStringLiteral("there is not enough memory to write the page (no thread "
+                                                    "could be started to write it)")) };
     }
     switch (run) {
     case RunResult::Written:
@@ -95,7 +96,8 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
     case RunResult::SourceFailed:
         file.discard();
         return { Outcome::Failed,
-                 fileError(QStringLiteral("write"), path, QStringLiteral("the picture failed while it was decoded")) };
+                 decoding::fileError(QStringLiteral("write"), path,
+                                     QStringLiteral("the picture failed while it was decoded")) };
     case RunResult::EmptyCanvas:
         file.discard();
         return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };

@@ -25,11 +25,11 @@ QString decodeText(const QByteArray &bytes)
 
 TextFile readTextFile(const QString &path)
 {
-    const FileBytes file = readWholeFile(
+    const decoding::FileBytes file = decoding::readWholeFile(
         path, MaxTextFileBytes,
         QStringLiteral("the file is larger than the %1 MB a text file may have").arg(MaxTextFileBytes >> 20));
     if (!file.ok())
-        return TextFile { QString(), fileError(QStringLiteral("read"), path, file.reason) };
+        return TextFile { QString(), decoding::fileError(QStringLiteral("read"), path, file.reason) };
     return TextFile { decodeText(file.bytes), QString() };
 }
 

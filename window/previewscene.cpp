@@ -117,7 +117,7 @@ QImage backgroundImageOf(const PageOptions &options, const QString &pageFile)
     QString path = QString::fromStdString(options.backgroundImage);
     if (QFileInfo(path).isRelative() && !pageFile.isEmpty())
         path = QFileInfo(pageFile).dir().filePath(path);
-    const platform::DecodedPicture decoded = platform::decodePicture(path);
+    const decoding::DecodedPicture decoded = decoding::decodePicture(path);
     if (decoded.vector) {
         const QSize size = decoded.size().boundedTo(QSize(MaxVectorBackground, MaxVectorBackground));
         if (size.isEmpty())

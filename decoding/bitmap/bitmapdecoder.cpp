@@ -8,7 +8,7 @@
 #include "raster/pngdecoder.h"
 #include "raster/qtimagereader.h"
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 using namespace bitmap;
 
@@ -108,4 +108,4 @@ DibSummary summariseDib(QByteArrayView dib, DibLayout layout)
     return summary;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace tessik::platform::bitmap {
+namespace tessik::decoding::bitmap {
 
 QString truncatedHeader()
 {
@@ -251,4 +251,4 @@ QString layOut(const ByteReader &src, qint64 infoPos, qint64 pixelOffset, DibLay
     return {};
 }
 
-} // namespace tessik::platform::bitmap
+} // namespace tessik::decoding::bitmap

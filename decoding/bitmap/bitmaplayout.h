@@ -6,8 +6,9 @@
 // the pixels start. Shared by the parts of the bitmap decoder (bitmapdecoder.h); not for use
 // elsewhere.
 
-#include "bitmapdecoder.h"
 #include "bytereader.h"
+#include "decodingsupport.h"
+#include "dibformat.h"
 
 #include <QImage>
 #include <QRgb>
@@ -15,7 +16,7 @@
 
 #include <array>
 
-namespace tessik::platform::bitmap {
+namespace tessik::decoding::bitmap {
 
 // The compression field's values.
 inline constexpr quint32 compressionRgb = 0;
@@ -89,4 +90,4 @@ inline QRgb *rowOf(QImage &image, qint64 y)
     return reinterpret_cast<QRgb *>(image.scanLine(int(y)));
 }
 
-} // namespace tessik::platform::bitmap
+} // namespace tessik::decoding::bitmap

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-namespace tessik::platform::bitmap {
+namespace tessik::decoding::bitmap {
 
 namespace {
 
@@ -208,4 +208,4 @@ QString applyAndMask(const ByteReader &src, const Layout &lay, QImage &image)
     return {};
 }
 
-} // namespace tessik::platform::bitmap
+} // namespace tessik::decoding::bitmap

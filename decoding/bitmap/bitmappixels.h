@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QString>
 
-namespace tessik::platform::bitmap {
+namespace tessik::decoding::bitmap {
 
 // Decodes the uncompressed rows `lay` describes into `image`, which it allocates once the
 // file is known to hold every row (the last row's padding may be missing). Sets `alphaUsed`
@@ -24,4 +24,4 @@ QString decodePlain(const ByteReader &src, const Layout &lay, QImage &image, boo
 // early).
 QString applyAndMask(const ByteReader &src, const Layout &lay, QImage &image);
 
-} // namespace tessik::platform::bitmap
+} // namespace tessik::decoding::bitmap

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace tessik::platform::bitmap {
+namespace tessik::decoding::bitmap {
 
 QString decodeRunLength(const ByteReader &src, const Layout &lay, QImage &image)
 {
@@ -100,4 +100,4 @@ QString decodeRunLength(const ByteReader &src, const Layout &lay, QImage &image)
     }
 }
 
-} // namespace tessik::platform::bitmap
+} // namespace tessik::decoding::bitmap

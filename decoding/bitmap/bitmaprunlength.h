@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QString>
 
-namespace tessik::platform::bitmap {
+namespace tessik::decoding::bitmap {
 
 // Decodes the run-length data `lay` describes into `image`, which it allocates at the size
 // the header declares (within the limits) before reading the data. Pixels the data skips stay
@@ -18,4 +18,4 @@ namespace tessik::platform::bitmap {
 // otherwise the reason (runs past a row or the picture, data that ends before the last row).
 QString decodeRunLength(const ByteReader &src, const Layout &lay, QImage &image);
 
-} // namespace tessik::platform::bitmap
+} // namespace tessik::decoding::bitmap

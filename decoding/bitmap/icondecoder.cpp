@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -118,4 +118,4 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
     return DecodeOutcome::failure(bestProblem);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -10,7 +10,7 @@
 
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // An icon file may list this many images at most.
 inline constexpr int maxIconImages = 1024;
@@ -28,4 +28,4 @@ bool looksLikeIconFile(QByteArrayView data);
 // Fails also when the directory is truncated, lists no image or more than maxIconImages.
 DecodeOutcome decodeIconFile(QByteArrayView file);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

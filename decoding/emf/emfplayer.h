@@ -38,7 +38,7 @@
 // (wmf/engine.h), with the calls EMF adds in wmf/enhanced.cpp.
 
 #include "decodingsupport.h"
-#include "picturedecoder.h"
+#include "picture.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,7 +52,7 @@
 
 class QPainter;
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Limits on what an enhanced metafile may ask for; a file beyond one is refused, naming it.
 inline constexpr qint64 maxEmfRecords = 1'000'000; // records in the file
@@ -134,4 +134,4 @@ bool looksLikeEmf(QByteArrayView bytes);
 // of the data, and a file beyond the limits above. Never reads outside `bytes`.
 EmfReadResult readEmf(const QByteArray &bytes);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

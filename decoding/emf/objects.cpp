@@ -9,7 +9,7 @@
 
 #include <new>
 
-namespace tessik::platform::emf {
+namespace tessik::decoding::emf {
 
 namespace {
 
@@ -31,17 +31,17 @@ enum Stock : quint32 {
     dcPen = 19,
 };
 
-wmf::BrushObject solidBrush(QRgb color)
+gdi::BrushObject solidBrush(QRgb color)
 {
-    wmf::BrushObject b;
-    b.style = wmf::brush::solid;
+    gdi::BrushObject b;
+    b.style = gdi::brush::solid;
     b.color = color;
     return b;
 }
 
-wmf::PenObject solidPen(QRgb color, quint16 style = wmf::pen::solid)
+gdi::PenObject solidPen(QRgb color, quint16 style = gdi::pen::solid)
 {
-    wmf::PenObject p;
+    gdi::PenObject p;
     p.style = style;
     p.width = 0;
     p.color = color;
@@ -50,14 +50,14 @@ wmf::PenObject solidPen(QRgb color, quint16 style = wmf::pen::solid)
 
 } // namespace
 
-const wmf::Object *Playback::object(quint32 index) const
+const gdi::Object *Playback::object(quint32 index) const
 {
     if (index >= m_objects.size() || std::holds_alternative<std::monostate>(m_objects[index]))
         return nullptr;
     return &m_objects[index];
 }
 
-void Playback::store(quint32 index, wmf::Object object)
+void Playback::store(quint32 index, gdi::Object object)
 {
     // Index 0 names the metafile itself; the reading pass refused numbers beyond the table.
     if (index == 0 || index >= quint32(maxEmfObjects))
@@ -69,7 +69,7 @@ void Playback::store(quint32 index, wmf::Object object)
 
 void Playback::select(quint32 index)
 {
-    wmf::DcState &dc = m_engine.dc();
+    gdi::DcState &dc = m_engine.dc();
     if (index & stockObject) {
         switch (index & ~stockObject) {
         case whiteBrush:
@@ -90,7 +90,7 @@ void Playback::select(quint32 index)
             return;
         case nullBrush:
             dc.brush = solidBrush(qRgb(255, 255, 255));
-            dc.brush.style = wmf::brush::null;
+            dc.brush.style = gdi::brush::null;
             return;
         case whitePen:
             dc.pen = solidPen(qRgb(255, 255, 255));
@@ -100,26 +100,26 @@ void Playback::select(quint32 index)
             dc.pen = solidPen(qRgb(0, 0, 0));
             return;
         case nullPen:
-            dc.pen = solidPen(qRgb(0, 0, 0), wmf::pen::null);
+            dc.pen = solidPen(qRgb(0, 0, 0), gdi::pen::null);
             return;
         case defaultPalette:
             return selectPalette(index);
         default:
             if ((index & ~stockObject) >= oemFixedFont && (index & ~stockObject) <= defaultGuiFont) {
-                dc.font = wmf::FontObject {};
+                dc.font = gdi::FontObject {};
                 return;
             }
             return m_engine.skip();
         }
     }
-    const wmf::Object *o = object(index);
+    const gdi::Object *o = object(index);
     if (!o)
         return m_engine.skip();
-    if (const auto *pen = std::get_if<wmf::PenObject>(o))
+    if (const auto *pen = std::get_if<gdi::PenObject>(o))
         dc.pen = *pen;
-    else if (const auto *brush = std::get_if<wmf::BrushObject>(o))
+    else if (const auto *brush = std::get_if<gdi::BrushObject>(o))
         dc.brush = *brush;
-    else if (const auto *font = std::get_if<wmf::FontObject>(o))
+    else if (const auto *font = std::get_if<gdi::FontObject>(o))
         dc.font = *font;
     else
         m_engine.skip();
@@ -129,31 +129,31 @@ void Playback::select(quint32 index)
 // into a palette the engine holds.
 void Playback::selectPalette(quint32 index)
 {
-    const wmf::Object *o = (index & stockObject) ? nullptr : object(index);
-    const auto *palette = o ? std::get_if<wmf::PaletteObject>(o) : nullptr;
+    const gdi::Object *o = (index & stockObject) ? nullptr : object(index);
+    const auto *palette = o ? std::get_if<gdi::PaletteObject>(o) : nullptr;
     if (!(index & stockObject) && !palette)
         return m_engine.skip();
     m_palette = palette ? index : 0;
     if (!m_engine.selectedPaletteObject()) {
-        if (!m_engine.create(wmf::PaletteObject {}))
+        if (!m_engine.create(gdi::PaletteObject {}))
             return;
         m_engine.selectPalette(0);
     }
-    if (wmf::PaletteObject *held = m_engine.selectedPaletteObject())
+    if (gdi::PaletteObject *held = m_engine.selectedPaletteObject())
         held->colors = palette ? palette->colors : std::vector<QRgb> {};
 }
 
 bool Playback::createBrushFromDib(const Record &r, bool mono)
 {
-    wmf::BrushObject b;
-    b.style = wmf::brush::dibPatternPt;
+    gdi::BrushObject b;
+    b.style = gdi::brush::dibPatternPt;
     if (m_engine.measuring()) {
         // Measuring needs the object's slot, not its pixels.
         store(r.u32le(8), std::move(b));
         return true;
     }
     const quint32 usage = r.u32le(12);
-    wmf::Dib dib = dibAt(r, 16, usage, mono);
+    gdi::Dib dib = dibAt(r, 16, usage, mono);
     // Counted before the work is paid for: when the budget runs out the drawing ends anyway.
     if (!dib.image.isNull() && m_engine.holdPattern(dib.image)
         && m_engine.spend(double(dib.image.width()) * dib.image.height())) {
@@ -191,7 +191,7 @@ bool Playback::playObject(quint32 type, const Record &r)
     case emrCreatePen: {
         if (r.size() < 28)
             return skipRecord();
-        wmf::PenObject p;
+        gdi::PenObject p;
         p.style = quint16(r.u32le(12));
         p.width = std::clamp(r.i32le(16), 0, 1 << 24);
         p.color = m_engine.color(r.u32le(24));
@@ -202,27 +202,27 @@ bool Playback::playObject(quint32 type, const Record &r)
         if (r.size() < 52)
             return skipRecord();
         const quint32 style = r.u32le(28);
-        wmf::PenObject p;
+        gdi::PenObject p;
         p.style = quint16(style & 0xFFFF);
         // Cosmetic pens are one pixel wide whatever the width says; geometric ones are mapped.
         const bool geometric = (style & 0x00010000) != 0;
         p.width = geometric ? std::clamp(r.i32le(32), 0, 1 << 24) : 0;
         p.color = m_engine.color(r.u32le(40));
-        if ((style & wmf::pen::styleMask) == 7) // PS_USERSTYLE: drawn solid
-            p.style = quint16(p.style & ~wmf::pen::styleMask);
-        if (r.u32le(36) == quint32(wmf::brush::null))
-            p.style = quint16((p.style & ~wmf::pen::styleMask) | wmf::pen::null);
+        if ((style & gdi::pen::styleMask) == 7) // PS_USERSTYLE: drawn solid
+            p.style = quint16(p.style & ~gdi::pen::styleMask);
+        if (r.u32le(36) == quint32(gdi::brush::null))
+            p.style = quint16((p.style & ~gdi::pen::styleMask) | gdi::pen::null);
         store(index, p);
         return true;
     }
     case emrCreateBrushIndirect: {
         if (r.size() < 24)
             return skipRecord();
-        wmf::BrushObject b;
+        gdi::BrushObject b;
         const quint32 style = r.u32le(12);
-        b.style = quint16(style == quint32(wmf::brush::null) || style == quint32(wmf::brush::hatched)
+        b.style = quint16(style == quint32(gdi::brush::null) || style == quint32(gdi::brush::hatched)
                               ? style
-                              : quint32(wmf::brush::solid));
+                              : quint32(gdi::brush::solid));
         b.color = m_engine.color(r.u32le(16));
         b.hatch = quint16(r.u32le(20));
         store(index, b);
@@ -236,7 +236,7 @@ bool Playback::playObject(quint32 type, const Record &r)
     case emrExtCreateFontIndirectW: {
         if (r.size() < 104)
             return skipRecord();
-        wmf::FontObject f;
+        gdi::FontObject f;
         f.height = std::clamp(r.i32le(12), -(1 << 24), 1 << 24);
         f.width = std::clamp(r.i32le(16), -(1 << 24), 1 << 24);
         f.escapement = r.i32le(20) % 3600;
@@ -259,7 +259,7 @@ bool Playback::playObject(quint32 type, const Record &r)
         const quint32 count = r.u16le(14);
         if (r.size() < 16 || !r.has(16, qint64(count) * 4))
             return skipRecord();
-        wmf::PaletteObject p;
+        gdi::PaletteObject p;
         p.colors.reserve(count);
         for (quint32 i = 0; i < count; ++i)
             p.colors.push_back(qRgb(r.u8(16 + 4 * i), r.u8(17 + 4 * i), r.u8(18 + 4 * i)));
@@ -268,7 +268,7 @@ bool Playback::playObject(quint32 type, const Record &r)
     }
     case emrSetPaletteEntries: {
         // The palette, the first entry to change, the number of entries, the entries.
-        auto *palette = index < m_objects.size() ? std::get_if<wmf::PaletteObject>(&m_objects[index]) : nullptr;
+        auto *palette = index < m_objects.size() ? std::get_if<gdi::PaletteObject>(&m_objects[index]) : nullptr;
         const quint32 start = r.u32le(12), count = r.u32le(16);
         if (!palette || !r.has(20, qint64(count) * 4))
             return skipRecord();
@@ -279,7 +279,7 @@ bool Playback::playObject(quint32 type, const Record &r)
         return true;
     }
     case emrResizePalette: {
-        auto *palette = index < m_objects.size() ? std::get_if<wmf::PaletteObject>(&m_objects[index]) : nullptr;
+        auto *palette = index < m_objects.size() ? std::get_if<gdi::PaletteObject>(&m_objects[index]) : nullptr;
         if (!palette)
             return skipRecord();
         palette->colors.resize(std::min<quint32>(r.u32le(12), 1024), qRgb(0, 0, 0));
@@ -292,4 +292,4 @@ bool Playback::playObject(quint32 type, const Record &r)
     }
 }
 
-} // namespace tessik::platform::emf
+} // namespace tessik::decoding::emf

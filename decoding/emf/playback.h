@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tessik::platform::emf {
+namespace tessik::decoding::emf {
 
 // One record's bytes, from its type on; a read past its end gives 0.
 using Record = ByteReader;
@@ -32,7 +32,7 @@ inline int coord(const Record &r, qint64 pos)
 class Playback
 {
 public:
-    explicit Playback(wmf::Engine &engine);
+    explicit Playback(gdi::Engine &engine);
 
     // Plays one record; false when playing must stop (the end record, a limit, the budget).
     bool play(quint32 type, const Record &r);
@@ -55,8 +55,8 @@ private:
     bool playObject(quint32 type, const Record &r);
     void select(quint32 index);
     void selectPalette(quint32 index);
-    const wmf::Object *object(quint32 index) const;
-    void store(quint32 index, wmf::Object object);
+    const gdi::Object *object(quint32 index) const;
+    void store(quint32 index, gdi::Object object);
     bool createBrushFromDib(const Record &r, bool mono);
 
     // raster.cpp: text, bitmaps, regions and clipping
@@ -69,7 +69,7 @@ private:
     // With `bitsOnly`, a 1-bit DIB is read as its bits alone, black for 0 and white for 1,
     // whatever colour table it has or lacks (as monochrome brushes are).
     // `scanLines` above 0: the bits hold that many rows of the DIB, not as many as its header says.
-    wmf::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly = false,
+    gdi::Dib dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly = false,
                    qint64 scanLines = 0) const;
     bool regionAt(const Record &r, qint64 at, qint64 size, std::vector<QRect> &rects) const;
 
@@ -83,11 +83,11 @@ private:
     bool inPath() const { return m_pathOpen; }
     QPointF pathStart();
 
-    wmf::Engine &m_engine;
-    std::vector<wmf::Object> m_objects; // by the records' object numbers
+    gdi::Engine &m_engine;
+    std::vector<gdi::Object> m_objects; // by the records' object numbers
     quint32 m_palette = 0; // the selected palette's number, 0 for the default one
     bool m_pathOpen = false;
     QPainterPath m_path;
 };
 
-} // namespace tessik::platform::emf
+} // namespace tessik::decoding::emf

@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstring>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 using namespace emf;
 
 DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const DrawStop *stop) const
 {
-    wmf::Frame frame;
+    gdi::Frame frame;
     frame.left = m_deviceFrame.left();
     frame.top = m_deviceFrame.top();
     frame.width = m_deviceFrame.width();
@@ -26,8 +26,8 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
     frame.unitsPerInch = m_header.device.width() / m_header.millimeters.width() * 25.4;
     qint64 metafileImages = 0;
     DrawReport report
-        = wmf::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget, stop,
-                            [this, &painter, size, &metafileImages](wmf::Engine &engine) {
+        = gdi::drawMetafile(painter, size, frame, 16, { maxEmfObjects, maxEmfPoints, maxEmfSaveDepth }, budget, stop,
+                            [this, &painter, size, &metafileImages](gdi::Engine &engine) {
                                 Playback playback(engine);
                                 // A file of EMF+ only draws its EMF+ records; the plain records among them (those
                                 // after a GetDC) are drawn in their turn.
@@ -52,7 +52,7 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
         report.leftOut << QStringLiteral("a metafile inside one of its EMF+ images was left out");
     else if (metafileImages > 1)
         report.leftOut
-            << QStringLiteral("%1 metafiles inside its EMF+ images were left out").arg(wmf::grouped(metafileImages));
+            << QStringLiteral("%1 metafiles inside its EMF+ images were left out").arg(gdi::grouped(metafileImages));
     // Without their header the EMF+ records cannot be told apart from a dual file's copy of the
     // plain drawing, so only the plain records are drawn; the note keeps a file that is all
     // EMF+ from coming out blank without a word.
@@ -60,7 +60,7 @@ DrawReport EmfPicture::draw(QPainter &painter, QSize size, double budget, const 
         report.leftOut << QStringLiteral("an EMF+ record without the EMF+ header was left out");
     else if (m_emfPlusHeaderless && m_emfPlus > 1)
         report.leftOut
-            << QStringLiteral("%1 EMF+ records without the EMF+ header were left out").arg(wmf::grouped(m_emfPlus));
+            << QStringLiteral("%1 EMF+ records without the EMF+ header were left out").arg(gdi::grouped(m_emfPlus));
     return report;
 }
 
@@ -94,7 +94,7 @@ std::optional<QTransform> transformAt(const Record &r, qint64 pos)
 
 } // namespace
 
-Playback::Playback(wmf::Engine &engine)
+Playback::Playback(gdi::Engine &engine)
     : m_engine(engine)
 {
 }
@@ -202,7 +202,7 @@ bool Playback::play(quint32 type, const Record &r)
 
 bool Playback::playState(quint32 type, const Record &r)
 {
-    wmf::DcState &dc = m_engine.dc();
+    gdi::DcState &dc = m_engine.dc();
     switch (type) {
     case emrSetBkMode:
         m_engine.setBkMode(coord(r, 8));
@@ -514,9 +514,9 @@ bool Playback::arc(quint32 type, const Record &r)
     if (m_engine.dc().arcClockwise)
         std::swap(start, end);
     if (!inPath() && type != emrArcTo) {
-        const auto kind = type == emrPie ? wmf::Engine::ArcKind::Pie
-            : type == emrChord           ? wmf::Engine::ArcKind::Chord
-                                         : wmf::Engine::ArcKind::Arc;
+        const auto kind = type == emrPie ? gdi::Engine::ArcKind::Pie
+            : type == emrChord           ? gdi::Engine::ArcKind::Chord
+                                         : gdi::Engine::ArcKind::Arc;
         return m_engine.arc(kind, l, t, rr, b, start.x(), start.y(), end.x(), end.y());
     }
     // In a path, or from the current position: the arc in logical units. GDI goes
@@ -631,4 +631,4 @@ bool Playback::playPath(quint32 type, const Record &r)
 
 } // namespace emf
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -5,7 +5,7 @@
 #include "playback.h"
 #include "records.h"
 
-namespace tessik::platform::emf {
+namespace tessik::decoding::emf {
 
 namespace {
 
@@ -43,7 +43,7 @@ QImage alphaDib(const QByteArray &dib)
 
 } // namespace
 
-wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly, qint64 scanLines) const
+gdi::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, bool bitsOnly, qint64 scanLines) const
 {
     const quint32 bmiAt = r.u32le(offsetField), bmiSize = r.u32le(offsetField + 4);
     const quint32 bitsAt = r.u32le(offsetField + 8), bitsSize = r.u32le(offsetField + 12);
@@ -53,20 +53,20 @@ wmf::Dib Playback::dibAt(const Record &r, qint64 offsetField, quint32 usage, boo
     packed.reserve(qsizetype(bmiSize) + 8 + bitsSize);
     const quint32 headerSize = r.u32le(bmiAt);
     const bool oneBit = headerSize >= 40 && headerSize <= bmiSize && r.u16le(bmiAt + 14) == 1;
-    if (oneBit && (bitsOnly || usage == quint32(wmf::dibPalIndices))) {
+    if (oneBit && (bitsOnly || usage == quint32(gdi::dibPalIndices))) {
         // The header alone, then a table of black and white in place of whatever followed it:
         // without a table (DIB_PAL_INDICES) the bits themselves are what counts.
         packed.append(reinterpret_cast<const char *>(r.at(bmiAt)), headerSize);
         packed.replace(32, 4, QByteArray("\2\0\0\0", 4)); // two colours used
         packed.append(QByteArray("\0\0\0\0\xff\xff\xff\0", 8));
         packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
-        wmf::keepRowsOfBand(packed, scanLines);
-        return wmf::decodePackedDib(packed, false, nullptr);
+        gdi::keepRowsOfBand(packed, scanLines);
+        return gdi::decodePackedDib(packed, false, nullptr);
     }
     packed.append(reinterpret_cast<const char *>(r.at(bmiAt)), bmiSize);
     packed.append(reinterpret_cast<const char *>(r.at(bitsAt)), bitsSize);
-    wmf::keepRowsOfBand(packed, scanLines);
-    return wmf::decodePackedDib(packed, usage == quint32(wmf::dibPalColors), m_engine.selectedPalette());
+    gdi::keepRowsOfBand(packed, scanLines);
+    return gdi::decodePackedDib(packed, usage == quint32(gdi::dibPalColors), m_engine.selectedPalette());
 }
 
 // RGNDATA at `at`: a 32-byte header (its size, type 1, the number of rectangles, their bytes,
@@ -120,7 +120,7 @@ bool Playback::text(const Record &r, qint64 at, bool wide, bool advanced)
     const quint32 dxAt = r.u32le(at + 36);
     if (!r.has(at, 40) || !r.has(stringAt, qint64(chars) * (wide ? 2 : 1)))
         return skipRecord();
-    if (options & wmf::eto::glyphIndex)
+    if (options & gdi::eto::glyphIndex)
         return skipRecord(); // glyph numbers of a font we do not have
     const int x = coord(r, at), y = coord(r, at + 4);
     // The rectangle's right and bottom edges are outside it.
@@ -128,7 +128,7 @@ bool Playback::text(const Record &r, qint64 at, bool wide, bool advanced)
 
     // The spacing array: one advance a character, or x and y pairs (only x is used).
     std::vector<int> dx;
-    const int step = (options & wmf::eto::pdy) ? 2 : 1;
+    const int step = (options & gdi::eto::pdy) ? 2 : 1;
     if (dxAt != 0 && chars > 0 && r.has(dxAt, qint64(chars) * 4 * step)) {
         dx.reserve(chars);
         for (quint32 i = 0; i < chars; ++i)
@@ -163,7 +163,7 @@ bool Playback::playBitmap(quint32 type, const Record &r)
             m_engine.patBlt(rop, dx, dy, dw, dh);
             return true;
         }
-        const wmf::Dib dib = dibAt(r, 84, r.u32le(80));
+        const gdi::Dib dib = dibAt(r, 84, r.u32le(80));
         if (dib.image.isNull())
             return skipRecord();
         const int sw = type == emrBitBlt ? dw : coord(r, 100);
@@ -192,11 +192,11 @@ bool Playback::playBitmap(quint32 type, const Record &r)
             return skipRecord();
         const int dx = coord(r, 24), dy = coord(r, 28), dw = coord(r, 32), dh = coord(r, 36);
         const quint32 rop = r.u32le(40);
-        const wmf::Dib dib = dibAt(r, 84, r.u32le(80));
+        const gdi::Dib dib = dibAt(r, 84, r.u32le(80));
         if (dib.image.isNull())
             return skipRecord();
         const int sx = coord(r, 44), sy = coord(r, 48);
-        const wmf::Dib mask = dibAt(r, 112, 0);
+        const gdi::Dib mask = dibAt(r, 112, 0);
         // The foreground operation where the mask is 1; where it is 0 the background one,
         // drawn here only when it leaves the destination alone (the common transparent blit).
         const bool keepBackground = ((rop >> 24) & 0xFF) == 0xAA;
@@ -230,7 +230,7 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         // destination w, h.
         if (r.size() < 80)
             return skipRecord();
-        const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
+        const gdi::Dib dib = dibAt(r, 48, r.u32le(64));
         if (dib.image.isNull())
             return skipRecord();
         m_engine.blit(r.u32le(68), coord(r, 24), coord(r, 28), coord(r, 72), coord(r, 76), coord(r, 32), coord(r, 36),
@@ -250,13 +250,13 @@ bool Playback::playBitmap(quint32 type, const Record &r)
         const quint32 bmiAt = r.u32le(48);
         const qint64 rows = r.has(bmiAt, 12) && r.u32le(bmiAt) >= 40 ? std::abs(qint64(coord(r, bmiAt + 8))) : 0;
         if (rows == 0 || scans == 0 || (first == 0 && scans == rows)) {
-            const wmf::Dib dib = dibAt(r, 48, r.u32le(64));
+            const gdi::Dib dib = dibAt(r, 48, r.u32le(64));
             if (dib.image.isNull())
                 return skipRecord();
-            m_engine.blit(wmf::rop3::srcCopy, x, y, w, h, sx, sy, w, h, dib.image, dib.bottomUp);
+            m_engine.blit(gdi::rop3::srcCopy, x, y, w, h, sx, sy, w, h, dib.image, dib.bottomUp);
             return true;
         }
-        const wmf::Dib band = dibAt(r, 48, r.u32le(64), false, scans);
+        const gdi::Dib band = dibAt(r, 48, r.u32le(64), false, scans);
         if (band.image.isNull())
             return skipRecord();
         m_engine.scanLineBand(x, y, w, h, sx, sy, first, band);
@@ -412,14 +412,14 @@ bool Playback::playRegion(quint32 type, const Record &r)
         if (!regionAt(r, at, r.u32le(24), rects))
             return skipRecord();
         const quint32 brushIndex = r.u32le(28);
-        const wmf::Object *o = (brushIndex & stockObject) ? nullptr : object(brushIndex);
-        const auto *brush = o ? std::get_if<wmf::BrushObject>(o) : nullptr;
+        const gdi::Object *o = (brushIndex & stockObject) ? nullptr : object(brushIndex);
+        const auto *brush = o ? std::get_if<gdi::BrushObject>(o) : nullptr;
         if (!brush)
             return skipRecord();
         if (type == emrFillRgn)
-            m_engine.fillRegion(wmf::RegionObject { rects }, *brush);
+            m_engine.fillRegion(gdi::RegionObject { rects }, *brush);
         else
-            m_engine.frameRegion(wmf::RegionObject { rects }, *brush, coord(r, 32), coord(r, 36));
+            m_engine.frameRegion(gdi::RegionObject { rects }, *brush, coord(r, 32), coord(r, 36));
         return true;
     }
     case emrInvertRgn:
@@ -427,13 +427,13 @@ bool Playback::playRegion(quint32 type, const Record &r)
         if (!regionAt(r, 28, r.u32le(24), rects))
             return skipRecord();
         if (type == emrInvertRgn)
-            m_engine.invertRegion(wmf::RegionObject { rects });
+            m_engine.invertRegion(gdi::RegionObject { rects });
         else
-            m_engine.paintRegion(wmf::RegionObject { rects });
+            m_engine.paintRegion(gdi::RegionObject { rects });
         return true;
     default:
         return skipRecord();
     }
 }
 
-} // namespace tessik::platform::emf
+} // namespace tessik::decoding::emf

@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 using namespace emf;
-using wmf::grouped;
+using gdi::grouped;
 
 namespace {
 
@@ -287,4 +287,4 @@ EmfReadResult readEmf(const QByteArray &bytes)
     return EmfReader::read(bytes);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "records.h"
 
-namespace tessik::platform::emf {
+namespace tessik::decoding::emf {
 
 QString recordName(quint32 type)
 {
@@ -249,4 +249,4 @@ QString recordName(quint32 type)
     }
 }
 
-} // namespace tessik::platform::emf
+} // namespace tessik::decoding::emf

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace tessik::platform::emf {
+namespace tessik::decoding::emf {
 
 // Record types (the first 32-bit word of every record).
 enum RecordType : quint32 {
@@ -192,4 +192,4 @@ inline constexpr quint32 stockObject = 0x80000000; // an object index naming a s
 inline constexpr int gmCompatible = 1, gmAdvanced = 2;
 inline constexpr int mwtIdentity = 1, mwtLeftMultiply = 2, mwtRightMultiply = 3, mwtSet = 4;
 
-} // namespace tessik::platform::emf
+} // namespace tessik::decoding::emf

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -335,4 +335,4 @@ OutputBrush outputBrush(const Brush &b, const QTransform &toOutput)
     return out;
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 struct OutputBrush
 {
@@ -30,4 +30,4 @@ OutputBrush outputBrush(const Brush &brush, const QTransform &toOutput);
 // The 8 x 8 pattern of a hatch style, a bit a pixel (the low bit leftmost), one byte a row.
 std::array<quint8, 8> hatchPattern(int style);
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

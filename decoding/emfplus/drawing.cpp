@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -81,7 +81,7 @@ bool Player::countPoints(qint64 n)
     if (m_points > maxPoints)
         return m_engine.fail(QStringLiteral("drawing stopped because its EMF+ records draw more than %1 points, more "
                                             "than Tessik plays")
-                                 .arg(wmf::grouped(maxPoints)));
+                                 .arg(gdi::grouped(maxPoints)));
     return true;
 }
 
@@ -421,4 +421,4 @@ bool Player::playImage(quint16 type, quint16 flags, const ByteReader &d)
     return true;
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

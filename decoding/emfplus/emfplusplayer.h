@@ -39,7 +39,7 @@
 #include <optional>
 #include <vector>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 // Limits EMF+ drawing is held to, beyond the drawing budget.
 inline constexpr qint64 maxObjectBytes = 64 * 1024 * 1024; // one object, continued records put together
@@ -61,7 +61,7 @@ class Player
 public:
     // Draws onto `painter` (null: nothing is drawn) over (0, 0, out), the reference device's
     // `deviceFrame` (its pixels) stretched over it. `engine` holds the budget and the report.
-    Player(wmf::Engine &engine, QPainter *painter, QSize out, const QRectF &deviceFrame);
+    Player(gdi::Engine &engine, QPainter *painter, QSize out, const QRectF &deviceFrame);
 
     // Plays the EMF+ records of one comment; false when drawing must stop (the budget, a stop,
     // a limit).
@@ -117,7 +117,7 @@ private:
     // The em size of a font in world units; 0 when it cannot be drawn.
     double emInWorld(const Font &font) const;
 
-    wmf::Engine &m_engine;
+    gdi::Engine &m_engine;
     QPainter *m_painter;
     QSize m_out;
     QTransform m_deviceToOutput;
@@ -128,10 +128,10 @@ private:
     std::vector<std::pair<quint32, State>> m_stack;
     qint64 m_statesBeyondCap = 0;
     ObjectTable m_objects;
-    wmf::DrawingCost m_cost;
+    gdi::DrawingCost m_cost;
     qint64 m_points = 0;
     qint64 m_characters = 0;
     qint64 m_metafileImages = 0;
 };
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

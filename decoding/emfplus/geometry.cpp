@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -339,4 +339,4 @@ QPainterPath mapClamped(const QPainterPath &path, const QTransform &t)
     return mapped;
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 // How points are stored, from a record's or a path's flags.
 struct PointStoring
@@ -70,4 +70,4 @@ QPainterPath combinePaths(const std::optional<QPainterPath> &current, const QPai
 // that Qt's fixed-point rasteriser is never handed a coordinate it cannot hold.
 QPainterPath mapClamped(const QPainterPath &path, const QTransform &t);
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

@@ -5,12 +5,12 @@
 
 #include "objects.h"
 
-#include "picturedecoder.h"
+#include "rasterpicture.h"
 #include "records.h"
 
 #include <algorithm>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -167,7 +167,7 @@ std::optional<Image> readImage(const ByteReader &r, qint64 at, qint64 end, const
     // A compressed bitmap is a picture file of its own: our decoders read it from its bytes,
     // refusing what they refuse for a file. A vector picture inside is not drawn.
     const DecodedPicture decoded
-        = decodePictureBytes(r.copy(data, end - data), QStringLiteral("image inside an EMF+ record"));
+        = decodeEmbeddedPicture(r.copy(data, end - data), QStringLiteral("image inside an EMF+ record"));
     if (decoded.image.isNull())
         return std::nullopt;
     if (qint64(decoded.image.width()) * decoded.image.height() > limits.maxImagePixels)
@@ -177,4 +177,4 @@ std::optional<Image> readImage(const ByteReader &r, qint64 at, qint64 end, const
     return image;
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

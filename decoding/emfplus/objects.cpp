@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -204,4 +204,4 @@ bool ObjectTable::read(int id, int type, const QByteArray &bytes)
     return !std::holds_alternative<std::monostate>(slot);
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 struct Brush
 {
@@ -132,4 +132,4 @@ std::optional<Brush> readBrush(const ByteReader &r, qint64 at, qint64 end, const
 std::optional<Pen> readPen(const ByteReader &r, qint64 at, qint64 end, const ObjectLimits &limits);
 std::optional<Image> readImage(const ByteReader &r, qint64 at, qint64 end, const ObjectLimits &limits);
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

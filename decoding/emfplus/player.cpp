@@ -5,7 +5,7 @@
 #include "emfplusplayer.h"
 #include "records.h"
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -96,7 +96,7 @@ std::optional<bool> emfPlusHeaderDual(const ByteReader &comment)
     return (comment.u16le(commentData + 2) & flag::dual) != 0;
 }
 
-Player::Player(wmf::Engine &engine, QPainter *painter, QSize out, const QRectF &deviceFrame)
+Player::Player(gdi::Engine &engine, QPainter *painter, QSize out, const QRectF &deviceFrame)
     : m_engine(engine)
     , m_painter(painter)
     , m_out(out)
@@ -219,4 +219,4 @@ bool Player::play(quint16 type, quint16 flags, const ByteReader &data)
     }
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 // Record types (the first 16-bit word of every EMF+ record).
 enum RecordType : quint16 {
@@ -154,4 +154,4 @@ inline QRectF rectAt(const ByteReader &r, qint64 pos, bool compressed)
     return QRectF(finiteAt(r, pos), finiteAt(r, pos + 4), finiteAt(r, pos + 8), finiteAt(r, pos + 12));
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

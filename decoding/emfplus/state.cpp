@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -233,4 +233,4 @@ bool Player::playClip(quint16 type, quint16 flags, const ByteReader &d)
     return true;
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::emfplus {
+namespace tessik::decoding::emfplus {
 
 namespace {
 
@@ -98,7 +98,7 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
         if (m_characters > maxCharacters)
             return m_engine.fail(QStringLiteral("drawing stopped because its EMF+ records write more than %1 "
                                                 "characters, more than Tessik plays")
-                                     .arg(wmf::grouped(maxCharacters)));
+                                     .arg(gdi::grouped(maxCharacters)));
         QString text;
         text.reserve(length);
         for (quint32 i = 0; i < length; ++i)
@@ -162,7 +162,7 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
         if (m_characters > maxCharacters)
             return m_engine.fail(QStringLiteral("drawing stopped because its EMF+ records write more than %1 "
                                                 "characters, more than Tessik plays")
-                                     .arg(wmf::grouped(maxCharacters)));
+                                     .arg(gdi::grouped(maxCharacters)));
         if (emOutput < 0.5)
             return true;
         if (!spend(double(count) * characterCost))
@@ -192,4 +192,4 @@ bool Player::playText(quint16 type, quint16 flags, const ByteReader &d)
     return fillWorld(glyphs, *brush, within);
 }
 
-} // namespace tessik::platform::emfplus
+} // namespace tessik::decoding::emfplus

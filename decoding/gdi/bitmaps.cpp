@@ -9,7 +9,7 @@
 
 #include <new>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one)
 {
@@ -180,4 +180,4 @@ QImage hatchTile(int hatch, QRgb color, bool opaque, QRgb background)
     return tile;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

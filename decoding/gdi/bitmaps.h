@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // Decodes a Bitmap16 (a device-dependent bitmap: rows top-down, no palette) at the start of
 // `b`. 1-bit bitmaps take `zero` and `one` for their bits; 16-bit ones are 5-5-5, 24- and
@@ -44,4 +44,4 @@ void keepRowsOfBand(QByteArray &packed, qint64 scanLines);
 // diagonal cross): lines in `color`, gaps in `background` when `opaque`, transparent otherwise.
 QImage hatchTile(int hatch, QRgb color, bool opaque, QRgb background);
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

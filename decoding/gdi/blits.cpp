@@ -4,7 +4,7 @@
 #include "engine.h"
 #include "rasterops.h"
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -216,4 +216,4 @@ void Engine::ternaryBlit(quint8 index, const QRectF &dest, const QImage *image, 
     }
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

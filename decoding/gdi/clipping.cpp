@@ -4,7 +4,7 @@
 #include "engine.h"
 #include "rasterops.h"
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -174,4 +174,4 @@ void Engine::floodFill(int x, int y, QRgb target, int mode)
         m_painter->fillRect(span, brush);
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

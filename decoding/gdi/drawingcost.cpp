@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -111,4 +111,4 @@ double DrawingCost::stroke(const QPainterPath &path, const QPen &pen, bool fastP
     return cost;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

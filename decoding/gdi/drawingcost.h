@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 class DrawingCost
 {
@@ -51,4 +51,4 @@ private:
     std::vector<std::pair<double, int>> m_events; // (row, +1 where an edge starts, -1 where it ends)
 };
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -482,4 +482,4 @@ DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int o
     return report;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

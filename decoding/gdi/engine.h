@@ -41,7 +41,7 @@
 #include <optional>
 #include <vector>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // How the metafile's reference space maps onto the output.
 struct Frame
@@ -318,4 +318,4 @@ private:
 DrawReport drawMetafile(QPainter &painter, QSize size, const Frame &frame, int objectSlots, const EngineLimits &limits,
                         double budget, const DrawStop *stop, const std::function<void(Engine &)> &play);
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -7,7 +7,7 @@
 
 #include <QPolygonF>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -213,4 +213,4 @@ void Engine::alphaBlend(int dx, int dy, int dw, int dh, const QImage &image, int
     m_clipDirty = true;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 ObjectTable::ObjectTable(int initialSlots, int limit)
     : m_limit(limit)
@@ -51,4 +51,4 @@ bool ObjectTable::remove(quint16 index)
     return true;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

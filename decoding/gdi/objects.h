@@ -4,7 +4,7 @@
 // The GDI objects a metafile creates (pens, brushes, fonts, palettes, regions), the table of
 // slots they live in, and the drawing state SaveDC saves.
 
-#include "wmf/records.h"
+#include "constants.h"
 
 #include <QImage>
 #include <QPoint>
@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // The colour of a colour reference (red, green, blue, flags in its bytes from the low end),
 // ignoring its flags.
@@ -140,4 +140,4 @@ struct DcState
     bool arcClockwise = false; // SetArcDirection of enhanced metafiles
 };
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

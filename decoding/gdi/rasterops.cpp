@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "rasterops.h"
 
-#include "wmf/records.h"
+#include "constants.h"
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 quint32 devicePixel(QRgb color, QImage::Format format)
 {
@@ -96,4 +96,4 @@ bool indexUsesPattern(quint8 index)
     return (index & 0x0F) != (index >> 4);
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QRgb>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // The colour bits of a 32-bit device pixel: its alpha or padding byte left out.
 inline constexpr quint32 colorMask = 0x00FFFFFFu;
@@ -55,4 +55,4 @@ inline quint32 ternaryRop(quint8 index, quint32 p, quint32 s, quint32 d)
     return result;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

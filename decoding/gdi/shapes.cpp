@@ -9,7 +9,7 @@
 
 #include <new>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // Sets the composition for pen and brush output (R2_NOP never gets here: it draws nothing).
 void Engine::applyRop2()
@@ -357,4 +357,4 @@ void Engine::setPixel(int x, int y, QRgb color)
     fillDevice(path, QBrush(QColor(color)), QPainter::CompositionMode_SourceOver);
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

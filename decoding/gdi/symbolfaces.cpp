@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "symbolfaces.h"
 
-#include "textencoding.h"
-
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -202,7 +200,7 @@ QString decodePictographs(QByteArrayView bytes, const QString &face)
 {
     const char32_t *table = symbolFaceTable(face);
     if (!table)
-        return decodeText(bytes, 0);
+        return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     for (const char c : bytes) {
@@ -216,4 +214,4 @@ QString decodePictographs(QByteArrayView bytes, const QString &face)
     return text;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

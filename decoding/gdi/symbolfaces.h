@@ -9,7 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // Whether `face` (any case, spaces around it ignored) is one of the symbol faces whose codes
 // decodePictographs knows.
@@ -20,7 +20,8 @@ bool isPictographFace(const QString &face);
 // stars of Wingdings 2; the arrows of Wingdings 3; the buildings, vehicles and weather of
 // Webdings; the relations, arrows and double-struck letters of MT Extra. Codes without such a
 // character (the Windows logo, MT Extra's pieces of stretched brackets) are kept as Latin-1, so
-// the text keeps its place and size. Text of another face is decoded as Windows-1252.
+// the text keeps its place and size. Text of another face is kept as Latin-1: its character set
+// decodes it (textencoding.h).
 QString decodePictographs(QByteArrayView bytes, const QString &face);
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

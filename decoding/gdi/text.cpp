@@ -17,7 +17,7 @@
 #include <new>
 #include <numeric>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -325,4 +325,4 @@ void Engine::text(int x, int y, const QString &string, const std::vector<int> &d
     }
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -5,7 +5,7 @@
 
 #include <QStringDecoder>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 namespace {
 
@@ -344,4 +344,4 @@ QStringList faceCandidates(const QString &faceName, int pitchAndFamily, int char
     return faces;
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::gdi {
 
 // The character set value of a metafile font that means the face's own symbol encoding.
 inline constexpr int symbolCharSet = 2;
@@ -28,4 +28,4 @@ bool isMultiByteCharSet(int charSet);
 // Sans...), then a generic face for the font family bits of `pitchAndFamily`.
 QStringList faceCandidates(const QString &faceName, int pitchAndFamily, int charSet);
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::gdi

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -166,4 +166,4 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
                          [&](ChildDecoding &child) { decodeInto(lib, bytes, libraryNeed, child); });
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

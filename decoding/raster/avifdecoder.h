@@ -24,7 +24,7 @@
 
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Decodes `bytes` holding a whole AVIF file.
 DecodeOutcome decodeAvif(QByteArrayView bytes);
@@ -34,4 +34,4 @@ DecodeOutcome decodeAvif(QByteArrayView bytes);
 // right, -1 for no "imir") amounts to.
 int orientationOfTransforms(int irotAngle, int imirMode);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -271,4 +271,4 @@ DecodeOutcome decodeGifFirstFrame(QByteArrayView data)
     return DecodeOutcome::success(picture);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

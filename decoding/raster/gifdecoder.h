@@ -31,7 +31,7 @@
 
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // True when `bytes` start with a GIF signature ("GIF87a" or "GIF89a").
 bool looksLikeGif(QByteArrayView bytes);
@@ -42,4 +42,4 @@ QSize gifScreenSize(QByteArrayView bytes);
 // Decodes the first picture of the GIF file `bytes`.
 DecodeOutcome decodeGifFirstFrame(QByteArrayView bytes);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -137,4 +137,4 @@ DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations)
     return DecodeOutcome::success(image, orientation);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

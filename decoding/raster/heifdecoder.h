@@ -24,11 +24,11 @@
 
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Decodes `bytes` holding a whole HEIF file. The outcome's orientation is that of the Exif block
 // when the file has no turn or mirror properties, otherwise 1 (libheif has applied them, unless
 // `applyTransformations` keeps the stored pixels).
 DecodeOutcome decodeHeif(QByteArrayView bytes, bool applyTransformations = true);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

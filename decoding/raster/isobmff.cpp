@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -267,4 +267,4 @@ QString isobmffTruncation(QByteArrayView bytes)
     return {};
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

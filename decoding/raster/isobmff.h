@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // The kinds of picture a file's "ftyp" box can name.
 enum class HeifFamily {
@@ -45,4 +45,4 @@ HeifProperties heifProperties(QByteArrayView bytes);
 // itself ("Exif\0\0", or a TIFF header) is read as it is.
 int heifExifOrientation(QByteArrayView payload);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

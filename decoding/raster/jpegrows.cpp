@@ -13,7 +13,7 @@
 
 #include <jpeglib.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::unique_ptr<RowDecoder> openJpegRows(const QByteArray &bytes, const DecodeOp
     return rows;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -123,4 +123,4 @@ JpegOutline outlineJpeg(QByteArrayView bytes)
     return out;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

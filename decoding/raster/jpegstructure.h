@@ -19,7 +19,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 struct JpegOutline
 {
@@ -31,4 +31,4 @@ struct JpegOutline
 // beyond. Segments that cannot be told apart are left to the reader to refuse.
 JpegOutline outlineJpeg(QByteArrayView jpeg);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

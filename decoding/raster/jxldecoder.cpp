@@ -14,7 +14,7 @@
 
 #include <pthread.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -226,4 +226,4 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
                          [&](ChildDecoding &child) { decodeInto(lib, bytes, child); });
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

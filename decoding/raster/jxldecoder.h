@@ -24,7 +24,7 @@
 
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Whether `bytes` start as a JPEG XL file: a bare codestream or the container's signature box.
 bool looksLikeJxl(QByteArrayView bytes);
@@ -36,4 +36,4 @@ QSize jxlStoredSize(QByteArrayView bytes);
 // Decodes `bytes` holding a whole JPEG XL file.
 DecodeOutcome decodeJxl(QByteArrayView bytes);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -362,4 +362,4 @@ DecodeOutcome decodePng(QByteArrayView bytes)
     return DecodeOutcome::success(image, shape.orientation);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

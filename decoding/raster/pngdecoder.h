@@ -28,7 +28,7 @@
 
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Decodes `bytes` holding a whole PNG file.
 DecodeOutcome decodePng(QByteArrayView bytes);
@@ -45,4 +45,4 @@ struct PngSummary
 };
 PngSummary summarisePng(QByteArrayView png);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -17,7 +17,7 @@
 #include <dlfcn.h>
 #include <sys/mman.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -273,4 +273,4 @@ DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
     }
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -27,7 +27,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Qt's name for the format of a picture file whose first bytes are `bytes`, for the formats
 // above that carry a signature: "jpeg", "webp", "tiff", "pbm", "pgm", "ppm", "xpm" or "xbm";
@@ -39,4 +39,4 @@ const char *qtReaderFormatOf(QByteArrayView bytes);
 // memory, the reader's own message, or the reader is missing (the plugins are not installed).
 DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

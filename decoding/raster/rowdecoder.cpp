@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 std::unique_ptr<RowDecoder> openRowDecoder(const QByteArray &bytes, const DecodeOptions &options)
 {
@@ -25,4 +25,4 @@ std::unique_ptr<RowDecoder> openRowDecoder(const QByteArray &bytes, const Decode
     return nullptr;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -13,7 +13,7 @@
 // gets no row decoder, and is left to decodePictureBytes, which gives the reasons. A row decoder that fails on the way
 // says only that it failed: the caller decodes the picture whole for the reason.
 
-#include "picturedecoder.h"
+#include "picture.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -21,7 +21,7 @@
 
 #include <memory>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 class RowDecoder
 {
@@ -66,4 +66,4 @@ std::unique_ptr<RowDecoder> openJpegRows(const QByteArray &bytes, const DecodeOp
 std::unique_ptr<RowDecoder> openPngRows(const QByteArray &bytes, const DecodeOptions &options);
 std::unique_ptr<RowDecoder> openWebpRows(const QByteArray &bytes, const DecodeOptions &options);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QRegularExpression>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -117,4 +117,4 @@ TextPictureHeader readTextPictureHeader(QByteArrayView bytes, const char *format
     return netpbmHeader(bytes);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 struct TextPictureHeader
 {
@@ -21,4 +21,4 @@ struct TextPictureHeader
 // The header of `bytes` of `format` ("pbm", "pgm", "ppm", "xpm" or "xbm").
 TextPictureHeader readTextPictureHeader(QByteArrayView bytes, const char *format);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -350,4 +350,4 @@ DecodeOutcome decodeTga(const QByteArray &bytes)
     return DecodeOutcome::success(image);
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

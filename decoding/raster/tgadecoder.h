@@ -21,7 +21,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Empty when `bytes` start with a consistent TGA header: an image type of 1, 2, 3, 9, 10 or 11,
 // colour-map fields that fit the type, nonzero sides and a depth the type can have; otherwise
@@ -38,4 +38,4 @@ inline bool looksLikeTga(QByteArrayView bytes)
 // enough memory.
 DecodeOutcome decodeTga(const QByteArray &bytes);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

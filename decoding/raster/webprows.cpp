@@ -14,7 +14,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::unique_ptr<RowDecoder> openWebpRows(const QByteArray &bytes, const DecodeOp
     return rows;
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

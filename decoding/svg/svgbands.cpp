@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 namespace {
 
@@ -167,4 +167,4 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     return outcome;
 }
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

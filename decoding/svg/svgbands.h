@@ -18,7 +18,7 @@
 
 #include <chrono>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 class RsvgDocument;
 
@@ -57,4 +57,4 @@ struct BandOutcome
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
                         std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1);
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 namespace {
 
@@ -472,4 +472,4 @@ QString cleanDocument(const QByteArray &document, CleanedDocument &cleaned)
     return {};
 }
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

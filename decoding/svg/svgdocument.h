@@ -27,7 +27,7 @@
 #include <QString>
 #include <QXmlStreamAttributes>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 inline constexpr qint64 maxSvgTextCharacters = 40'000;
 
@@ -43,4 +43,4 @@ struct CleanedDocument
 // ..."), or empty.
 QString cleanDocument(const QByteArray &document, CleanedDocument &cleaned);
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

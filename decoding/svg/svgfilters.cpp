@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 namespace {
 
@@ -429,4 +429,4 @@ QString filtersLeftOutPhrase(qint64 count)
                             .arg(count);
 }
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 // Every further octave of turbulence adds noise of half the amplitude of the one before (and
 // twice the frequency): past ten octaves what is added is below 1/1000 of the range, which no
@@ -114,4 +114,4 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids);
 // The phrase for the note on a picture drawn in part.
 QString filtersLeftOutPhrase(qint64 count);
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

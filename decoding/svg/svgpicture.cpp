@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace {
 
@@ -292,4 +292,4 @@ SvgReadResult readSvg(QByteArrayView bytes)
                            QString() };
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

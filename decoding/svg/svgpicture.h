@@ -20,7 +20,7 @@
 // metafiles are.
 
 #include "decodingsupport.h"
-#include "picturedecoder.h"
+#include "picture.h"
 #include "svgfilters.h"
 
 #include <QByteArray>
@@ -33,7 +33,7 @@
 #include <mutex>
 #include <utility>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 namespace svg {
 class RsvgDocument;
@@ -87,4 +87,4 @@ struct SvgReadResult
 // Reads and checks an SVG or SVGZ file's bytes as described above.
 SvgReadResult readSvg(QByteArrayView bytes);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

@@ -2,13 +2,13 @@
 #include "svgreferences.h"
 
 #include "decodingsupport.h"
-#include "picturedecoder.h"
+#include "rasterpicture.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QLocale>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 namespace {
 
@@ -207,7 +207,7 @@ QString ReferenceFilter::embeddedPicture(QStringView reference)
         ++m_leftOut.embeddedBad;
         return {};
     }
-    const DecodedPicture picture = decodePictureBytes(bytes, QStringLiteral("embedded picture"));
+    const DecodedPicture picture = decodeEmbeddedPicture(bytes, QStringLiteral("embedded picture"));
     if (picture.image.isNull()
         || qint64(picture.image.width()) * picture.image.height() > maxSvgEmbeddedPixels - m_embeddedPixels) {
         ++m_leftOut.embeddedBad;
@@ -226,4 +226,4 @@ QString ReferenceFilter::embeddedPicture(QStringView reference)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -19,7 +19,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 // The pixels of all pictures embedded in one document together.
 inline constexpr qint64 maxSvgEmbeddedPixels = qint64(8) << 20;
@@ -70,4 +70,4 @@ private:
     qint64 m_embeddedPixels = 0;
 };
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 namespace {
 
@@ -112,4 +112,4 @@ bool RsvgDocument::drawTile(uchar *pixels, qsizetype stride, bool opaque, QRect 
     return ok;
 }
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -23,7 +23,7 @@
 
 struct _RsvgHandle;
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 class RsvgDocument
 {
@@ -55,4 +55,4 @@ private:
     _RsvgHandle *m_handle;
 };
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

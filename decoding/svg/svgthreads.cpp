@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 namespace {
 
@@ -96,4 +96,4 @@ int runOnDrawingThreads(int helpers, const std::function<void()> &job)
     return pool->run(helpers, job);
 }
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace tessik::platform::svg {
+namespace tessik::decoding::svg {
 
 inline constexpr int maxSvgHelperThreads = 3;
 
@@ -18,4 +18,4 @@ inline constexpr int maxSvgHelperThreads = 3;
 // the calling thread. The number of threads that ran it.
 int runOnDrawingThreads(int helpers, const std::function<void()> &job);
 
-} // namespace tessik::platform::svg
+} // namespace tessik::decoding::svg

@@ -4,7 +4,7 @@
 #include "gdi/bitmaps.h"
 #include "gdi/textencoding.h"
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::wmf {
 
 namespace {
 
@@ -175,4 +175,4 @@ bool createObject(Engine &engine, quint8 function, const RecordParams &p)
     }
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::wmf

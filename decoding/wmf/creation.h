@@ -7,10 +7,10 @@
 #include "gdi/engine.h"
 #include "records.h"
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::wmf {
 
 // Decodes the creation record `function` and adds its object to `engine` (a record too short
 // or unknown still takes a slot). False when the object table is full: the file is refused.
 bool createObject(Engine &engine, quint8 function, const RecordParams &p);
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::wmf

@@ -5,7 +5,7 @@
 #include "gdi/bitmaps.h"
 #include "gdi/rasterops.h"
 
-namespace tessik::platform::wmf {
+namespace tessik::decoding::wmf {
 
 RecordGroup recordGroup(quint8 function)
 {
@@ -637,4 +637,4 @@ bool playRecord(Engine &engine, quint8 function, const RecordParams &p)
     return !engine.stopped();
 }
 
-} // namespace tessik::platform::wmf
+} // namespace tessik::decoding::wmf

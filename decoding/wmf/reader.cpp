@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
-using wmf::grouped;
+using gdi::grouped;
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr qsizetype placeableHeaderBytes = 22;
 constexpr qsizetype metafileHeaderBytes = 18;
 constexpr qsizetype recordHeaderBytes = 6;
 
-constexpr wmf::EngineLimits engineLimits { maxWmfObjects, maxWmfPoints, maxWmfSaveDepth };
+constexpr gdi::EngineLimits engineLimits { maxWmfObjects, maxWmfPoints, maxWmfSaveDepth };
 
 } // namespace
 
@@ -45,7 +45,7 @@ struct WmfReader
         const auto refuse = [](const QString &why) { return WmfReadResult { nullptr, why }; };
 
         qsizetype at = 0;
-        wmf::Frame &frame = picture->m_frame;
+        gdi::Frame &frame = picture->m_frame;
         if (r.u32le(0) == placeableKey) {
             if (bytes.size() < placeableHeaderBytes + metafileHeaderBytes)
                 return refuse(QStringLiteral("the Windows metafile is truncated (it ends inside its header)"));
@@ -62,7 +62,7 @@ struct WmfReader
             frame.unitsPerInch = inch;
             at = placeableHeaderBytes;
             if (frame.width == 0 || frame.height == 0)
-                frame = wmf::Frame {}; // no usable box: sized like a plain file
+                frame = gdi::Frame {}; // no usable box: sized like a plain file
         } else if (bytes.size() < metafileHeaderBytes) {
             return refuse(QStringLiteral("the Windows metafile is truncated (it ends inside its header)"));
         }
@@ -107,11 +107,11 @@ struct WmfReader
         }
 
         // The measuring pass: checks the limits and finds the natural size of plain files.
-        wmf::Frame measureFrame = frame;
+        gdi::Frame measureFrame = frame;
         if (!frame.placeable) {
-            measureFrame = wmf::Frame {}; // MM_TEXT, identity: reference units = logical
+            measureFrame = gdi::Frame {}; // MM_TEXT, identity: reference units = logical
         }
-        wmf::Engine measure(measureFrame, nullptr,
+        gdi::Engine measure(measureFrame, nullptr,
                             QSize(std::max(1, int(std::lround(measureFrame.width))),
                                   std::max(1, int(std::lround(measureFrame.height)))),
                             picture->m_objectSlots, engineLimits);
@@ -143,7 +143,7 @@ struct WmfReader
                 return { picture, {} };
             }
         }
-        frame = wmf::Frame {};
+        frame = gdi::Frame {};
         QRectF bounds = measure.drawnBounds();
         if (!measure.drewSomething() || bounds.width() < 1 || bounds.height() < 1) {
             if (measure.drewSomething())
@@ -169,7 +169,7 @@ WmfReadResult readWmf(const QByteArray &bytes)
     return WmfReader::read(bytes);
 }
 
-void WmfPicture::play(wmf::Engine &engine) const
+void WmfPicture::play(gdi::Engine &engine) const
 {
     const ByteReader r(m_bytes);
     for (const Record &record : m_records) {
@@ -186,8 +186,8 @@ DrawReport WmfPicture::draw(QPainter &painter, QSize size, const DrawStop *stop)
 
 DrawReport WmfPicture::draw(QPainter &painter, QSize size, double budget, const DrawStop *stop) const
 {
-    return wmf::drawMetafile(painter, size, m_frame, m_objectSlots, engineLimits, budget, stop,
-                             [this](wmf::Engine &engine) { play(engine); });
+    return gdi::drawMetafile(painter, size, m_frame, m_objectSlots, engineLimits, budget, stop,
+                             [this](gdi::Engine &engine) { play(engine); });
 }
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

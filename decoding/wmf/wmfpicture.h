@@ -37,7 +37,7 @@
 
 #include "decodingsupport.h"
 #include "gdi/engine.h"
-#include "picturedecoder.h"
+#include "picture.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -50,7 +50,7 @@
 
 class QPainter;
 
-namespace tessik::platform {
+namespace tessik::decoding {
 
 // Limits on what a metafile may ask for; a file beyond one is refused, naming the limit.
 inline constexpr qint64 maxWmfRecords = 1'000'000; // records in the file
@@ -87,11 +87,11 @@ private:
         quint16 function;
     };
     // Plays every record into `engine` until one stops it.
-    void play(wmf::Engine &engine) const;
+    void play(gdi::Engine &engine) const;
 
     QByteArray m_bytes;
     std::vector<Record> m_records;
-    wmf::Frame m_frame;
+    gdi::Frame m_frame;
     QSize m_natural;
     int m_objectSlots = 0; // initial object table size
     qint64 m_skipped = 0;
@@ -116,4 +116,4 @@ bool looksLikeWmf(QByteArrayView bytes);
 // beyond the limits above. Never reads outside `bytes`.
 WmfReadResult readWmf(const QByteArray &bytes);
 
-} // namespace tessik::platform
+} // namespace tessik::decoding

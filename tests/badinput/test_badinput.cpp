@@ -34,7 +34,7 @@ bool isValidUtf8(const std::string &text)
 }
 
 // A small canvas of `picture`, as the scale box would give for a longer side of about 64.
-inputs::CanvasResult smallCanvas(const platform::DecodedPicture &picture, const QString &name)
+inputs::CanvasResult smallCanvas(const decoding::DecodedPicture &picture, const QString &name)
 {
     const QSize natural = picture.size();
     const int percent = std::clamp(6400 / std::max(natural.width(), natural.height()), 1, 999);
@@ -68,7 +68,7 @@ TEST_P(BadInputFile, EndsAsListed)
         return;
     }
 
-    const platform::DecodedPicture picture = platform::decodePicture(path);
+    const decoding::DecodedPicture picture = decoding::decodePicture(path);
     if (c.outcome == Outcome::Refused) {
         ASSERT_FALSE(picture.ok()) << c.file << " decoded as " << picture.image.width() << " x "
                                    << picture.image.height();

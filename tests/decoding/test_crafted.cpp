@@ -20,8 +20,8 @@
 #include <vector>
 
 using namespace tessik::test;
-using tessik::platform::DecodedPicture;
-using tessik::platform::decodePicture;
+using tessik::decoding::DecodedPicture;
+using tessik::decoding::decodePicture;
 
 namespace {
 
@@ -478,8 +478,8 @@ TEST_F(CraftedFile, IconSkipsAnImageOutsideTheFile)
 TEST_F(CraftedFile, IconWithTooManyImagesIsRefused)
 {
     QByteArray icon = bytes({ 0, 0, 1, 0 });
-    put16(icon, tessik::platform::maxIconImages + 1);
-    icon += QByteArray(16 * (tessik::platform::maxIconImages + 1), '\0');
+    put16(icon, tessik::decoding::maxIconImages + 1);
+    icon += QByteArray(16 * (tessik::decoding::maxIconImages + 1), '\0');
     const DecodedPicture decoded = decodeAs(QStringLiteral("many.ico"), icon);
     EXPECT_FALSE(decoded.ok());
     EXPECT_TRUE(decoded.error.contains(QLatin1String("1025 images, more than the 1024"))) << text(decoded.error);

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-using tessik::platform::DecodedPicture;
-using tessik::platform::decodePicture;
+using tessik::decoding::DecodedPicture;
+using tessik::decoding::decodePicture;
 using tessik::test::fixture;
 
 namespace {
@@ -367,8 +367,8 @@ TEST_P(AnyFixture, DecodesOrFailsCleanly)
     if (decoded.ok()) {
         EXPECT_TRUE(decoded.error.isEmpty());
         EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32);
-        EXPECT_LE(decoded.image.width(), tessik::platform::maxPictureSide);
-        EXPECT_LE(decoded.image.height(), tessik::platform::maxPictureSide);
+        EXPECT_LE(decoded.image.width(), tessik::decoding::maxPictureSide);
+        EXPECT_LE(decoded.image.height(), tessik::decoding::maxPictureSide);
     } else {
         EXPECT_TRUE(decoded.image.isNull());
         EXPECT_TRUE(decoded.error.contains(QDir::toNativeSeparators(path))) << decoded.error.toStdString();

@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 
 namespace {
 

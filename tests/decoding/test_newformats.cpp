@@ -19,7 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <cstdlib>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

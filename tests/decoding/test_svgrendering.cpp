@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

@@ -27,7 +27,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <string>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

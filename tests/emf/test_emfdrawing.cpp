@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

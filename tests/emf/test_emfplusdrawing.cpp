@@ -14,7 +14,7 @@
 
 #include <functional>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

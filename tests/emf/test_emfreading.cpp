@@ -8,7 +8,7 @@
 
 #include <string>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

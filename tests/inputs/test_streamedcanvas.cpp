@@ -13,9 +13,9 @@
 
 #include <cstring>
 
+using tessik::decoding::DecodeOptions;
+using tessik::decoding::openRowDecoder;
 using tessik::inputs::StreamedCanvas;
-using tessik::platform::DecodeOptions;
-using tessik::platform::openRowDecoder;
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST(StreamedCanvas, EqualsTheCanvasOfTheWholePictureAtEverySize)
             if (picture.fails)
                 continue;
             SCOPED_TRACE(picture.name.toStdString() + (autoRotate ? " turned" : " as stored"));
-            const tessik::platform::DecodedPicture whole
-                = tessik::platform::decodePictureBytes(picture.bytes, picture.name, rotating(autoRotate));
+            const tessik::decoding::DecodedPicture whole
+                = tessik::decoding::decodePictureBytes(picture.bytes, picture.name, rotating(autoRotate));
             ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
             const QSize natural = whole.size();
             for (const QSize size :
@@ -82,7 +82,7 @@ TEST(StreamedCanvas, APictureFailingInItsRowsFailsTheCanvasAsItFailsDecodedWhole
         if (!picture.fails || !picture.rowByRow(true))
             continue;
         SCOPED_TRACE(picture.name.toStdString());
-        EXPECT_FALSE(tessik::platform::decodePictureBytes(picture.bytes, picture.name).ok());
+        EXPECT_FALSE(tessik::decoding::decodePictureBytes(picture.bytes, picture.name).ok());
         std::unique_ptr<StreamedCanvas> streamed = StreamedCanvas::start(openRowDecoder(picture.bytes), QSize(64, 48));
         ASSERT_NE(streamed, nullptr);
         // Some rows may come before the damage; the last never does.

@@ -22,8 +22,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-using tessik::platform::decodeFileName;
-using tessik::platform::encodeFileName;
+using tessik::decoding::decodeFileName;
+using tessik::decoding::encodeFileName;
 using tessik::platform::PageFile;
 
 using tessik::test::fileContents;

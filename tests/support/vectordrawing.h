@@ -14,11 +14,11 @@ namespace tessik::test {
 struct DrawnPicture
 {
     QImage image;
-    platform::DrawReport report;
+    decoding::DrawReport report;
 };
 
 // `picture` drawn at `size` onto white, as a page's canvas is, and the report of the drawing.
-inline DrawnPicture drawnOnWhite(const platform::VectorPicture &picture, QSize size)
+inline DrawnPicture drawnOnWhite(const decoding::VectorPicture &picture, QSize size)
 {
     DrawnPicture drawn { QImage(size, QImage::Format_RGB32), {} };
     drawn.image.fill(Qt::white);

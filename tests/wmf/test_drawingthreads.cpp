@@ -14,7 +14,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

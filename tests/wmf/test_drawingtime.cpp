@@ -130,21 +130,21 @@ INSTANTIATE_TEST_SUITE_P(Zigzags, SlowMetafile,
 TEST(DrawingStop, EndsADrawingOnAnotherThreadSoonAfterItIsSet)
 {
     for (const QByteArray &bytes : { emfPolylinesAcross(), hostile::zigzagPolygons(200) }) {
-        const platform::DecodedPicture picture = platform::decodePictureBytes(bytes, QStringLiteral("zigzags"));
+        const decoding::DecodedPicture picture = decoding::decodePictureBytes(bytes, QStringLiteral("zigzags"));
         ASSERT_TRUE(picture.vector) << picture.error.toStdString();
         const QSize size = picture.vector->naturalSize();
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
-        platform::DrawStop stop { false };
-        platform::DrawReport report;
+        decoding::DrawStop stop { false };
+        decoding::DrawReport report;
         QElapsedTimer clock;
         clock.start();
         std::thread drawing([&] {
             QPainter painter(&image);
             // Through the metafile players' own interface, with a budget of minutes.
-            if (const auto *emf = dynamic_cast<const platform::EmfPicture *>(picture.vector.get()))
+            if (const auto *emf = dynamic_cast<const decoding::EmfPicture *>(picture.vector.get()))
                 report = emf->draw(painter, size, 1e12, &stop);
-            else if (const auto *wmf = dynamic_cast<const platform::WmfPicture *>(picture.vector.get()))
+            else if (const auto *wmf = dynamic_cast<const decoding::WmfPicture *>(picture.vector.get()))
                 report = wmf->draw(painter, size, 1e12, &stop);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -159,8 +159,8 @@ TEST(DrawingStop, EndsADrawingOnAnotherThreadSoonAfterItIsSet)
 
 TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
 {
-    const platform::DecodedPicture picture
-        = platform::decodePictureBytes(emfPolylinesAcross(), QStringLiteral("zigzags.emf"));
+    const decoding::DecodedPicture picture
+        = decoding::decodePictureBytes(emfPolylinesAcross(), QStringLiteral("zigzags.emf"));
     ASSERT_TRUE(picture.vector) << picture.error.toStdString();
     inputs::CanvasWatch watch;
     inputs::CanvasResult result;
@@ -184,10 +184,10 @@ TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
 TEST(DrawingStop, OneShapeOfMoreThanAQuarterOfTheBudgetIsRefused)
 {
     for (const auto &[points, refused] : { std::pair { 20000, false }, std::pair { 60000, true } }) {
-        const platform::DecodedPicture picture = platform::decodePictureBytes(
+        const decoding::DecodedPicture picture = decoding::decodePictureBytes(
             hostile::emfZigzags(hostile::emrPolyline16, 1, points), QStringLiteral("zigzag.emf"));
         ASSERT_TRUE(picture.vector) << picture.error.toStdString();
-        const platform::DrawReport report = drawnOnWhite(*picture.vector, picture.vector->naturalSize()).report;
+        const decoding::DrawReport report = drawnOnWhite(*picture.vector, picture.vector->naturalSize()).report;
         EXPECT_EQ(report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")), refused)
             << points << " points: " << report.stopped.toStdString();
     }

@@ -20,7 +20,7 @@
 #include <tuple>
 #include <vector>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {
@@ -947,23 +947,23 @@ TEST(DrawingCost, ChurningAFullObjectTableStillFindsTheLowestSlot)
 
 TEST(ObjectTable, GivesTheLowestFreeSlotAndGrowsToItsLimit)
 {
-    wmf::ObjectTable table(16, 40);
+    gdi::ObjectTable table(16, 40);
     for (int i = 0; i < 16; ++i)
-        ASSERT_EQ(table.add(wmf::PenObject {}), i);
-    EXPECT_EQ(table.add(wmf::BrushObject {}), 16); // doubled to 32
+        ASSERT_EQ(table.add(gdi::PenObject {}), i);
+    EXPECT_EQ(table.add(gdi::BrushObject {}), 16); // doubled to 32
     EXPECT_TRUE(table.remove(3));
     EXPECT_TRUE(table.remove(1));
     EXPECT_FALSE(table.remove(1)); // already empty
     EXPECT_FALSE(table.remove(39)); // never filled
-    EXPECT_EQ(table.add(wmf::PenObject {}), 1);
-    EXPECT_EQ(table.add(wmf::PenObject {}), 3);
-    EXPECT_NE(table.get<wmf::BrushObject>(16), nullptr);
-    EXPECT_EQ(table.get<wmf::PenObject>(16), nullptr);
+    EXPECT_EQ(table.add(gdi::PenObject {}), 1);
+    EXPECT_EQ(table.add(gdi::PenObject {}), 3);
+    EXPECT_NE(table.get<gdi::BrushObject>(16), nullptr);
+    EXPECT_EQ(table.get<gdi::PenObject>(16), nullptr);
     for (int i = 17; i < 40; ++i)
-        ASSERT_EQ(table.add(wmf::PenObject {}), i); // 32, then the limit of 40
-    EXPECT_EQ(table.add(wmf::PenObject {}), -1);
+        ASSERT_EQ(table.add(gdi::PenObject {}), i); // 32, then the limit of 40
+    EXPECT_EQ(table.add(gdi::PenObject {}), -1);
     EXPECT_TRUE(table.remove(20));
-    EXPECT_EQ(table.add(wmf::PenObject {}), 20);
+    EXPECT_EQ(table.add(gdi::PenObject {}), 20);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1180,7 +1180,7 @@ TEST(SymbolText, CodesShowTheCharactersTheSymbolFontDraws)
         char16_t shown;
     } codes[] = { { 'a', u'\u03B1' }, { 'W', u'\u03A9' }, { char(0xE0), u'\u25CA' }, { char(0xD4), u'\u2122' } };
     for (const auto &c : codes)
-        EXPECT_EQ(wmf::decodeText(QByteArrayView(&c.code, 1), wmf::symbolCharSet), QString(QChar(c.shown)))
+        EXPECT_EQ(gdi::decodeText(QByteArrayView(&c.code, 1), gdi::symbolCharSet), QString(QChar(c.shown)))
             << int(quint8(c.code));
 }
 
@@ -1303,14 +1303,14 @@ TEST(SymbolText, PictographCodesShowTheirUnicodeCharacters)
                   { "Wingdings 4", 'J', U'J' },
                   { "Arial", 'J', U'J' } };
     for (const auto &c : codes)
-        EXPECT_EQ(wmf::decodePictographs(QByteArrayView(&c.code, 1), QString::fromLatin1(c.face)),
+        EXPECT_EQ(gdi::decodePictographs(QByteArrayView(&c.code, 1), QString::fromLatin1(c.face)),
                   QString::fromUcs4(&c.shown, 1))
             << c.face << " " << int(quint8(c.code));
     // Characters beyond the first plane are two UTF-16 units each.
-    EXPECT_EQ(wmf::decodePictographs("!J", QStringLiteral("Wingdings")).size(), 3);
-    EXPECT_TRUE(wmf::isPictographFace(QStringLiteral("Webdings")));
-    EXPECT_TRUE(wmf::isPictographFace(QStringLiteral("mt extra")));
-    EXPECT_FALSE(wmf::isPictographFace(QStringLiteral("Symbol")));
+    EXPECT_EQ(gdi::decodePictographs("!J", QStringLiteral("Wingdings")).size(), 3);
+    EXPECT_TRUE(gdi::isPictographFace(QStringLiteral("Webdings")));
+    EXPECT_TRUE(gdi::isPictographFace(QStringLiteral("mt extra")));
+    EXPECT_FALSE(gdi::isPictographFace(QStringLiteral("Symbol")));
 }
 
 TEST(SymbolText, PictographFaceTextIsDrawnAsItsPictographs)

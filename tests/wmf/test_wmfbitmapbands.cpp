@@ -9,7 +9,7 @@
 #include "wmf/wmfpicture.h"
 #include "wmfwriter.h"
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {

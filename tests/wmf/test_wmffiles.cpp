@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-using namespace tessik::platform;
+using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {
