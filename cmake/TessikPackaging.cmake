@@ -104,7 +104,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # (librsvg2-2 and libcairo2, which draw SVG, are among them.) Besides them, what is loaded at
 # run time and so is not seen by dpkg-shlibdeps: the toolkit's image-format plugins (WebP, TIFF
-# pictures), and the libraries of HEIF, AVIF and JPEG XL pictures (platform/formatlibraries.h),
+# pictures), and the libraries of HEIF, AVIF and JPEG XL pictures (decoding/formatlibraries.h),
 # which bring their decoders (libde265 for HEIC, dav1d for AVIF).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libheif1 (>= 1.15), libavif15 (>= 0.11), libjxl0.7")
 # The desktop's opener for Launch Browser and --open, and a font with the symbols a metafile's

@@ -34,8 +34,8 @@
 // The parts: reader.cpp (this header: reading, limits, natural size), records.h (the format's
 // numbers and record names), playback.h with player.cpp (state, mapping, shapes, paths),
 // objects.cpp (pens, brushes, fonts, palettes, stock objects) and raster.cpp (text, bitmaps,
-// gradients, regions and clipping). The drawing itself is the metafile engine's
-// (wmf/engine.h), with the calls EMF adds in wmf/enhanced.cpp.
+// gradients, regions and clipping). The drawing itself is the GDI engine's
+// (gdi/engine.h), with the calls EMF adds in gdi/enhanced.cpp.
 
 #include "decodingsupport.h"
 #include "picture.h"

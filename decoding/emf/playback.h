@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Playing an enhanced metafile: its 32-bit records read into the values of the metafile
-// player's engine (platform/wmf/engine.h) and drawn by it, so both formats share one GDI model.
+// Playing an enhanced metafile: its 32-bit records read into the values of the GDI
+// engine (gdi/engine.h) and drawn by it, so both formats share one GDI model.
 // What EMF has and the engine lacks lives here: the object table indexed by the records' own
 // numbers, stock objects, paths being built, the arc direction.
 

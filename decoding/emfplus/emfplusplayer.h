@@ -9,7 +9,7 @@
 // The records draw on the same painter as the plain records, in file order, so the plain
 // records after a GetDC (GDI+ handing the drawing over to GDI) land where they belong. Every
 // call that draws pays for what it costs before it draws, into the same drawing budget as the
-// plain records (wmf/engine.h, wmf/drawingcost.h), and looks at the stop flag; shapes are drawn
+// plain records (gdi/engine.h, gdi/drawingcost.h), and looks at the stop flag; shapes are drawn
 // without antialiasing, as the plain records are, whatever the file's hints say. Records the
 // player does not draw (glyph-index text, effects, terminal-server records) and damaged ones
 // are counted as skipped, and images holding a metafile are left out, so that the

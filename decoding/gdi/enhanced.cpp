@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The few drawing calls enhanced metafiles (EMF) have and Windows metafiles lack: the world
 // transform, paths (with Bezier curves) drawn and clipped to, clipping to regions in the
-// reference device's pixels, and alpha blending. The EMF player (platform/emf/) calls them.
+// reference device's pixels, and alpha blending. The EMF player (emf/) calls them.
 
 #include "engine.h"
 
