@@ -2,6 +2,7 @@
 // The generation run over canvases of different kinds, reporting pixels (items) and page
 // bytes per second. The page goes to a sink that only counts, so this measures the encoder.
 
+#include "benchpictures.h"
 #include "generationrun.h"
 
 #include <benchmark/benchmark.h>
@@ -105,10 +106,39 @@ void BM_TerminalPhoto(benchmark::State &state)
     runPage(state, pixels, options, {});
 }
 
+// The colour tolerance on the pictures of benchpictures.h: argument 0 the picture (0 photo,
+// 1 screenshot, 2 drawing, 3 metafile canvas), 1 the tolerance, 2 as argument 0 of runPage.
+// Set beside tolerance 0, it shows what merging runs adds to writing the page.
+void BM_Tolerance(benchmark::State &state)
+{
+    static const bench::Picture pictures[]
+        = { bench::photo(), bench::screenshot(), bench::drawing(), bench::metafile() };
+    const bench::Picture &picture = pictures[state.range(0)];
+    state.SetLabel(picture.name);
+    const Canvas canvas { picture.width, picture.height, picture.pixels.data(), picture.width };
+    PageOptions options;
+    options.colorTolerance = static_cast<int>(state.range(1));
+    RunTuning tuning;
+    if (state.range(2) == 0)
+        tuning.parallelFrom = UINT64_MAX;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        CountingSink sink;
+        generatePage(canvas, options, {}, sink, {}, tuning);
+        bytes += sink.bytesWritten;
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(canvas.pixelCount()));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+
 } // namespace
 
 BENCHMARK(BM_FlatPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PhotoPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AsciiText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TerminalPhoto)->ArgsProduct({ { 0, 1 }, { 0, 1, 2 } })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Tolerance)
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 2, 4, 8, 16 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_MAIN();
