@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 namespace tessik::bench {
@@ -92,6 +93,42 @@ Picture metafile()
         }
     }
     return p;
+}
+
+bool writeBitmap(const Picture &picture, const std::string &path)
+{
+    const size_t rowBytes = (picture.width * 3 + 3) / 4 * 4;
+    const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * picture.height);
+    std::vector<unsigned char> file(54 + rowBytes * picture.height, 0);
+    const auto put = [&file](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + static_cast<size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put(2, 54 + pixelBytes, 4);
+    put(10, 54, 4);
+    put(14, 40, 4); // BITMAPINFOHEADER
+    put(18, static_cast<uint32_t>(picture.width), 4);
+    put(22, static_cast<uint32_t>(picture.height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, pixelBytes, 4);
+    for (size_t y = 0; y < picture.height; ++y) {
+        // Bottom row first, blue green red.
+        unsigned char *out = file.data() + 54 + (picture.height - 1 - y) * rowBytes;
+        for (size_t x = 0; x < picture.width; ++x) {
+            const uint32_t c = picture.pixels[y * picture.width + x];
+            out[3 * x] = static_cast<unsigned char>(c >> 16);
+            out[3 * x + 1] = static_cast<unsigned char>(c >> 8);
+            out[3 * x + 2] = static_cast<unsigned char>(c);
+        }
+    }
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), f) == file.size();
+    return std::fclose(f) == 0 && written;
 }
 
 } // namespace tessik::bench

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tessik::bench {
@@ -26,5 +27,8 @@ Picture drawing();
 // What a metafile drawn to a canvas looks like: flat shapes and text with hard edges on white,
 // and a gradient fill drawn in bands of a few colours.
 Picture metafile();
+
+// Writes the picture as a 24-bit bitmap, for timing tessik-cli on it; false when it failed.
+bool writeBitmap(const Picture &picture, const std::string &path);
 
 } // namespace tessik::bench

@@ -118,8 +118,25 @@ Row measure(const Picture &picture, int tolerance)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // With --bitmaps FOLDER it only writes the pictures there, for bench/tolerance-cli.sh.
+    if (argc == 3 && std::string(argv[1]) == "--bitmaps") {
+        const char *names[] = { "photo.bmp", "screenshot.bmp", "drawing.bmp", "metafile.bmp" };
+        int index = 0;
+        for (Picture (*make)() : { photo, screenshot, drawing, metafile }) {
+            const std::string path = std::string(argv[2]) + "/" + names[index++];
+            if (!writeBitmap(make(), path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--bitmaps FOLDER]\n", argv[0]);
+        return 2;
+    }
     const int tolerances[] = { 0, 2, 4, 8, 16 };
     for (Picture (*make)() : { photo, screenshot, drawing, metafile }) {
         const Picture picture = make();
