@@ -133,10 +133,7 @@ uint32_t PixelEncoder::lastWrittenColor(const uint32_t *colors, size_t width, ui
         return 0;
     if (!m_merger)
         return colors[width - 1] & 0xFFFFFFu;
-    if (m_merged.size() < width)
-        m_merged.resize(width);
-    m_merger->mergeRow(colors, width, row, m_merged.data());
-    return m_merged[width - 1];
+    return m_merger->lastColor(colors, width, row);
 }
 
 void PixelEncoder::resumeAt(int64_t previousColor, std::string_view asciiRest, uint64_t pixelsBefore)

@@ -168,4 +168,14 @@ void RunMerger::mergeRow(const uint32_t *colors, size_t width, uint64_t row, uin
     endRun(colors, begin, width, out);
 }
 
+uint32_t RunMerger::lastColor(const uint32_t *colors, size_t width, uint64_t row)
+{
+    if (width == 0)
+        return 0;
+    if (m_last.size() < width)
+        m_last.resize(width);
+    mergeRow(colors, width, row, m_last.data());
+    return m_last[width - 1];
+}
+
 } // namespace tessik

@@ -48,12 +48,16 @@ public:
     // Allocates only when a row is wider than every row before.
     void mergeRow(const uint32_t *colors, size_t width, uint64_t row, uint32_t *out);
 
+    // The colour mergeRow writes the last pixel of the row in (0 for an empty row).
+    uint32_t lastColor(const uint32_t *colors, size_t width, uint64_t row);
+
 private:
     void endRun(const uint32_t *colors, size_t begin, size_t end, uint32_t *out);
 
     int m_tolerance;
     float m_levels[16]; // squared tolerances of the pattern's sixteen levels
     std::vector<Lab> m_lab; // the row's pixels in CIELAB
+    std::vector<uint32_t> m_last; // the merged row of lastColor
 };
 
 } // namespace tessik
