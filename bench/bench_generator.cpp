@@ -4,6 +4,7 @@
 
 #include "benchpictures.h"
 #include "generationrun.h"
+#include "runmerger.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,6 +132,25 @@ void BM_Tolerance(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
+// The run merger alone over every row of a picture, on the calling thread: arguments 0 and 1
+// as for BM_Tolerance.
+void BM_MergeRows(benchmark::State &state)
+{
+    static const bench::Picture pictures[]
+        = { bench::photo(), bench::screenshot(), bench::drawing(), bench::metafile() };
+    const bench::Picture &picture = pictures[state.range(0)];
+    state.SetLabel(picture.name);
+    RunMerger merger(static_cast<int>(state.range(1)));
+    std::vector<uint32_t> merged(picture.width);
+    for (auto _ : state) {
+        for (size_t y = 0; y < picture.height; ++y) {
+            merger.mergeRow(picture.pixels.data() + y * picture.width, picture.width, y, merged.data());
+            benchmark::DoNotOptimize(merged.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(picture.width * picture.height));
+}
+
 } // namespace
 
 BENCHMARK(BM_FlatPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -141,4 +161,5 @@ BENCHMARK(BM_Tolerance)
     ->ArgsProduct({ { 0, 1, 2, 3 }, { 0, 2, 4, 8, 16 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_MergeRows)->ArgsProduct({ { 0, 1, 2, 3 }, { 2, 4, 8, 16 } })->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
