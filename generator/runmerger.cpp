@@ -15,6 +15,8 @@ struct LabTables
     std::array<float, 256> linear; // sRGB channel to linear light
     static constexpr size_t CubeSteps = 4096;
     std::array<float, CubeSteps + 2> cube; // CIELAB's f(t) at t = i / CubeSteps
+    // Every colour of the short form #RGB in CIELAB, by its digits: red + 16 green + 256 blue.
+    std::array<Lab, 4096> shortCodes;
 
     LabTables()
     {
@@ -26,16 +28,39 @@ struct LabTables
             const double t = static_cast<double>(i) / CubeSteps;
             cube[i] = static_cast<float>(t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0);
         }
+        for (uint32_t i = 0; i < shortCodes.size(); ++i)
+            shortCodes[i] = lab((i & 0xFu) * 17 | ((i >> 4) & 0xFu) * 17 << 8 | (i >> 8) * 17 << 16);
     }
 
     float f(float t) const
     {
         // f is steep only near 0, where it is a straight line; elsewhere a linear step between
         // table entries is far finer than a visible difference.
-        const float at = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(CubeSteps);
-        const size_t i = static_cast<size_t>(at);
+        // (min and max rather than clamp, and an int, so that no step of it branches.)
+        const float at = std::min(std::max(t, 0.0f), 1.0f) * static_cast<float>(CubeSteps);
+        const int i = static_cast<int>(at);
         const float part = at - static_cast<float>(i);
-        return cube[i] + (cube[i + 1] - cube[i]) * part;
+        return cube[static_cast<size_t>(i)] + (cube[static_cast<size_t>(i) + 1] - cube[static_cast<size_t>(i)]) * part;
+    }
+
+    Lab lab(uint32_t color) const
+    {
+        const float r = linear[color & 0xFFu];
+        const float g = linear[(color >> 8) & 0xFFu];
+        const float b = linear[(color >> 16) & 0xFFu];
+        const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f;
+        const float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+        const float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f;
+        const float fx = f(x);
+        const float fy = f(y);
+        const float fz = f(z);
+        return { 116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz) };
+    }
+
+    // The CIELAB of a short-form colour (every channel a multiple of 17).
+    const Lab &shortCode(uint32_t color) const
+    {
+        return shortCodes[(color & 0xFFu) / 17 | ((color >> 8) & 0xFFu) / 17 << 4 | ((color >> 16) & 0xFFu) / 17 << 8];
     }
 };
 
@@ -48,6 +73,8 @@ const LabTables &tables()
 // The farthest a run's colour is moved to the nearest short code.
 constexpr float ShortFormLimit = 1.5f;
 
+constexpr uint32_t ColorMask = 0xFFFFFFu;
+
 // One step of a fixed 4x4 ordered pattern, 0 to 15, of a pixel's column and row.
 int patternLevel(size_t x, uint64_t y)
 {
@@ -55,24 +82,6 @@ int patternLevel(size_t x, uint64_t y)
     return Bayer[y & 3][x & 3];
 }
 
-} // namespace
-
-Lab labOf(uint32_t color)
-{
-    const LabTables &t = tables();
-    const float r = t.linear[color & 0xFFu];
-    const float g = t.linear[(color >> 8) & 0xFFu];
-    const float b = t.linear[(color >> 16) & 0xFFu];
-    const float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) / 0.95047f;
-    const float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
-    const float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) / 1.08883f;
-    const float fx = t.f(x);
-    const float fy = t.f(y);
-    const float fz = t.f(z);
-    return { 116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz) };
-}
-
-namespace {
 float squaredDistance(Lab x, Lab y)
 {
     const float dl = x.l - y.l;
@@ -80,7 +89,22 @@ float squaredDistance(Lab x, Lab y)
     const float db = x.b - y.b;
     return dl * dl + da * da + db * db;
 }
+
+// The nearest colour of the short form #RGB: every channel rounded to a multiple of 17.
+uint32_t nearestShortCode(uint32_t color)
+{
+    uint32_t shortCode = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        shortCode |= ((((color >> shift) & 0xFFu) + 8) / 17 * 17) << shift;
+    return shortCode;
+}
+
 } // namespace
+
+Lab labOf(uint32_t color)
+{
+    return tables().lab(color);
+}
 
 float deltaE76(Lab x, Lab y)
 {
@@ -99,12 +123,76 @@ RunMerger::RunMerger(int tolerance)
             = static_cast<float>(m_tolerance) * (0.625f + 0.375f * static_cast<float>(level) / 15.0f) - 0.02f;
         m_levels[level] = limit > 0 ? limit * limit : 0.0f;
     }
+    const float meanLimit = static_cast<float>(m_tolerance) - 0.02f;
+    m_meanLimit = meanLimit * meanLimit;
+    const float shortLimit = std::min(static_cast<float>(m_tolerance), ShortFormLimit) - 0.02f;
+    m_shortLimit = shortLimit * shortLimit;
 }
 
-void RunMerger::endRun(const uint32_t *colors, size_t begin, size_t end, uint32_t *out)
+void RunMerger::labRow(const uint32_t *colors, size_t width)
 {
-    uint32_t written = colors[begin] & 0xFFFFFFu;
-    if (end - begin > 1) {
+    if (m_lab.size() < width)
+        m_lab.resize(width);
+    // A pixel the colour of the one before takes its CIELAB: flat pictures are mostly such.
+    const LabTables &t = tables();
+    uint32_t previous = colors[0] & ColorMask;
+    Lab lab = t.lab(previous);
+    m_lab[0] = lab;
+    for (size_t k = 1; k < width; ++k) {
+        const uint32_t color = colors[k] & ColorMask;
+        if (color != previous) {
+            lab = t.lab(color);
+            previous = color;
+        }
+        m_lab[k] = lab;
+    }
+}
+
+template<typename RunEnd>
+void RunMerger::findRuns(const uint32_t *colors, size_t width, uint64_t row, RunEnd &&runEnd) const
+{
+    // The pattern's levels along this row.
+    const float levels[4] = { m_levels[patternLevel(0, row)], m_levels[patternLevel(1, row)],
+                              m_levels[patternLevel(2, row)], m_levels[patternLevel(3, row)] };
+    const Lab *lab = m_lab.data();
+    size_t begin = 0;
+    uint32_t first = colors[0] & ColorMask;
+    Lab firstLab = lab[0];
+    bool mixed = false;
+    for (size_t k = 1; k < width; ++k) {
+        const uint32_t color = colors[k] & ColorMask;
+        if (color == first)
+            continue;
+        if (squaredDistance(lab[k], firstLab) <= levels[k & 3]) {
+            mixed = true;
+            continue;
+        }
+        runEnd(begin, k, mixed);
+        begin = k;
+        first = color;
+        firstLab = lab[k];
+        mixed = false;
+    }
+    runEnd(begin, width, mixed);
+}
+
+bool RunMerger::withinAll(Lab color, size_t begin, size_t end, float squaredLimit) const
+{
+    const Lab *lab = m_lab.data();
+    for (size_t k = begin; k < end; ++k) {
+        if (squaredDistance(color, lab[k]) > squaredLimit)
+            return false;
+    }
+    return true;
+}
+
+uint32_t RunMerger::runColor(const uint32_t *colors, size_t begin, size_t end, bool mixed) const
+{
+    const LabTables &t = tables();
+    uint32_t written = colors[begin] & ColorMask;
+    if (mixed) {
+        // Pixels of more than one colour: their mean, when it is within the tolerance of each.
+        // (In a run of one colour the mean is that colour.)
         uint64_t sum[3] = { 0, 0, 0 };
         for (size_t k = begin; k < end; ++k) {
             sum[0] += colors[k] & 0xFFu;
@@ -114,68 +202,41 @@ void RunMerger::endRun(const uint32_t *colors, size_t begin, size_t end, uint32_
         const uint64_t n = end - begin;
         const uint32_t mean = static_cast<uint32_t>((sum[0] + n / 2) / n)
             | static_cast<uint32_t>((sum[1] + n / 2) / n) << 8 | static_cast<uint32_t>((sum[2] + n / 2) / n) << 16;
-        const Lab meanLab = labOf(mean);
-        const float limit = static_cast<float>(m_tolerance) - 0.02f;
-        bool fits = true;
-        for (size_t k = begin; k < end && fits; ++k)
-            fits = squaredDistance(meanLab, m_lab[k]) <= limit * limit;
-        if (fits)
+        if (mean != written && withinAll(t.lab(mean), begin, end, m_meanLimit))
             written = mean;
     }
-    // The nearest colour of the short form #RGB (every channel a multiple of 17), when it is
-    // within the tolerance of the whole run and hardly visible (1.5 at most): its tag is three
-    // bytes shorter, too little to move a large flat area by a large tolerance.
-    uint32_t shortForm = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        shortForm |= ((((written >> shift) & 0xFFu) + 8) / 17 * 17) << shift;
-    if (shortForm != written) {
-        const Lab shortLab = labOf(shortForm);
-        const float limit = std::min(static_cast<float>(m_tolerance), ShortFormLimit) - 0.02f;
-        bool fits = true;
-        for (size_t k = begin; k < end && fits; ++k)
-            fits = squaredDistance(shortLab, m_lab[k]) <= limit * limit;
-        if (fits)
-            written = shortForm;
-    }
-    std::fill(out + begin, out + end, written);
+    // The nearest colour of the short form #RGB, when it is within the tolerance of the whole
+    // run and hardly visible (1.5 at most): its tag is three bytes shorter, too little to move
+    // a large flat area by a large tolerance. A run of one colour needs one comparison.
+    const uint32_t shortCode = nearestShortCode(written);
+    if (shortCode != written && withinAll(t.shortCode(shortCode), begin, mixed ? end : begin + 1, m_shortLimit))
+        written = shortCode;
+    return written;
 }
 
 void RunMerger::mergeRow(const uint32_t *colors, size_t width, uint64_t row, uint32_t *out)
 {
     if (width == 0)
         return;
-    if (m_lab.size() < width)
-        m_lab.resize(width);
-    size_t begin = 0;
-    uint32_t first = colors[0] & 0xFFFFFFu;
-    Lab firstLab = labOf(first);
-    m_lab[0] = firstLab;
-    for (size_t k = 1; k < width; ++k) {
-        const uint32_t color = colors[k] & 0xFFFFFFu;
-        if (color == first) {
-            m_lab[k] = firstLab;
-            continue;
-        }
-        const Lab lab = labOf(color);
-        m_lab[k] = lab;
-        if (squaredDistance(lab, firstLab) <= m_levels[patternLevel(k, row)])
-            continue;
-        endRun(colors, begin, k, out);
-        begin = k;
-        first = color;
-        firstLab = lab;
-    }
-    endRun(colors, begin, width, out);
+    labRow(colors, width);
+    findRuns(colors, width, row, [&](size_t begin, size_t end, bool mixed) {
+        std::fill(out + begin, out + end, runColor(colors, begin, end, mixed));
+    });
 }
 
 uint32_t RunMerger::lastColor(const uint32_t *colors, size_t width, uint64_t row)
 {
     if (width == 0)
         return 0;
-    if (m_last.size() < width)
-        m_last.resize(width);
-    mergeRow(colors, width, row, m_last.data());
-    return m_last[width - 1];
+    // Where the last run begins takes every run before it; only its colour is worked out.
+    labRow(colors, width);
+    size_t lastBegin = 0;
+    bool lastMixed = false;
+    findRuns(colors, width, row, [&](size_t begin, size_t, bool mixed) {
+        lastBegin = begin;
+        lastMixed = mixed;
+    });
+    return runColor(colors, lastBegin, width, lastMixed);
 }
 
 } // namespace tessik

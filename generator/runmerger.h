@@ -52,12 +52,21 @@ public:
     uint32_t lastColor(const uint32_t *colors, size_t width, uint64_t row);
 
 private:
-    void endRun(const uint32_t *colors, size_t begin, size_t end, uint32_t *out);
+    // The row's pixels in CIELAB, into m_lab.
+    void labRow(const uint32_t *colors, size_t width);
+    // Calls runEnd(begin, end, mixed) for each run of the row, left to right; mixed tells
+    // whether the run has pixels of more than one colour. Needs labRow first.
+    template<typename RunEnd> void findRuns(const uint32_t *colors, size_t width, uint64_t row, RunEnd &&runEnd) const;
+    // The colour a run is written in.
+    uint32_t runColor(const uint32_t *colors, size_t begin, size_t end, bool mixed) const;
+    // Whether color is within the limit (squared) of every pixel from begin to end.
+    bool withinAll(Lab color, size_t begin, size_t end, float squaredLimit) const;
 
     int m_tolerance;
     float m_levels[16]; // squared tolerances of the pattern's sixteen levels
+    float m_meanLimit; // squared, for a run's mean
+    float m_shortLimit; // squared, for a run's short code
     std::vector<Lab> m_lab; // the row's pixels in CIELAB
-    std::vector<uint32_t> m_last; // the merged row of lastColor
 };
 
 } // namespace tessik
