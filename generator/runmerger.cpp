@@ -5,10 +5,15 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace tessik {
 
 namespace {
+
+// Four lanes of a SIMD register, through the compiler's vector extension (SSE2 on x86-64).
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
 
 struct LabTables
 {
@@ -55,6 +60,50 @@ struct LabTables
         const float fy = f(y);
         const float fz = f(z);
         return { 116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz) };
+    }
+
+    // CIELAB of four colours at once, by the very steps of lab(), so each comes out the same
+    // to the last bit: the channels and the cube root are looked up lane by lane, the rest is
+    // done on all four together.
+    void lab4(const uint32_t *colors, float *l, float *a, float *b) const
+    {
+        // Vectors built from their lanes at once, never written lane by lane in memory and
+        // read back whole (which stalls the load).
+        const Floats r = { linear[colors[0] & 0xFFu], linear[colors[1] & 0xFFu], linear[colors[2] & 0xFFu],
+                           linear[colors[3] & 0xFFu] };
+        const Floats g = { linear[(colors[0] >> 8) & 0xFFu], linear[(colors[1] >> 8) & 0xFFu],
+                           linear[(colors[2] >> 8) & 0xFFu], linear[(colors[3] >> 8) & 0xFFu] };
+        const Floats bl = { linear[(colors[0] >> 16) & 0xFFu], linear[(colors[1] >> 16) & 0xFFu],
+                            linear[(colors[2] >> 16) & 0xFFu], linear[(colors[3] >> 16) & 0xFFu] };
+        const Floats x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * bl) / 0.95047f;
+        const Floats y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * bl;
+        const Floats z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * bl) / 1.08883f;
+        const Floats fx = f4(x);
+        const Floats fy = f4(y);
+        const Floats fz = f4(z);
+        const Floats ls = 116.0f * fy - 16.0f;
+        const Floats as = 500.0f * (fx - fy);
+        const Floats bs = 200.0f * (fy - fz);
+        std::memcpy(l, &ls, sizeof ls);
+        std::memcpy(a, &as, sizeof as);
+        std::memcpy(b, &bs, sizeof bs);
+    }
+
+    Floats f4(Floats t) const
+    {
+        const Floats zero = { 0.0f, 0.0f, 0.0f, 0.0f };
+        const Floats one = { 1.0f, 1.0f, 1.0f, 1.0f };
+        Floats at = t < zero ? zero : t; // as std::max(t, 0.0f)
+        at = one < at ? one : at; // as std::min(at, 1.0f)
+        at = at * static_cast<float>(CubeSteps);
+        const Ints steps = __builtin_convertvector(at, Ints);
+        const Floats part = at - __builtin_convertvector(steps, Floats);
+        int32_t i[4];
+        std::memcpy(i, &steps, sizeof i);
+        const float *c = cube.data();
+        const Floats low = { c[i[0]], c[i[1]], c[i[2]], c[i[3]] };
+        const Floats high = { c[i[0] + 1], c[i[1] + 1], c[i[2] + 1], c[i[3] + 1] };
+        return low + (high - low) * part;
     }
 
     // The CIELAB of a short-form colour (every channel a multiple of 17).
@@ -131,21 +180,31 @@ RunMerger::RunMerger(int tolerance)
 
 void RunMerger::labRow(const uint32_t *colors, size_t width)
 {
-    if (m_lab.size() < width)
-        m_lab.resize(width);
-    // A pixel the colour of the one before takes its CIELAB: flat pictures are mostly such.
-    const LabTables &t = tables();
-    uint32_t previous = colors[0] & ColorMask;
-    Lab lab = t.lab(previous);
-    m_lab[0] = lab;
-    for (size_t k = 1; k < width; ++k) {
-        const uint32_t color = colors[k] & ColorMask;
-        if (color != previous) {
-            lab = t.lab(color);
-            previous = color;
-        }
-        m_lab[k] = lab;
+    // Room for whole groups of four.
+    const size_t room = (width + 3) / 4 * 4;
+    if (m_changes.size() < room) {
+        m_changes.resize(room);
+        m_changeOf.resize(room);
+        m_l.resize(room);
+        m_a.resize(room);
+        m_b.resize(room);
     }
+    // The colours that differ from the pixel before, and for each pixel the last of them: a
+    // flat picture has few, a photo nearly one a pixel.
+    uint32_t previous = ~colors[0] & ColorMask;
+    size_t changes = 0;
+    for (size_t k = 0; k < width; ++k) {
+        const uint32_t color = colors[k] & ColorMask;
+        m_changes[changes] = color;
+        changes += color != previous;
+        m_changeOf[k] = static_cast<uint32_t>(changes - 1);
+        previous = color;
+    }
+    for (size_t k = changes; k < room; ++k)
+        m_changes[k] = previous;
+    const LabTables &t = tables();
+    for (size_t k = 0; k < changes; k += 4)
+        t.lab4(&m_changes[k], &m_l[k], &m_a[k], &m_b[k]);
 }
 
 template<typename RunEnd>
@@ -154,23 +213,22 @@ void RunMerger::findRuns(const uint32_t *colors, size_t width, uint64_t row, Run
     // The pattern's levels along this row.
     const float levels[4] = { m_levels[patternLevel(0, row)], m_levels[patternLevel(1, row)],
                               m_levels[patternLevel(2, row)], m_levels[patternLevel(3, row)] };
-    const Lab *lab = m_lab.data();
     size_t begin = 0;
     uint32_t first = colors[0] & ColorMask;
-    Lab firstLab = lab[0];
+    Lab firstLab = labAt(0);
     bool mixed = false;
     for (size_t k = 1; k < width; ++k) {
         const uint32_t color = colors[k] & ColorMask;
         if (color == first)
             continue;
-        if (squaredDistance(lab[k], firstLab) <= levels[k & 3]) {
+        if (squaredDistance(labAt(k), firstLab) <= levels[k & 3]) {
             mixed = true;
             continue;
         }
         runEnd(begin, k, mixed);
         begin = k;
         first = color;
-        firstLab = lab[k];
+        firstLab = labAt(k);
         mixed = false;
     }
     runEnd(begin, width, mixed);
@@ -178,9 +236,8 @@ void RunMerger::findRuns(const uint32_t *colors, size_t width, uint64_t row, Run
 
 bool RunMerger::withinAll(Lab color, size_t begin, size_t end, float squaredLimit) const
 {
-    const Lab *lab = m_lab.data();
     for (size_t k = begin; k < end; ++k) {
-        if (squaredDistance(color, lab[k]) > squaredLimit)
+        if (squaredDistance(color, labAt(k)) > squaredLimit)
             return false;
     }
     return true;

@@ -52,8 +52,14 @@ public:
     uint32_t lastColor(const uint32_t *colors, size_t width, uint64_t row);
 
 private:
-    // The row's pixels in CIELAB, into m_lab.
+    // The row's changes of colour and their CIELAB, for labAt.
     void labRow(const uint32_t *colors, size_t width);
+    // The CIELAB of pixel k of the row labRow was given.
+    Lab labAt(size_t k) const
+    {
+        const uint32_t change = m_changeOf[k];
+        return { m_l[change], m_a[change], m_b[change] };
+    }
     // Calls runEnd(begin, end, mixed) for each run of the row, left to right; mixed tells
     // whether the run has pixels of more than one colour. Needs labRow first.
     template<typename RunEnd> void findRuns(const uint32_t *colors, size_t width, uint64_t row, RunEnd &&runEnd) const;
@@ -66,7 +72,11 @@ private:
     float m_levels[16]; // squared tolerances of the pattern's sixteen levels
     float m_meanLimit; // squared, for a run's mean
     float m_shortLimit; // squared, for a run's short code
-    std::vector<Lab> m_lab; // the row's pixels in CIELAB
+    std::vector<uint32_t> m_changes; // the colours of the row that differ from the pixel before
+    std::vector<uint32_t> m_changeOf; // for each pixel, the last change at or before it
+    std::vector<float> m_l; // the changes in CIELAB, each part in an array of its own
+    std::vector<float> m_a;
+    std::vector<float> m_b;
 };
 
 } // namespace tessik
