@@ -6,7 +6,9 @@
 #
 #   bench/tolerance-cli.sh [runs] [tolerances...]     (defaults: 9 rounds of 0 2 4 8 16)
 #
-# The programs come from build/bin, or from TESSIK_BIN_DIR when it is set. Every round runs each
+# The programs come from build/bin, or from TESSIK_BIN_DIR when it is set. With
+# TESSIK_TOLERANCE_BASE=<another tessik-cli> that program writes every page too, beside this
+# one in each round, for a before-and-after comparison of a change. Every round runs each
 # tolerance once on each picture, the tolerances in another order each round, so a machine busy
 # with other work slows all alike; each run is timed with every process it starts
 # (tessik-time-tree) and replaces its page of the round before, as a user's run would. Prints
@@ -22,6 +24,7 @@ tolerances=("$@")
 [[ ${tolerances[0]} == 0 ]] || tolerances=(0 "${tolerances[@]}")
 
 bin=$(realpath "${TESSIK_BIN_DIR:-build/bin}")
+base=${TESSIK_TOLERANCE_BASE:+$(realpath "$TESSIK_TOLERANCE_BASE")}
 for program in tessik-cli tessik-tolerance-table tessik-time-tree; do
     [[ -x $bin/$program ]] || { echo "no $bin/$program: build first" >&2; exit 1; }
 done
@@ -32,12 +35,25 @@ cd "$work"
 "$bin/tessik-tolerance-table" --bitmaps .
 pictures=(photo screenshot drawing metafile)
 
-# run PICTURE TOLERANCE: one run, its seconds appended to PICTURE-TOLERANCE.times.
-run() {
+# once PROGRAM PAGE PICTURE TOLERANCE: one run, its seconds appended to PAGE.times.
+once() {
     # No unwritten data of the run before waits for the disk.
     sync
-    "$bin/tessik-time-tree" time.out "$bin/tessik-cli" -q --tolerance "$2" -o "$1-$2.htm" "$1.bmp"
-    cut -d' ' -f1 time.out >>"$1-$2.times"
+    "$bin/tessik-time-tree" time.out "$1" -q --tolerance "$4" -o "$2.htm" "$3.bmp"
+    cut -d' ' -f1 time.out >>"$2.times"
+}
+
+# run PICTURE TOLERANCE: the page by this build (and by the base, in turns first or second).
+run() {
+    if [[ -z $base ]]; then
+        once "$bin/tessik-cli" "$1-$2" "$1" "$2"
+    elif ((RANDOM % 2)); then
+        once "$bin/tessik-cli" "$1-$2" "$1" "$2"
+        once "$base" "base-$1-$2" "$1" "$2"
+    else
+        once "$base" "base-$1-$2" "$1" "$2"
+        once "$bin/tessik-cli" "$1-$2" "$1" "$2"
+    fi
 }
 
 # One warm-up round: the bitmaps in the page cache, and a page for every run to replace.
@@ -64,13 +80,29 @@ stats() {
 printf '\n%d rounds, %s, nproc %s\n' "$runs" "$(grep -m1 "model name" /proc/cpuinfo | cut -d: -f2- | sed "s/^ //")" \
     "$(nproc)"
 printf 'load average (1, 5, 15 min): %s before, %s after\n' "$load_before" "$load_after"
+# ratio A B: the per-round ratios of A's seconds to B's, as "median min max".
+ratio() {
+    paste -d' ' "$1.times" "$2.times" | awk '{ print $1 / $2 }' >ratio.tmp
+    stats ratio.tmp
+}
+
 for picture in "${pictures[@]}"; do
-    printf '\n%s\n  %3s %8s %15s %12s %8s %15s\n' "$picture" tol seconds range bytes "/ tol 0" range
+    printf '\n%s\n  %3s %8s %15s %12s %8s %15s' "$picture" tol seconds range bytes "/ tol 0" range
+    [[ -n $base ]] && printf ' %8s %8s %15s %8s' "base s" "/ tol 0" range "/ base"
+    printf '\n'
     for tolerance in "${tolerances[@]}"; do
-        read -r s lo hi < <(stats "$picture-$tolerance.times")
-        paste -d' ' "$picture-$tolerance.times" "$picture-0.times" | awk '{ print $1 / $2 }' >ratio.tmp
-        read -r r rlo rhi < <(stats ratio.tmp)
-        printf '  %3d %8.3f %7.3f-%-7.3f %12d %8.2f %7.2f-%-7.2f\n' "$tolerance" "$s" "$lo" "$hi" \
-            "$(stat -c %s "$picture-$tolerance.htm")" "$r" "$rlo" "$rhi"
+        page=$picture-$tolerance
+        read -r s lo hi < <(stats "$page.times")
+        read -r r rlo rhi < <(ratio "$page" "$picture-0")
+        printf '  %3d %8.3f %7.3f-%-7.3f %12d %8.2f %7.2f-%-7.2f' "$tolerance" "$s" "$lo" "$hi" \
+            "$(stat -c %s "$page.htm")" "$r" "$rlo" "$rhi"
+        if [[ -n $base ]]; then
+            cmp -s "$page.htm" "base-$page.htm" || echo "warning: the base writes another $page.htm" >&2
+            read -r bs _ _ < <(stats "base-$page.times")
+            read -r br brlo brhi < <(ratio "base-$page" "base-$picture-0")
+            read -r nb _ _ < <(ratio "$page" "base-$page")
+            printf ' %8.3f %8.2f %7.2f-%-7.2f %8.2f' "$bs" "$br" "$brlo" "$brhi" "$nb"
+        fi
+        printf '\n'
     done
 done
