@@ -155,6 +155,11 @@ Lab labOf(uint32_t color)
     return tables().lab(color);
 }
 
+void labOf4(const uint32_t *colors, float *l, float *a, float *b)
+{
+    tables().lab4(colors, l, a, b);
+}
+
 float deltaE76(Lab x, Lab y)
 {
     return std::sqrt(squaredDistance(x, y));

@@ -19,6 +19,10 @@ struct Lab
 // the cube root; within 0.01 of the exact conversion.
 Lab labOf(uint32_t color);
 
+// CIELAB of four colour values at once, the parts into l, a and b (four floats each): the
+// same to the last bit as labOf's, worked out four lanes at a time.
+void labOf4(const uint32_t *colors, float *l, float *a, float *b);
+
 // The CIE76 difference of two colours: their distance in CIELAB.
 float deltaE76(Lab x, Lab y);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,28 @@ TEST(RunMerger, LabTablesAgreeWithTheExactConversion)
         ASSERT_NEAR(fast.l, exact.l, 0.01) << std::hex << color;
         ASSERT_NEAR(fast.a, exact.a, 0.01) << std::hex << color;
         ASSERT_NEAR(fast.b, exact.b, 0.01) << std::hex << color;
+    }
+}
+
+TEST(RunMerger, FourColoursAtOnceComeOutAsOneAtATime)
+{
+    // The merger converts four colours at a time; labOf4 must give labOf's floats exactly, or
+    // a tolerance would decide differently at its very edge than the colours say.
+    std::mt19937 random(17);
+    std::vector<uint32_t> colors = { 0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x010101, 0x0A0A0A, 0xFF000000 };
+    for (uint32_t v = 0; v < 256; ++v)
+        colors.push_back(v | v << 8 | v << 16);
+    for (int i = 0; i < 40000; ++i)
+        colors.push_back(static_cast<uint32_t>(random()));
+    for (size_t k = 0; k + 4 <= colors.size(); k += 4) {
+        float l[4], a[4], b[4];
+        labOf4(&colors[k], l, a, b);
+        for (size_t lane = 0; lane < 4; ++lane) {
+            const Lab one = labOf(colors[k + lane]);
+            ASSERT_EQ(std::memcmp(&one.l, &l[lane], sizeof(float)), 0) << std::hex << colors[k + lane];
+            ASSERT_EQ(std::memcmp(&one.a, &a[lane], sizeof(float)), 0) << std::hex << colors[k + lane];
+            ASSERT_EQ(std::memcmp(&one.b, &b[lane], sizeof(float)), 0) << std::hex << colors[k + lane];
+        }
     }
 }
 
