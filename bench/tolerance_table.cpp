@@ -3,6 +3,11 @@
 // it prints, per tolerance, the page's bytes (and their share of the exact page's), the mean
 // and 99th percentile CIEDE2000 difference between the colours the page writes and the
 // picture's, and the time of the run (best of three, to a sink that only counts).
+//
+// The time is generatePage alone on a canvas already in memory, with its default worker
+// threads, merging and encoding every row: no decoding, no file. A page written to a file is
+// bounded by the writing far more than by the merging; bench/tolerance-cli.sh times that,
+// whole pages by tessik-cli.
 
 #include "benchpictures.h"
 #include "generationrun.h"
