@@ -1,30 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cielab.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace tessik {
-
-// The colour of a colour value (red in the low byte) in CIELAB, D65 white.
-struct Lab
-{
-    float l;
-    float a;
-    float b;
-};
-
-// CIELAB of a colour value, through a table from 8-bit channels to linear light and a table of
-// the cube root; within 0.01 of the exact conversion.
-Lab labOf(uint32_t color);
-
-// CIELAB of four colour values at once, the parts into l, a and b (four floats each): the
-// same to the last bit as labOf's, worked out four lanes at a time.
-void labOf4(const uint32_t *colors, float *l, float *a, float *b);
-
-// The CIE76 difference of two colours: their distance in CIELAB.
-float deltaE76(Lab x, Lab y);
 
 // Merges neighbouring pixels of a row into runs of one colour, so the page needs fewer colour
 // tags. A run grows while each next pixel stays within the tolerance (a CIELAB distance) of
