@@ -3,7 +3,7 @@
 // accepts becomes an ARGB32 picture with one of the eight orientations, whatever it refuses
 // comes with a reason.
 
-#include "orientationcheck.h"
+#include "outcomecheck.h"
 #include "raster/avifdecoder.h"
 #include "raster/isobmff.h"
 
@@ -20,10 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (heifProperties(bytes).largestPixels > 1024 * 1024)
         return 0;
     const DecodeOutcome outcome = decodeAvif(bytes);
-    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
-    if (outcome.ok() && outcome.image.format() != QImage::Format_ARGB32)
-        __builtin_trap();
-    tessik::fuzz::checkOrientation(outcome);
+    tessik::fuzz::checkOutcome(outcome);
     return 0;
 }

@@ -2,7 +2,7 @@
 // Feeds arbitrary bytes to the HEIF reader on libheif, with the box checks in front: whatever it
 // accepts becomes an ARGB32 picture, whatever it refuses comes with a reason.
 
-#include "orientationcheck.h"
+#include "outcomecheck.h"
 #include "raster/heifdecoder.h"
 #include "raster/isobmff.h"
 
@@ -21,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     for (const bool transformed : { true, false }) {
         const DecodeOutcome outcome = decodeHeif(bytes, transformed);
-        if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-            __builtin_trap();
-        if (outcome.ok() && outcome.image.format() != QImage::Format_ARGB32)
-            __builtin_trap();
-        tessik::fuzz::checkOrientation(outcome);
+        tessik::fuzz::checkOutcome(outcome);
     }
     return 0;
 }

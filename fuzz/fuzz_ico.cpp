@@ -2,6 +2,7 @@
 // Feeds arbitrary bytes to the icon and cursor reader.
 
 #include "bitmap/icondecoder.h"
+#include "outcomecheck.h"
 
 #include <QByteArray>
 
@@ -12,8 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const tessik::decoding::DecodeOutcome outcome = tessik::decoding::decodeIconFile(bytes);
-    // A decoded icon always has pixels; a refusal always says why.
-    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
+    tessik::fuzz::checkOutcome(outcome);
     return 0;
 }

@@ -3,7 +3,7 @@
 // picture of the header's size with one of the eight orientations, whatever it refuses comes
 // with a reason.
 
-#include "orientationcheck.h"
+#include "outcomecheck.h"
 #include "raster/jxldecoder.h"
 
 #include <QByteArray>
@@ -22,10 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (qint64(stored.width()) * stored.height() > 1024 * 1024)
         return 0;
     const DecodeOutcome outcome = decodeJxl(bytes);
-    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
-    if (outcome.ok() && (outcome.image.format() != QImage::Format_ARGB32 || outcome.image.size() != stored))
-        __builtin_trap();
-    tessik::fuzz::checkOrientation(outcome);
+    tessik::fuzz::checkOutcome(outcome, stored);
     return 0;
 }

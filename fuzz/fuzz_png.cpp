@@ -2,7 +2,7 @@
 // Feeds arbitrary bytes to our PNG reader (on libpng), with the signature in front so that the
 // fuzzer spends its time past it.
 
-#include "orientationcheck.h"
+#include "outcomecheck.h"
 #include "raster/pngdecoder.h"
 #include "rowcheck.h"
 
@@ -17,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!bytes.startsWith(tessik::decoding::pngSignature))
         bytes.prepend(tessik::decoding::pngSignature.data(), tessik::decoding::pngSignature.size());
     const tessik::decoding::DecodeOutcome outcome = tessik::decoding::decodePng(bytes);
-    // A decoded picture always has pixels; a refusal always says why.
-    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
-    tessik::fuzz::checkOrientation(outcome);
+    tessik::fuzz::checkOutcome(outcome);
     tessik::fuzz::checkRows(bytes, outcome);
     return 0;
 }

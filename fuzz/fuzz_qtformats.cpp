@@ -3,7 +3,7 @@
 // netpbm, XPM, XBM), with the size and truncation checks in front; and GIFs to our reader on
 // giflib.
 
-#include "orientationcheck.h"
+#include "outcomecheck.h"
 #include "raster/gifdecoder.h"
 #include "raster/qtimagereader.h"
 #include "rowcheck.h"
@@ -23,21 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (qint64(screen.width()) * screen.height() > 1024 * 1024)
             return 0;
         const tessik::decoding::DecodeOutcome own = tessik::decoding::decodeGifFirstFrame(bytes);
-        if (own.ok() == own.image.isNull() || own.ok() != own.reason.isEmpty())
-            __builtin_trap();
-        if (own.ok() && own.image.format() != QImage::Format_ARGB32)
-            __builtin_trap();
+        tessik::fuzz::checkOutcome(own);
         return 0;
     }
     const char *format = tessik::decoding::qtReaderFormatOf(bytes);
     if (format == nullptr)
         return 0;
     const tessik::decoding::DecodeOutcome outcome = tessik::decoding::decodeWithQtReader(bytes, format);
-    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
-    if (outcome.ok() && outcome.image.format() != QImage::Format_ARGB32)
-        __builtin_trap();
-    tessik::fuzz::checkOrientation(outcome);
+    tessik::fuzz::checkOutcome(outcome);
     tessik::fuzz::checkRows(bytes, outcome);
     return 0;
 }

@@ -3,6 +3,7 @@
 // picture of the header's size or refuses with a reason.
 
 #include "bytereader.h"
+#include "outcomecheck.h"
 #include "raster/tgadecoder.h"
 
 #include <QByteArray>
@@ -20,13 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (qint64(header.u16le(12)) * header.u16le(14) > 1024 * 1024)
         return 0;
     const DecodeOutcome outcome = decodeTga(bytes);
-    if (outcome.ok() == outcome.image.isNull() || outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
+    tessik::fuzz::checkOutcome(outcome, QSize(header.u16le(12), header.u16le(14)));
     if (outcome.ok() && !looksLikeTga(bytes))
-        __builtin_trap();
-    if (outcome.ok()
-        && (outcome.image.format() != QImage::Format_ARGB32 || outcome.image.width() != header.u16le(12)
-            || outcome.image.height() != header.u16le(14)))
         __builtin_trap();
     return 0;
 }
