@@ -2,12 +2,14 @@
 #include "filereading.h"
 
 #include "largebuffer.h"
+#include "utf8rules.h"
 
 #include <QDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,43 +20,6 @@ namespace tessik::decoding {
 namespace {
 
 constexpr char16_t EscapedByte = 0xDC00; // a byte b that is not UTF-8 becomes U+DC00 + b
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes` (shortest form, no
-// surrogates, at most U+10FFFF), or 0 when there is none.
-qsizetype utf8SequenceLength(QByteArrayView bytes)
-{
-    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
-}
 
 } // namespace
 
@@ -73,7 +38,8 @@ QString decodeFileName(QByteArrayView name)
     qsizetype validFrom = 0;
     qsizetype i = 0;
     while (i < name.size()) {
-        const qsizetype length = utf8SequenceLength(name.sliced(i));
+        const auto length = static_cast<qsizetype>(
+            utf8SequenceLength(std::string_view(name.data() + i, static_cast<size_t>(name.size() - i))));
         if (length > 0) {
             i += length;
             continue;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "utf8text.h"
 
+#include "utf8rules.h"
+
 namespace tessik {
 
 namespace {
@@ -27,51 +29,21 @@ void appendUtf8(std::string &out, char32_t c)
     }
 }
 
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
 } // namespace
 
 bool isValidUtf8(std::string_view bytes)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        const unsigned char lead = *p;
-        if (lead < 0x80) {
-            ++p;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        // ASCII, most of any text, without the call.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
             continue;
         }
-        size_t length = 0;
-        // The range the second byte must lie in; the others are plain continuation bytes.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0; // overlong below U+0800
-            else if (lead == 0xED)
-                high = 0x9F; // the surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90; // overlong below U+10000
-            else if (lead == 0xF4)
-                high = 0x8F; // above U+10FFFF
-        } else {
+        const size_t length = utf8SequenceLength(bytes.substr(i));
+        if (length == 0)
             return false;
-        }
-        if (static_cast<size_t>(end - p) < length || p[1] < low || p[1] > high)
-            return false;
-        for (size_t i = 2; i < length; ++i) {
-            if (!isContinuation(p[i]))
-                return false;
-        }
-        p += length;
+        i += length;
     }
     return true;
 }

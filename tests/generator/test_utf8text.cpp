@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "utf8text.h"
 
+#include "utf8rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +55,45 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity,
                                            ValidityCase { "AboveTheLastCharacter", "\xF4\x90\x80\x80", false },
                                            ValidityCase { "LeadByteF5", "\xF5\x80\x80\x80", false },
                                            ValidityCase { "ByteFF", "\xFF", false }),
+                         [](const auto &row) { return std::string(row.param.name); });
+
+// The sequence at the start of the bytes alone, whatever follows it: its length, or 0.
+struct SequenceCase
+{
+    const char *name;
+    std::string bytes;
+    size_t length;
+};
+
+class Utf8Sequence : public ::testing::TestWithParam<SequenceCase>
+{
+};
+
+TEST_P(Utf8Sequence, HasTheLengthOfItsFirstCharacter)
+{
+    EXPECT_EQ(utf8SequenceLength(GetParam().bytes), GetParam().length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Sequence,
+                         ::testing::Values(SequenceCase { "Empty", "", 0 },
+                                           SequenceCase { "Nul", std::string("\0\xFF", 2), 1 },
+                                           SequenceCase { "AsciiBeforeMore", "ab", 1 },
+                                           SequenceCase { "TwoBytesBeforeAByteThatIsNot", "\xC3\xA9\xFF", 2 },
+                                           SequenceCase { "ThreeBytes", "\xE2\x82\xAC\xE2", 3 },
+                                           SequenceCase { "FourBytes", "\xF4\x8F\xBF\xBF", 4 },
+                                           SequenceCase { "LoneContinuation",
+                                                          "\x80"
+                                                          "a",
+                                                          0 },
+                                           SequenceCase { "CutShort", "\xF0\x9F\x98", 0 },
+                                           SequenceCase { "CutByAnAsciiByte",
+                                                          "\xE2\x82"
+                                                          "A",
+                                                          0 },
+                                           SequenceCase { "Overlong", "\xE0\x9F\xBF", 0 },
+                                           SequenceCase { "Surrogate", "\xED\xB0\x80", 0 },
+                                           SequenceCase { "AboveTheLastCharacter", "\xF4\x90\x80\x80", 0 },
+                                           SequenceCase { "LeadByteC1", "\xC1\xBF", 0 }),
                          [](const auto &row) { return std::string(row.param.name); });
 
 // The upper half of Windows-1252 against the code page's published table: the 27 characters
