@@ -3,15 +3,11 @@
 
 #include "pageserver.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QUrl>
-
-#include <unistd.h>
 
 namespace tessik::test {
 
@@ -25,9 +21,6 @@ const char ProbeStart[] = R"(<script>(function(){var r;try{r=(function(){)";
 const char ProbeEnd[] = R"(})();}catch(e){r={probeError:String(e)};}
 var s=JSON.stringify(r).replace(/[^\x20-\x7e]|[<>&]/g,function(c){return '\\u'+('000'+c.charCodeAt(0).toString(16)).slice(-4);});
 var d=document.createElement('div');d.textContent='TESSIK'+'PROBE'+s+'TESSIK'+'END';document.body.appendChild(d);})();</script>)";
-
-// Each Chromium run must end well inside the time a test case has.
-constexpr int ChromiumTimeoutMs = 40000;
 
 void drawPicture(const QString &file, int width, int height)
 {
@@ -44,14 +37,6 @@ void drawPicture(const QString &file, int width, int height)
 
 } // namespace
 
-QString chromiumProgram()
-{
-    const QString named = qEnvironmentVariable("TESSIK_CHROMIUM", QStringLiteral("chromium"));
-    if (const QFileInfo file(named); file.isAbsolute())
-        return file.isExecutable() && file.isFile() ? named : QString();
-    return QStandardPaths::findExecutable(named);
-}
-
 bool fontInstalled(const QString &family)
 {
     QProcess list;
@@ -65,9 +50,7 @@ void BrowserTest::SetUp()
 {
     m_chromium = chromiumProgram();
     if (m_chromium.isEmpty())
-        GTEST_SKIP() << "Chromium not found (looked for \""
-                     << qEnvironmentVariable("TESSIK_CHROMIUM", QStringLiteral("chromium")).toStdString()
-                     << "\"): install Debian's chromium (scripts/install-deps.sh) or set TESSIK_CHROMIUM";
+        GTEST_SKIP() << chromiumMissing();
     ASSERT_TRUE(m_dir.isValid());
     drawPicture(path(QStringLiteral("circle.bmp")), PictureWidth, PictureHeight);
 }
@@ -96,32 +79,15 @@ std::optional<QJsonObject> BrowserTest::render(const QStringList &options, const
 
     // A profile of its own for every run, so nothing a run leaves behind shapes the next.
     QTemporaryDir profile(path(QStringLiteral("profile-XXXXXX")));
-    QStringList arguments = { QStringLiteral("--headless"),
-                              QStringLiteral("--disable-gpu"),
-                              QStringLiteral("--no-first-run"),
-                              QStringLiteral("--disable-background-networking"),
-                              QStringLiteral("--disable-component-update"),
-                              QStringLiteral("--disable-sync"),
-                              QStringLiteral("--user-data-dir=") + profile.path() };
-    // Chromium refuses to start its sandbox as root.
-    if (::geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox");
-    arguments << QStringLiteral("--dump-dom") << address;
-
-    QProcess chromium;
-    chromium.start(m_chromium, arguments);
-    const bool finished = chromium.waitForFinished(ChromiumTimeoutMs);
-    EXPECT_TRUE(finished) << "Chromium did not finish";
-    if (!finished) {
-        chromium.kill();
-        chromium.waitForFinished();
+    const ChromiumRun chromium
+        = runChromium(m_chromium, headlessChromiumArguments(profile.path()) << QStringLiteral("--dump-dom") << address);
+    if (!chromium.finished)
         return std::nullopt;
-    }
-    const QString dump = QString::fromUtf8(chromium.readAllStandardOutput());
+    const QString dump = QString::fromUtf8(chromium.out);
     static const QRegularExpression found(QStringLiteral("TESSIKPROBE(.*?)TESSIKEND"));
     const QRegularExpressionMatch match = found.match(dump);
     EXPECT_TRUE(match.hasMatch()) << "no findings in Chromium's dump; its errors:\n"
-                                  << chromium.readAllStandardError().right(2000).toStdString();
+                                  << chromium.err.right(2000).toStdString();
     if (!match.hasMatch())
         return std::nullopt;
     QJsonParseError error;

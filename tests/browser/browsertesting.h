@@ -3,10 +3,11 @@
 
 // Pages written by the real tessik-cli, as Chromium's headless mode shows them: the page gets a
 // small script after the picture (a probe), Chromium runs it and dumps the document, and what
-// the probe returned is read back from the dump. Chromium is found as TESSIK_CHROMIUM or as
-// "chromium" on the PATH; without it every case is skipped with the reason.
+// the probe returned is read back from the dump. Without Chromium (headlesschromium.h) every case
+// is skipped with the reason.
 
 #include "clitesting.h"
+#include "headlesschromium.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,6 @@
 #include <optional>
 
 namespace tessik::test {
-
-// The program to run (an absolute path), or empty when there is none.
-QString chromiumProgram();
 
 // Whether fontconfig knows a font family of this name (rather than a stand-in for it).
 bool fontInstalled(const QString &family);

@@ -3,18 +3,15 @@
 // its screenshot is compared with the preview's view at 100 %, cell by cell, for several sets
 // of options.
 
-#include "browsertesting.h"
+#include "headlesschromium.h"
 #include "previewtesting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QUrl>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -114,31 +111,16 @@ class BrowserComparison : public PreviewTest, public ::testing::WithParamInterfa
 QImage chromiumShot(const QString &chromium, const QString &page, QSize size, const QString &folder)
 {
     const QString shot = folder + QStringLiteral("/chromium.png");
-    QStringList arguments = { QStringLiteral("--headless"),
-                              QStringLiteral("--disable-gpu"),
-                              QStringLiteral("--no-first-run"),
-                              QStringLiteral("--disable-background-networking"),
-                              QStringLiteral("--disable-component-update"),
-                              QStringLiteral("--disable-sync"),
-                              QStringLiteral("--hide-scrollbars"),
-                              QStringLiteral("--force-device-scale-factor=1"),
-                              QStringLiteral("--user-data-dir=") + folder + QStringLiteral("/profile"),
-                              QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
-                              QStringLiteral("--screenshot=") + shot };
-    if (::geteuid() == 0)
-        arguments << QStringLiteral("--no-sandbox");
-    arguments << QUrl::fromLocalFile(page).toString();
-    QProcess process;
-    process.start(chromium, arguments);
-    if (!process.waitForFinished(40000)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "Chromium did not finish";
+    const test::ChromiumRun run = test::runChromium(
+        chromium,
+        test::headlessChromiumArguments(folder + QStringLiteral("/profile"))
+            << QStringLiteral("--hide-scrollbars") << QStringLiteral("--force-device-scale-factor=1")
+            << QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height())
+            << QStringLiteral("--screenshot=") + shot << QUrl::fromLocalFile(page).toString());
+    if (!run.finished)
         return {};
-    }
     QImage image(shot);
-    EXPECT_FALSE(image.isNull()) << "no screenshot; Chromium said:\n"
-                                 << process.readAllStandardError().right(2000).toStdString();
+    EXPECT_FALSE(image.isNull()) << "no screenshot; Chromium said:\n" << run.err.right(2000).toStdString();
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -146,8 +128,7 @@ TEST_P(BrowserComparison, EveryCellLooksAsInChromium)
 {
     const QString chromium = test::chromiumProgram();
     if (chromium.isEmpty())
-        GTEST_SKIP()
-            << "Chromium not found: install Debian's chromium (scripts/install-deps.sh) or set TESSIK_CHROMIUM";
+        GTEST_SKIP() << test::chromiumMissing();
     // 36 x 18 cells of colour bands with a white border.
     loadImage(test::bandsImage(36, 18));
     GetParam().set(*this);
