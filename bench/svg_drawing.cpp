@@ -8,6 +8,7 @@
 //                                   ("auto"), within the page's budget: median and range of
 //                                   RUNS runs (default 5), ms
 
+#include "costlysvg.h"
 #include "svg/svgbands.h"
 #include "svg/svgpicture.h"
 #include "svg/svgrenderer.h"
@@ -27,29 +28,6 @@
 using namespace tessik::decoding;
 
 namespace {
-
-// 10 zigzag paths of 40 points, repeated 10 times in a group repeated 50 times: 5,000 paths
-// over 800 x 600 (the drawing the budget tests use).
-QByteArray paths5000()
-{
-    QByteArray paths;
-    for (int p = 0; p < 10; ++p) {
-        paths += "<path fill=\"#40a0c0\" stroke=\"#000000\" stroke-width=\"5\" d=\"M0 0";
-        for (int i = 0; i < 40; ++i)
-            paths += " L" + QByteArray::number((i * 379 + p * 97) % 800) + " "
-                + QByteArray::number((i * 211 + p * 53) % 600);
-        paths += "\"/>";
-    }
-    QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                     "width=\"800\" height=\"600\"><defs><g id=\"a\">"
-        + paths + "</g><g id=\"b\">";
-    for (int i = 0; i < 10; ++i)
-        doc += "<use xlink:href=\"#a\" x=\"" + QByteArray::number(i * 7) + "\"/>";
-    doc += "</g></defs>";
-    for (int i = 0; i < 50; ++i)
-        doc += "<use xlink:href=\"#b\" y=\"" + QByteArray::number(i % 50) + "\"/>";
-    return doc + "</svg>";
-}
 
 // An icon as desktop themes draw them: a gradient body cut by a clip path, a mask, a soft
 // shadow, strokes and a small emblem, on a 48-unit view box shown at `side` pixels.
@@ -92,7 +70,7 @@ struct Drawing
 
 std::vector<Drawing> drawings()
 {
-    std::vector<Drawing> all { { "paths5000", paths5000(), { 100, 300, 999 } } };
+    std::vector<Drawing> all { { "paths5000", tessik::test::svgOf5000Paths(), { 100, 300, 999 } } };
     static const char *const names[] = { "icon-folder", "icon-mail", "icon-music", "icon-text", "icon-settings" };
     for (int i = 0; i < 5; ++i)
         all.push_back({ names[i], icon(i, 48), { 100, 999 } });

@@ -6,6 +6,7 @@
 // drawing than it is worth stops at the budget and says so; the stop flag is honoured.
 
 #include "clitesting.h"
+#include "costlysvg.h"
 #include "picturedecoder.h"
 #include "rsvgalone.h"
 #include "svg/svgpicture.h"
@@ -335,43 +336,6 @@ TEST(SvgReferences, SameDocumentFragmentsStay)
 // ---------------------------------------------------------------------------------------------
 // Budget and stop
 
-// A file of a few kilobytes whose uses repeat a group of stroked texts or zigzag paths
-// `repeats` x 10 x 10 times.
-QByteArray repeatedDocument(const QByteArray &shapes, int repeats)
-{
-    QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                     "width=\"800\" height=\"600\"><defs><g id=\"a\">"
-        + shapes + "</g><g id=\"b\">";
-    for (int i = 0; i < 10; ++i)
-        doc += "<use xlink:href=\"#a\" x=\"" + QByteArray::number(i * 7) + "\"/>";
-    doc += "</g></defs>";
-    for (int i = 0; i < repeats; ++i)
-        doc += "<use xlink:href=\"#b\" y=\"" + QByteArray::number(i % 50) + "\"/>";
-    return doc + "</svg>";
-}
-
-QByteArray strokedTexts()
-{
-    QByteArray texts = "<g stroke=\"#123456\" stroke-width=\"3\" font-size=\"40\" fill=\"#c08040\">";
-    for (int i = 0; i < 10; ++i)
-        texts += "<text x=\"" + QByteArray::number(i * 70) + "\" y=\"" + QByteArray::number(40 + i * 50)
-            + "\">Hello W</text>";
-    return texts + "</g>";
-}
-
-QByteArray zigzagPaths()
-{
-    QByteArray paths;
-    for (int p = 0; p < 10; ++p) {
-        paths += "<path fill=\"#40a0c0\" stroke=\"#000000\" stroke-width=\"5\" d=\"M0 0";
-        for (int i = 0; i < 40; ++i)
-            paths += " L" + QByteArray::number((i * 379 + p * 97) % 800) + " "
-                + QByteArray::number((i * 211 + p * 53) % 600);
-        paths += "\"/>";
-    }
-    return paths;
-}
-
 struct BudgetCase
 {
     const char *name;
@@ -384,10 +348,10 @@ const char textNote[] = "characters of its text were left out (more text than Te
 const char budgetNote[] = "drawing stopped because it asks for more work than Tessik spends on one picture";
 
 const BudgetCase budgetCases[] = {
-    { "StrokedTexts45000AtNaturalSize", [] { return repeatedDocument(strokedTexts(), 450); }, 100, textNote },
-    { "StrokedTexts45000At999Percent", [] { return repeatedDocument(strokedTexts(), 450); }, 999, budgetNote },
-    { "Paths5000AtNaturalSize", [] { return repeatedDocument(zigzagPaths(), 50); }, 100, budgetNote },
-    { "Paths5000At999Percent", [] { return repeatedDocument(zigzagPaths(), 50); }, 999, budgetNote },
+    { "StrokedTexts45000AtNaturalSize", [] { return repeatedSvgDocument(strokedSvgTexts(), 450); }, 100, textNote },
+    { "StrokedTexts45000At999Percent", [] { return repeatedSvgDocument(strokedSvgTexts(), 450); }, 999, budgetNote },
+    { "Paths5000AtNaturalSize", svgOf5000Paths, 100, budgetNote },
+    { "Paths5000At999Percent", svgOf5000Paths, 999, budgetNote },
 };
 
 class SvgBudget : public ::testing::TestWithParam<BudgetCase>
@@ -423,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Hostile, SvgBudget, ::testing::ValuesIn(budgetCases),
 
 TEST(SvgBudget, TextPastTheLimitIsLeftOutAndSaidSo)
 {
-    const SvgReadResult read = readSvg(repeatedDocument(strokedTexts(), 450));
+    const SvgReadResult read = readSvg(repeatedSvgDocument(strokedSvgTexts(), 450));
     ASSERT_TRUE(read.ok());
     const DrawnPicture drawn = drawnOnWhite(*read.picture, { 80, 60 });
     // 45,000 texts of 7 characters (a few more counting the group in <defs>), of which 40,000
@@ -436,7 +400,7 @@ TEST(SvgBudget, TextPastTheLimitIsLeftOutAndSaidSo)
 
 TEST(SvgBudget, AnOrdinaryPictureIsDrawnWhole)
 {
-    const SvgReadResult read = readSvg(repeatedDocument(zigzagPaths(), 1));
+    const SvgReadResult read = readSvg(repeatedSvgDocument(zigzagSvgPaths(), 1));
     ASSERT_TRUE(read.ok());
     const DrawnPicture drawn = drawnOnWhite(*read.picture, { 800, 600 });
     EXPECT_FALSE(drawn.report.partial()) << partialDrawingNote("x.svg", drawn.report).toStdString();
@@ -444,7 +408,7 @@ TEST(SvgBudget, AnOrdinaryPictureIsDrawnWhole)
 
 TEST(SvgStop, ASetStopDrawsNothingAndReturnsAtOnce)
 {
-    const SvgReadResult read = readSvg(repeatedDocument(zigzagPaths(), 50));
+    const SvgReadResult read = readSvg(svgOf5000Paths());
     ASSERT_TRUE(read.ok());
     QImage image(800, 600, QImage::Format_RGB32);
     image.fill(Qt::white);
