@@ -8,6 +8,7 @@
 
 #include "clitesting.h"
 #include "orientedphotos.h"
+#include "orientedphotosuite.h"
 #include "picturedecoder.h"
 #include "testsupport.h"
 #include "toolpictures.h"
@@ -320,82 +321,24 @@ INSTANTIATE_TEST_SUITE_P(Formats, HugeClaim, ::testing::ValuesIn(hugeCases),
 // ---------------------------------------------------------------------------------------------
 // Orientation
 
-constexpr int storedWidth = 64;
-constexpr int storedHeight = 32;
-
-struct TurnCase
+// From a JPEG tagged with the orientation: heif-enc and avifenc keep its Exif block (and write no
+// turn properties), cjxl stores the orientation in its codestream.
+template<ToolFormat format> QByteArray fromTaggedJpeg(const QImage &picture, int orientation, QString &why)
 {
-    ToolFormat format;
-    int orientation;
-};
-
-void PrintTo(const TurnCase &c, std::ostream *out)
-{
-    *out << toolSuffix(c.format).toStdString() << " of orientation " << c.orientation;
+    return encodedByTool(format, jpegWithOrientation(picture, orientation), "jpg", {}, why);
 }
 
-class TurnedPhoto : public ::testing::TestWithParam<TurnCase>
-{
-protected:
-    // From a JPEG tagged with the orientation: heif-enc and avifenc keep its Exif block (and
-    // write no turn properties), cjxl stores the orientation in its codestream.
-    QByteArray photo()
-    {
-        const TurnCase &c = GetParam();
-        const QImage picture = quarteredPicture(storedWidth, storedHeight);
-        QString why;
-        const QByteArray bytes = encodedByTool(c.format, jpegWithOrientation(picture, c.orientation), "jpg", {}, why);
-        if (bytes.isEmpty())
-            m_skip = why;
-        return bytes;
-    }
-    QString m_skip;
-};
-
-TEST_P(TurnedPhoto, IsTurnedOnceTheWayItsFileSays)
-{
-    const QByteArray bytes = photo();
-    if (!m_skip.isEmpty())
-        GTEST_SKIP() << m_skip.toStdString();
-    const int orientation = GetParam().orientation;
-    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), orientation >= 5 ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
-    expectCornersShown(decoded.image, orientation);
-}
-
-TEST_P(TurnedPhoto, KeepsItsStoredPixelsWhenAsked)
-{
-    const QByteArray bytes = photo();
-    if (!m_skip.isEmpty())
-        GTEST_SKIP() << m_skip.toStdString();
-    DecodeOptions options;
-    options.autoRotate = false;
-    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"), options);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
-    expectCornersShown(decoded.image, 1);
-}
-
-std::vector<TurnCase> turnCases()
-{
-    std::vector<TurnCase> cases;
-    for (const ToolFormat format : { ToolFormat::Heif, ToolFormat::Avif, ToolFormat::Jxl }) {
-        for (int orientation = 1; orientation <= 8; ++orientation)
-            cases.push_back({ format, orientation });
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryFormatAndOrientation, TurnedPhoto, ::testing::ValuesIn(turnCases()), [](const auto &row) {
-    return toolSuffix(row.param.format).toStdString() + std::to_string(row.param.orientation);
-});
+INSTANTIATE_TEST_SUITE_P(ToolWritten, OrientedPhoto,
+                         ::testing::ValuesIn(everyOrientationOf({ { "heic", fromTaggedJpeg<ToolFormat::Heif> },
+                                                                  { "avif", fromTaggedJpeg<ToolFormat::Avif> },
+                                                                  { "jxl", fromTaggedJpeg<ToolFormat::Jxl> } })),
+                         orientedPhotoName);
 
 // A file with both a turn property and an Exif block saying the same, as phones write them, is
 // turned once.
 TEST(AvifTransform, AndAnExifOrientationSayingTheSameTurnOnce)
 {
-    const QImage picture = quarteredPicture(storedWidth, storedHeight);
+    const QImage picture = storedPhotoPicture();
     QTemporaryDir dir;
     const QString exif = dir.filePath(QStringLiteral("exif.bin"));
     writeFileContents(exif, QByteArray("Exif\0\0", 6) + exifOrientationBlock(6));
@@ -407,10 +350,7 @@ TEST(AvifTransform, AndAnExifOrientationSayingTheSameTurnOnce)
     if (bytes.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ASSERT_TRUE(bytes.contains(exifOrientationBlock(6))) << "avifenc left out the Exif block";
-    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.avif"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(storedHeight, storedWidth));
-    expectCornersShown(decoded.image, 6);
+    expectShownUpright(bytes, QStringLiteral("photo.avif"), 6);
 }
 
 // A HEIF file as phones write them: the turn stored as the file's own properties ("irot",
@@ -473,24 +413,15 @@ TEST_P(HeifTransform, AndAnExifOrientationSayingTheSameTurnOnce)
 {
     const int orientation = GetParam();
     QString why;
-    const QByteArray bytes = heifWithTransformAndExif(quarteredPicture(storedWidth, storedHeight), orientation, why);
+    const QByteArray bytes = heifWithTransformAndExif(storedPhotoPicture(), orientation, why);
     if (bytes.isEmpty())
         GTEST_SKIP() << why.toStdString();
     if (orientation != 1) {
         ASSERT_TRUE(bytes.contains("irot") || bytes.contains("imir")) << "libheif wrote no turn properties";
         ASSERT_TRUE(bytes.contains(exifOrientationBlock(orientation))) << "libheif changed the Exif orientation";
     }
-    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.heic"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), orientation >= 5 ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
-    expectCornersShown(decoded.image, orientation);
-
-    DecodeOptions stored;
-    stored.autoRotate = false;
-    const DecodedPicture kept = decodePictureBytes(bytes, QStringLiteral("photo.heic"), stored);
-    ASSERT_TRUE(kept.ok()) << kept.error.toStdString();
-    EXPECT_EQ(kept.size(), QSize(storedWidth, storedHeight));
-    expectCornersShown(kept.image, 1);
+    expectShownUpright(bytes, QStringLiteral("photo.heic"), orientation);
+    expectShownAsStored(bytes, QStringLiteral("photo.heic"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOrientation, HeifTransform, ::testing::Range(1, 9),
@@ -512,7 +443,7 @@ class AvifTransform : public ::testing::TestWithParam<AvifTransformCase>
 TEST_P(AvifTransform, TurnsAndThenMirrors)
 {
     const AvifTransformCase &c = GetParam();
-    const QImage picture = quarteredPicture(storedWidth, storedHeight).convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = storedPhotoPicture().convertToFormat(QImage::Format_ARGB32);
     QStringList options { QStringLiteral("-l") };
     if (c.irot >= 0)
         options << QStringLiteral("--irot") << QString::number(c.irot);

@@ -7,6 +7,7 @@
 #include "clitesting.h"
 #include "exiforientation.h"
 #include "orientedphotos.h"
+#include "orientedphotosuite.h"
 #include "picturedecoder.h"
 #include "testsupport.h"
 
@@ -20,9 +21,6 @@ using namespace tessik::decoding;
 using namespace tessik::test;
 
 namespace {
-
-constexpr int storedWidth = 64;
-constexpr int storedHeight = 32;
 
 // A TIFF of `picture` tagged by libtiff's own tiffset; empty (with the reason) without it.
 QByteArray tiffWithOrientation(const QImage &picture, int orientation, QString &why)
@@ -44,94 +42,33 @@ QByteArray tiffWithOrientation(const QImage &picture, int orientation, QString &
     return fileContents(path);
 }
 
-struct PhotoCase
-{
-    const char *format;
-    int orientation;
-};
-
-void PrintTo(const PhotoCase &c, std::ostream *out)
-{
-    *out << c.format << " of orientation " << c.orientation;
-}
-
-class OrientedPhoto : public ::testing::TestWithParam<PhotoCase>
-{
-protected:
-    QByteArray photo()
-    {
-        const QImage picture = quarteredPicture(storedWidth, storedHeight);
-        const QByteArrayView format(GetParam().format);
-        const int orientation = GetParam().orientation;
-        if (format == "jpeg")
-            return jpegWithOrientation(picture, orientation);
-        if (format == "png")
-            return pngWithOrientation(picture, orientation);
-        if (format == "webp")
-            return webpWithOrientation(picture, orientation);
-        QString why;
-        const QByteArray tiff = tiffWithOrientation(picture, orientation, why);
-        if (tiff.isEmpty())
-            m_skip = why;
-        return tiff;
-    }
-    QString m_skip;
-};
-
-TEST_P(OrientedPhoto, IsTurnedTheWayItsTagSays)
-{
-    const QByteArray bytes = photo();
-    if (!m_skip.isEmpty())
-        GTEST_SKIP() << m_skip.toStdString();
-    const int orientation = GetParam().orientation;
-    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    const bool sideways = orientation >= 5;
-    EXPECT_EQ(decoded.size(), sideways ? QSize(storedHeight, storedWidth) : QSize(storedWidth, storedHeight));
-    expectCornersShown(decoded.image, orientation);
-}
-
-TEST_P(OrientedPhoto, KeepsItsStoredPixelsWhenAsked)
-{
-    const QByteArray bytes = photo();
-    if (!m_skip.isEmpty())
-        GTEST_SKIP() << m_skip.toStdString();
-    DecodeOptions options;
-    options.autoRotate = false;
-    const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo"), options);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
-    expectCornersShown(decoded.image, 1);
-}
-
-std::vector<PhotoCase> photoCases()
-{
-    std::vector<PhotoCase> cases;
-    for (const char *format : { "jpeg", "png", "webp", "tiff" }) {
-        for (int orientation = 1; orientation <= 8; ++orientation)
-            cases.push_back({ format, orientation });
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryFormatAndOrientation, OrientedPhoto, ::testing::ValuesIn(photoCases()),
-                         [](const auto &row) {
-                             return std::string(row.param.format) + std::to_string(row.param.orientation);
-                         });
+// Photos tagged by an Exif block: JPEG (APP1), PNG (eXIf), WebP (EXIF) and TIFF (its own tag).
+INSTANTIATE_TEST_SUITE_P(
+    ExifTag, OrientedPhoto,
+    ::testing::ValuesIn(everyOrientationOf({
+        { "jpeg",
+          [](const QImage &picture, int orientation, QString &) { return jpegWithOrientation(picture, orientation); } },
+        { "png",
+          [](const QImage &picture, int orientation, QString &) { return pngWithOrientation(picture, orientation); } },
+        { "webp",
+          [](const QImage &picture, int orientation, QString &) { return webpWithOrientation(picture, orientation); } },
+        { "tiff", tiffWithOrientation },
+    })),
+    orientedPhotoName);
 
 // A picture stored inside a bitmap carries no orientation of its own: a PNG with an eXIf
 // chunk inside a bitmap's pixels is taken as stored.
 TEST(Orientation, APngInsideABitmapIsTakenAsStored)
 {
-    const QByteArray png = pngWithOrientation(quarteredPicture(storedWidth, storedHeight), 6);
+    const QByteArray png = pngWithOrientation(storedPhotoPicture(), 6);
     // A bitmap of compression 5 (BI_PNG) whose pixels are the PNG file.
     QByteArray bmp("BM", 2);
     put32(bmp, quint32(14 + 40 + png.size()));
     put32(bmp, 0);
     put32(bmp, 14 + 40);
     put32(bmp, 40);
-    put32(bmp, storedWidth);
-    put32(bmp, storedHeight);
+    put32(bmp, storedPhotoWidth);
+    put32(bmp, storedPhotoHeight);
     put16(bmp, 1);
     put16(bmp, 0);
     put32(bmp, 5);
@@ -141,7 +78,7 @@ TEST(Orientation, APngInsideABitmapIsTakenAsStored)
     bmp.append(png);
     const DecodedPicture decoded = decodePictureBytes(bmp, QStringLiteral("photo.bmp"));
     ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(storedWidth, storedHeight));
+    EXPECT_EQ(decoded.size(), QSize(storedPhotoWidth, storedPhotoHeight));
     expectCornersShown(decoded.image, 1);
 }
 
@@ -214,7 +151,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        writeFileContents(photo(), jpegWithOrientation(quarteredPicture(storedWidth, storedHeight), 6));
+        writeFileContents(photo(), jpegWithOrientation(storedPhotoPicture(), 6));
     }
     QString photo() const { return m_dir.filePath(QStringLiteral("photo.jpg")); }
     QString page() const { return m_dir.filePath(QStringLiteral("page.htm")); }
@@ -233,18 +170,18 @@ protected:
 
 TEST_F(OrientationCli, APhotoTurnedNinetyDegreesGivesATallPage)
 {
-    expectCells({ photo() }, storedHeight, storedWidth);
+    expectCells({ photo() }, storedPhotoHeight, storedPhotoWidth);
     // The width asked for is the turned picture's; the height follows its shape.
     expectCells({ QStringLiteral("--width"), QStringLiteral("16"), photo() }, 16, 32);
-    expectCells({ QStringLiteral("-") }, storedHeight, storedWidth, CliRunOptions().standardInput(photo()));
+    expectCells({ QStringLiteral("-") }, storedPhotoHeight, storedPhotoWidth, CliRunOptions().standardInput(photo()));
 }
 
 TEST_F(OrientationCli, NoAutoRotateKeepsTheStoredSize)
 {
-    expectCells({ QStringLiteral("--no-auto-rotate"), photo() }, storedWidth, storedHeight);
+    expectCells({ QStringLiteral("--no-auto-rotate"), photo() }, storedPhotoWidth, storedPhotoHeight);
     expectCells({ QStringLiteral("--no-auto-rotate"), QStringLiteral("--width"), QStringLiteral("16"), photo() }, 16,
                 8);
-    expectCells({ QStringLiteral("--no-auto-rotate"), QStringLiteral("-") }, storedWidth, storedHeight,
+    expectCells({ QStringLiteral("--no-auto-rotate"), QStringLiteral("-") }, storedPhotoWidth, storedPhotoHeight,
                 CliRunOptions().standardInput(photo()));
 }
 
