@@ -10,10 +10,8 @@
 #include "raster/jpegstructure.h"
 #include "testsupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtNumeric>
@@ -67,19 +65,6 @@ QByteArray jpegOf(int width, int height, int components, quint8 frame, const QBy
     jpeg += scanData;
     jpeg.append("\xFF\xD9", 2);
     return jpeg;
-}
-
-QByteArray written(const QImage &picture, const char *format, int quality, bool progressive, bool optimized)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    writer.setOptimizedWrite(optimized);
-    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
-    return bytes;
 }
 
 struct ScanCase
@@ -153,7 +138,7 @@ TEST(JpegScanData, RealPicturesOfEveryKindAreRead)
         for (const int quality : { 1, 75, 100 }) {
             for (const bool progressive : { false, true }) {
                 for (const bool optimized : { false, true }) {
-                    const QByteArray jpeg = written(picture, "jpeg", quality, progressive, optimized);
+                    const QByteArray jpeg = encoded(picture, "jpeg", { quality, progressive, optimized });
                     const DecodedPicture decoded = decodePictureBytes(jpeg, QStringLiteral("photo.jpg"));
                     EXPECT_TRUE(decoded.ok())
                         << picture.width() << " x " << picture.height() << ", quality " << quality

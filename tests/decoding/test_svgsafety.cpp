@@ -13,7 +13,6 @@
 #include "testsupport.h"
 #include "vectordrawing.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,15 +35,6 @@ namespace {
 // The secret's colour, in the form the page writes colours.
 constexpr QRgb secretColour = 0xFF13579B;
 const char secretInPage[] = "#13579B";
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format, format == QByteArray("jpg") ? 100 : -1));
-    return bytes;
-}
 
 QImage filled(int side, QRgb colour)
 {
@@ -265,7 +255,8 @@ const EmbeddedCase embeddedCases[] = {
                     .toBase64();
       },
       true, "" },
-    { "Jpeg", [] { return "data:image/jpeg;base64," + encoded(filled(16, red), "jpg").toBase64(); }, true, "" },
+    { "Jpeg", [] { return "data:image/jpeg;base64," + encoded(filled(16, red), "jpg", { .quality = 100 }).toBase64(); },
+      true, "" },
     { "Bitmap", [] { return "data:image/bmp;base64," + encoded(filled(16, red), "bmp").toBase64(); }, false,
       "1 picture embedded in it was left out (damaged, not PNG, GIF or JPEG" },
     { "DamagedPng", [] { return "data:image/png;base64," + encoded(filled(16, red), "png").left(40).toBase64(); },

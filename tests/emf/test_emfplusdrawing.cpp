@@ -9,7 +9,6 @@
 #include "testsupport.h"
 #include "vectordrawing.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <functional>
@@ -47,15 +46,6 @@ struct PlusCase
 void PrintTo(const PlusCase &c, std::ostream *out)
 {
     *out << c.name;
-}
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 std::vector<PlusCase> plusCases()
@@ -260,7 +250,7 @@ std::vector<PlusCase> plusCases()
               QImage image(2, 2, QImage::Format_RGB32);
               image.fill(Qt::green);
               return EmfPlusWriter()
-                  .compressedBitmap(5, pngOf(image))
+                  .compressedBitmap(5, encoded(image, "PNG"))
                   .drawImage(5, { 0, 0, 2, 2 }, { 0, 0, 48, 48 })
                   .file();
           },

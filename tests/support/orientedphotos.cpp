@@ -3,8 +3,6 @@
 
 #include "testsupport.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -35,17 +33,6 @@ quint32 crc32Of(const QByteArray &bytes)
             crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     return ~crc;
-}
-
-QByteArray written(const QImage &picture, const char *format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
-    return bytes;
 }
 
 // For each orientation, the stored corner shown at the top left, top right, bottom left and
@@ -153,7 +140,7 @@ QByteArray exifOrientationBlock(int orientation, bool littleEndian)
 
 QByteArray jpegWithOrientation(const QImage &picture, int orientation)
 {
-    const QByteArray jpeg = written(picture, "jpeg", 95);
+    const QByteArray jpeg = encoded(picture, "jpeg", { .quality = 95 });
     const QByteArray exif = QByteArray("Exif\0\0", 6) + exifOrientationBlock(orientation);
     QByteArray segment("\xFF\xE1", 2);
     put16be(segment, quint32(exif.size() + 2));
@@ -164,7 +151,7 @@ QByteArray jpegWithOrientation(const QImage &picture, int orientation)
 
 QByteArray pngWithOrientation(const QImage &picture, int orientation)
 {
-    const QByteArray png = written(picture, "png");
+    const QByteArray png = encoded(picture, "png");
     const QByteArray exif = exifOrientationBlock(orientation, true);
     QByteArray chunk;
     put32be(chunk, quint32(exif.size()));
@@ -177,12 +164,7 @@ QByteArray pngWithOrientation(const QImage &picture, int orientation)
 
 QByteArray webpWithOrientation(const QImage &picture, int orientation)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "webp");
-    writer.setQuality(100); // lossless
-    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+    const QByteArray bytes = encoded(picture, "webp", { .quality = 100 }); // lossless
     // RIFF, size, WEBP, then the one image chunk: wrapped in the extended layout, a VP8X
     // chunk first (flags: Exif present) and the EXIF chunk after the image.
     const QByteArray image = bytes.mid(12);

@@ -2,10 +2,9 @@
 #include "rowpictures.h"
 
 #include "orientedphotos.h"
+#include "testsupport.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -33,18 +32,6 @@ QImage photo(int width, int height, bool alpha, quint32 seed)
         }
     }
     return image;
-}
-
-QByteArray written(const QImage &picture, const char *format, int quality = -1, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
-    return bytes;
 }
 
 void appendBytes(png_structp png, png_bytep data, size_t length)
@@ -118,30 +105,30 @@ std::vector<RowPicture> rowPictures()
     const QImage odd = photo(201, 133, false, 3);
     const QImage clear = photo(53, 41, true, 4);
     std::vector<RowPicture> pictures {
-        { "large.jpg", written(large, "JPEG", 90) },
-        { "small.jpg", written(small, "JPEG", 75) },
-        { "progressive.jpg", written(odd, "JPEG", 85, true) },
-        { "grey.jpg", written(odd.convertToFormat(QImage::Format_Grayscale8), "JPEG", 80) },
+        { "large.jpg", encoded(large, "JPEG", { .quality = 90 }) },
+        { "small.jpg", encoded(small, "JPEG", { .quality = 75 }) },
+        { "progressive.jpg", encoded(odd, "JPEG", { .quality = 85, .progressive = true }) },
+        { "grey.jpg", encoded(odd.convertToFormat(QImage::Format_Grayscale8), "JPEG", { .quality = 80 }) },
         { "turned.jpg", jpegWithOrientation(quarteredPicture(64, 48), 6), Rows::AsStored },
         { "flipped.jpg", jpegWithOrientation(quarteredPicture(64, 48), 4), Rows::AsStored },
-        { "truncated.jpg", written(odd, "JPEG", 85).first(3000), Rows::Never, true },
-        { "large.png", written(large, "PNG") },
-        { "small.png", written(small, "PNG") },
-        { "alpha.png", written(clear, "PNG") },
-        { "palette.png", written(odd.convertToFormat(QImage::Format_Indexed8), "PNG") },
-        { "grey.png", written(odd.convertToFormat(QImage::Format_Grayscale8), "PNG") },
-        { "deep.png", written(clear.convertToFormat(QImage::Format_RGBA64), "PNG") },
+        { "truncated.jpg", encoded(odd, "JPEG", { .quality = 85 }).first(3000), Rows::Never, true },
+        { "large.png", encoded(large, "PNG") },
+        { "small.png", encoded(small, "PNG") },
+        { "alpha.png", encoded(clear, "PNG") },
+        { "palette.png", encoded(odd.convertToFormat(QImage::Format_Indexed8), "PNG") },
+        { "grey.png", encoded(odd.convertToFormat(QImage::Format_Grayscale8), "PNG") },
+        { "deep.png", encoded(clear.convertToFormat(QImage::Format_RGBA64), "PNG") },
         { "greyalpha.png", pngThroughLibpng(clear, true, false) },
         { "interlaced.png", pngThroughLibpng(odd, false, true), Rows::Never },
         { "turned.png", pngWithOrientation(quarteredPicture(64, 48), 8), Rows::AsStored },
         // Chunks whole, data damaged halfway through the pixels: the picture fails in its rows.
-        { "damaged.png", damagedInside(written(large, "PNG"), 0.5, 64), Rows::Always, true },
-        { "truncated.png", written(odd, "PNG").first(900), Rows::Never, true },
-        { "large.webp", written(large, "WEBP", 80) },
-        { "lossless.webp", written(clear, "WEBP", 100) },
-        { "alpha.webp", written(clear, "WEBP", 70) },
-        { "largealpha.webp", written(photo(640, 480, true, 5), "WEBP", 70) },
-        { "small.webp", written(small, "WEBP", 60) },
+        { "damaged.png", damagedInside(encoded(large, "PNG"), 0.5, 64), Rows::Always, true },
+        { "truncated.png", encoded(odd, "PNG").first(900), Rows::Never, true },
+        { "large.webp", encoded(large, "WEBP", { .quality = 80 }) },
+        { "lossless.webp", encoded(clear, "WEBP", { .quality = 100 }) },
+        { "alpha.webp", encoded(clear, "WEBP", { .quality = 70 }) },
+        { "largealpha.webp", encoded(photo(640, 480, true, 5), "WEBP", { .quality = 70 }) },
+        { "small.webp", encoded(small, "WEBP", { .quality = 60 }) },
         { "turned.webp", webpWithOrientation(quarteredPicture(64, 48), 5), Rows::AsStored },
     };
     return pictures;

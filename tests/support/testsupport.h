@@ -64,9 +64,17 @@ QByteArray fileContents(const QString &path);
 // Writes `bytes` as the whole file; fails the current test when it cannot.
 void writeFileContents(const QString &path, const QByteArray &bytes);
 
-// `image` saved in the image format `format` ("PNG", "BMP"...); fails the current test when it
-// cannot be.
-QByteArray encoded(const QImage &image, const char *format);
+// How Qt's writer is to write a picture.
+struct WriterSettings
+{
+    int quality = -1; // 0 to 100, or -1 for the writer's own
+    bool progressive = false; // JPEG: progressive scans
+    bool optimized = false; // JPEG: optimised Huffman tables
+};
+
+// `image` saved in the image format `format` ("PNG", "BMP"...), by Qt's writer with `settings`;
+// fails the current test when it cannot be.
+QByteArray encoded(const QImage &image, const char *format, const WriterSettings &settings = {});
 
 // Appends `value` in little-endian byte order, as 2 or 4 bytes: for building binary files.
 void put16(QByteArray &out, quint32 value);
