@@ -4,6 +4,7 @@
 // of the compatible mode keeps the font's own proportions.
 
 #include "emf/emfplayer.h"
+#include "emfrendering.h"
 #include "emfwriter.h"
 #include "testcolours.h"
 #include "testsupport.h"
@@ -20,16 +21,6 @@ using namespace tessik::test;
 namespace {
 
 constexpr int compatible = 1, advanced = 2;
-
-DrawnPicture render(const QByteArray &bytes)
-{
-    const EmfReadResult read = readEmf(bytes);
-    if (!read.ok()) {
-        ADD_FAILURE() << read.reason.toStdString();
-        return {};
-    }
-    return drawnOnWhite(*read.picture, read.picture->naturalSize());
-}
 
 // The columns holding ink (anything not white), left to right.
 std::vector<bool> inkColumns(const QImage &image)
@@ -102,9 +93,10 @@ class TextUnderAStretchingMapping : public ::testing::TestWithParam<WidthCase>
 TEST_P(TextUnderAStretchingMapping, TakesTheMappingsShapeOnlyInTheAdvancedMode)
 {
     const WidthCase &c = GetParam();
-    const int plain = inkWidth(render(textPicture(noMapping).extTextOutW(10, 5, QStringLiteral("H")).file()).image);
+    const int plain
+        = inkWidth(renderedEmf(textPicture(noMapping).extTextOutW(10, 5, QStringLiteral("H")).file()).image);
     ASSERT_GT(plain, 10);
-    const DrawnPicture d = render(
+    const DrawnPicture d = renderedEmf(
         textPicture(c.mapping).extTextOutW(c.x, 5, QStringLiteral("H"), 0, QRect(), {}, c.graphicsMode).file());
     const double ratio = double(inkWidth(d.image)) / plain;
     EXPECT_NEAR(ratio, c.ratio, 0.12) << inkWidth(d.image) << " pixels wide against " << plain;
@@ -125,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AdvancedText, SpacedCharactersKeepApartUnderAWorldHalvingX)
 {
     const QString title = QStringLiteral("HHHH");
-    const DrawnPicture d = render(textPicture([](EmfWriter &w) { worldXScale(w, 0.5f); })
-                                      .extTextOutW(20, 5, title, 0, QRect(), { 36, 36, 36, 36 }, advanced)
-                                      .file());
+    const DrawnPicture d = renderedEmf(textPicture([](EmfWriter &w) { worldXScale(w, 0.5f); })
+                                           .extTextOutW(20, 5, title, 0, QRect(), { 36, 36, 36, 36 }, advanced)
+                                           .file());
     if (const QByteArray folder = qgetenv("TESSIK_SAVE_PICTURES"); !folder.isEmpty())
         d.image.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("advanced-text-title.png")));
     // The cells are 18 pixels wide from x = 10: the last column of each cell is blank.

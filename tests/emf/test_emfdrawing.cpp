@@ -3,6 +3,7 @@
 // 32-bit forms, paths, clipping, the mapping and world transforms, objects, bitmaps and text.
 
 #include "emf/emfplayer.h"
+#include "emfrendering.h"
 #include "emfwriter.h"
 #include "testcolours.h"
 #include "testsupport.h"
@@ -20,17 +21,6 @@ namespace {
 
 constexpr quint32 stock = 0x80000000u;
 constexpr int nullPen = 8, blackBrush = 4;
-
-// Reads `bytes` and draws them at `size` (the natural size when empty) onto white.
-DrawnPicture render(const QByteArray &bytes, QSize size = QSize())
-{
-    const EmfReadResult read = readEmf(bytes);
-    if (!read.ok()) {
-        ADD_FAILURE() << read.reason.toStdString();
-        return {};
-    }
-    return drawnOnWhite(*read.picture, size.isEmpty() ? read.picture->naturalSize() : size);
-}
 
 // A 48 x 48 picture with a null pen and a solid brush of `fill` selected (objects 1 and 2).
 EmfWriter filledWith(QRgb fill)
@@ -396,7 +386,7 @@ class EmfDrawing : public ::testing::TestWithParam<DrawCase>
 TEST_P(EmfDrawing, PutsItsPixelsWhereGdiDoes)
 {
     const DrawCase &c = GetParam();
-    const DrawnPicture d = render(c.file());
+    const DrawnPicture d = renderedEmf(c.file());
     ASSERT_FALSE(d.image.isNull());
     EXPECT_EQ(d.report.stopped, QString());
     for (const Probe &p : c.probes) {
@@ -412,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Records, EmfDrawing, ::testing::ValuesIn(drawCases()),
 
 TEST(EmfDrawing, IsStretchedOverTheSizeAsked)
 {
-    const DrawnPicture d = render(filledWith(red).rectangle(0, 0, 24, 24).file(), QSize(480, 96));
+    const DrawnPicture d = renderedEmf(filledWith(red).rectangle(0, 0, 24, 24).file(), QSize(480, 96));
     EXPECT_EQ(at(d.image, 230, 40), red);
     EXPECT_EQ(at(d.image, 250, 40), white);
     EXPECT_EQ(at(d.image, 230, 52), white);
@@ -426,7 +416,7 @@ TEST(EmfDrawing, SkipsAndCountsWhatItCannotDraw)
     w.record(118, { 0, 0, 0, 0, 0, 0, 7 }); // a gradient fill of an unknown mode
     w.selectObject(77); // an object never made
     w.rectangle(0, 0, 48, 48);
-    const DrawnPicture d = render(w.file());
+    const DrawnPicture d = renderedEmf(w.file());
     EXPECT_EQ(d.report.skipped, 4);
     EXPECT_TRUE(d.report.partial());
     EXPECT_EQ(at(d.image, 24, 24), red);
@@ -442,22 +432,22 @@ bool near(QRgb a, QRgb b, int tolerance)
 TEST(EmfDrawing, GradientFillOfRectanglesAndTriangles)
 {
     const DrawnPicture across
-        = render(EmfWriter().gradientFill(0, { { { 0, 0 }, red }, { { 48, 24 }, blue } }, { { 0, 1 } }).file());
+        = renderedEmf(EmfWriter().gradientFill(0, { { { 0, 0 }, red }, { { 48, 24 }, blue } }, { { 0, 1 } }).file());
     EXPECT_TRUE(near(at(across.image, 0, 10), red, 12)) << std::hex << at(across.image, 0, 10);
     EXPECT_TRUE(near(at(across.image, 24, 10), qRgb(128, 0, 128), 12)) << std::hex << at(across.image, 24, 10);
     EXPECT_TRUE(near(at(across.image, 47, 10), blue, 12)) << std::hex << at(across.image, 47, 10);
     EXPECT_EQ(at(across.image, 24, 30), white);
 
     const DrawnPicture down
-        = render(EmfWriter().gradientFill(1, { { { 0, 0 }, red }, { { 48, 48 }, green } }, { { 0, 1 } }).file());
+        = renderedEmf(EmfWriter().gradientFill(1, { { { 0, 0 }, red }, { { 48, 48 }, green } }, { { 0, 1 } }).file());
     EXPECT_TRUE(near(at(down.image, 30, 0), red, 12)) << std::hex << at(down.image, 30, 0);
     EXPECT_TRUE(near(at(down.image, 30, 47), green, 12)) << std::hex << at(down.image, 30, 47);
 
     // a triangle over the top left half: each corner its vertex's colour, white outside
-    const DrawnPicture triangle
-        = render(EmfWriter()
-                     .gradientFill(2, { { { 0, 0 }, red }, { { 48, 0 }, green }, { { 0, 48 }, blue } }, { { 0, 1, 2 } })
-                     .file());
+    const DrawnPicture triangle = renderedEmf(
+        EmfWriter()
+            .gradientFill(2, { { { 0, 0 }, red }, { { 48, 0 }, green }, { { 0, 48 }, blue } }, { { 0, 1, 2 } })
+            .file());
     EXPECT_TRUE(near(at(triangle.image, 1, 1), red, 16)) << std::hex << at(triangle.image, 1, 1);
     EXPECT_TRUE(near(at(triangle.image, 45, 1), green, 16)) << std::hex << at(triangle.image, 45, 1);
     EXPECT_TRUE(near(at(triangle.image, 1, 45), blue, 16)) << std::hex << at(triangle.image, 1, 45);
@@ -470,7 +460,7 @@ TEST(EmfDrawing, EmfPlusRecordsAreCountedNotDrawn)
     const EmfReadResult read = readEmf(file);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.picture->emfPlusRecords(), 3);
-    EXPECT_EQ(render(file).report.skipped, 0);
+    EXPECT_EQ(renderedEmf(file).report.skipped, 0);
 }
 
 TEST(EmfDrawing, StopsWhenItsBudgetIsSpent)
@@ -481,7 +471,7 @@ TEST(EmfDrawing, StopsWhenItsBudgetIsSpent)
     for (int i = 0; i < 1000; ++i)
         w.rectangle(0, 0, 1024, 1024);
     w.createBrush(2, 0, blue).selectObject(2).rectangle(0, 0, 1024, 1024);
-    const DrawnPicture d = render(w.file());
+    const DrawnPicture d = renderedEmf(w.file());
     EXPECT_TRUE(d.report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")))
         << d.report.stopped.toStdString();
     EXPECT_EQ(at(d.image, 512, 512), red); // the last, blue rectangle was not drawn
@@ -510,7 +500,7 @@ EmfWriter textWriter(int width = 96)
 
 TEST(EmfText, IsDrawnFromItsReferencePoint)
 {
-    const DrawnPicture d = render(textWriter().extTextOutW(10, 5, QStringLiteral("HH")).file());
+    const DrawnPicture d = renderedEmf(textWriter().extTextOutW(10, 5, QStringLiteral("HH")).file());
     EXPECT_TRUE(inkIn(d.image, QRect(10, 5, 40, 35)));
     EXPECT_FALSE(inkIn(d.image, QRect(0, 0, 9, 48)));
     EXPECT_FALSE(inkIn(d.image, QRect(60, 0, 36, 48)));
@@ -518,7 +508,7 @@ TEST(EmfText, IsDrawnFromItsReferencePoint)
 
 TEST(EmfText, RightAlignedEndsAtItsReferencePoint)
 {
-    const DrawnPicture d = render(textWriter().setTextAlign(2).extTextOutW(90, 5, QStringLiteral("HH")).file());
+    const DrawnPicture d = renderedEmf(textWriter().setTextAlign(2).extTextOutW(90, 5, QStringLiteral("HH")).file());
     EXPECT_TRUE(inkIn(d.image, QRect(60, 5, 30, 35)));
     EXPECT_FALSE(inkIn(d.image, QRect(0, 0, 40, 48)));
 }
@@ -526,7 +516,8 @@ TEST(EmfText, RightAlignedEndsAtItsReferencePoint)
 TEST(EmfText, SpacingArrayPlacesEachCharacter)
 {
     // Two characters 60 units apart: the second starts at 62.
-    const DrawnPicture d = render(textWriter().extTextOutW(2, 5, QStringLiteral("II"), 0, QRect(), { 60, 10 }).file());
+    const DrawnPicture d
+        = renderedEmf(textWriter().extTextOutW(2, 5, QStringLiteral("II"), 0, QRect(), { 60, 10 }).file());
     EXPECT_TRUE(inkIn(d.image, QRect(2, 5, 12, 35)));
     EXPECT_FALSE(inkIn(d.image, QRect(20, 0, 38, 48)));
     EXPECT_TRUE(inkIn(d.image, QRect(62, 5, 12, 35)));
@@ -534,7 +525,7 @@ TEST(EmfText, SpacingArrayPlacesEachCharacter)
 
 TEST(EmfText, PolyTextOutDrawsEachOfItsTexts)
 {
-    const DrawnPicture d = render(
+    const DrawnPicture d = renderedEmf(
         textWriter().polyTextOutW({ { { 2, 5 }, QStringLiteral("H") }, { { 60, 5 }, QStringLiteral("H") } }).file());
     EXPECT_TRUE(inkIn(d.image, QRect(2, 5, 25, 35)));
     EXPECT_FALSE(inkIn(d.image, QRect(30, 0, 28, 48)));
@@ -545,7 +536,7 @@ TEST(EmfText, OpaqueOptionFillsItsRectangleWithTheBackground)
 {
     EmfWriter w = textWriter();
     w.setBkColor(green).extTextOutW(2, 5, QStringLiteral("I"), 0x0002, QRect(40, 0, 50, 48));
-    const DrawnPicture d = render(w.file());
+    const DrawnPicture d = renderedEmf(w.file());
     EXPECT_EQ(at(d.image, 80, 40), green);
     EXPECT_EQ(at(d.image, 30, 40), white);
 }
@@ -554,7 +545,7 @@ TEST(EmfText, ClippedOptionKeepsTheTextInsideItsRectangle)
 {
     EmfWriter w = textWriter();
     w.extTextOutW(2, 5, QStringLiteral("HHHH"), 0x0004, QRect(0, 0, 20, 48));
-    const DrawnPicture d = render(w.file());
+    const DrawnPicture d = renderedEmf(w.file());
     EXPECT_TRUE(inkIn(d.image, QRect(0, 0, 20, 48)));
     EXPECT_FALSE(inkIn(d.image, QRect(21, 0, 75, 48)));
 }

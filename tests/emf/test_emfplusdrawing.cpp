@@ -5,6 +5,7 @@
 
 #include "emf/emfplayer.h"
 #include "emfpluswriter.h"
+#include "emfrendering.h"
 #include "testcolours.h"
 #include "testsupport.h"
 #include "vectordrawing.h"
@@ -20,14 +21,10 @@ namespace {
 
 constexpr QRgb opaqueRed = 0xFFFF0000, opaqueBlue = 0xFF0000FF, opaqueGreen = 0xFF00FF00;
 
+// The records' files are 48 x 48 pixels.
 DrawnPicture render(const QByteArray &bytes, QSize size = QSize(48, 48))
 {
-    const EmfReadResult read = readEmf(bytes);
-    if (!read.ok()) {
-        ADD_FAILURE() << read.reason.toStdString();
-        return {};
-    }
-    return drawnOnWhite(*read.picture, size);
+    return renderedEmf(bytes, size);
 }
 
 struct Probe
