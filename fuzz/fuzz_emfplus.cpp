@@ -5,10 +5,9 @@
 // checks. Drawn small and at the natural size, with a small drawing budget.
 
 #include "emf/emfplayer.h"
+#include "metafiledrawing.h"
 
 #include <QByteArray>
-#include <QImage>
-#include <QPainter>
 
 #include <cstddef>
 #include <cstdint>
@@ -68,12 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const tessik::decoding::EmfReadResult read = tessik::decoding::readEmf(wrapped(records));
     if (!read.ok())
         return 0;
-    for (const QSize target : { QSize(17, 13), read.picture->naturalSize() }) {
-        QImage image(target, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        // A budget of 2^22 pixels written: about a second of the instrumented code.
-        read.picture->draw(painter, target, double(1 << 22));
-    }
+    // At the natural size the wrapping metafile gives (48 x 48 pixels), unbounded.
+    tessik::fuzz::drawSmallAndNatural(*read.picture, QImage::Format_RGB32, read.picture->naturalSize());
     return 0;
 }
