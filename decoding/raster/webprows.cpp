@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -36,6 +38,7 @@ public:
     // False when the picture is not one read here.
     bool start(const QByteArray &bytes)
     {
+        m_file = bytes;
         const WebPData data { reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()) };
         m_demux = WebPDemux(&data);
         if (m_demux == nullptr || (WebPDemuxGetI(m_demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0)
@@ -104,10 +107,8 @@ private:
         }
         m_fed = std::min(m_fed + PieceBytes, m_dataSize);
         const VP8StatusCode status = WebPIUpdate(m_decoder, m_data, m_fed);
-        if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED) {
-            m_failed = true;
-            return false;
-        }
+        if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
+            return decodeWhole();
         int rows = 0;
         int width = 0;
         int height = 0;
@@ -118,6 +119,52 @@ private:
             m_stride = size_t(stride);
             m_rowsDone = rows;
         }
+        return true;
+    }
+
+    // libwebp's incremental decoder refuses some damaged data that its whole-picture decoder,
+    // the one Qt's reader uses, draws (a key frame's token data that ends early, for one): then
+    // the rest of the rows come from the whole picture decoded at once, as the reader would
+    // decode it, so the page is the same either way. False when that fails too.
+    bool decodeWhole()
+    {
+        if (m_decodedWhole) {
+            m_failed = true;
+            return false;
+        }
+        m_decodedWhole = true;
+        const size_t stride = size_t(m_size.width()) * 4;
+        const size_t bytes = stride * size_t(m_size.height());
+        auto *target = reinterpret_cast<uint8_t *>(m_target);
+        if (target == nullptr) {
+            try {
+                m_whole.resize(bytes);
+            } catch (const std::bad_alloc &) {
+                m_failed = true;
+                return false;
+            }
+            target = m_whole.data();
+        }
+        WebPDecoderConfig config;
+        if (!WebPInitDecoderConfig(&config)) {
+            m_failed = true;
+            return false;
+        }
+        config.output.colorspace = MODE_BGRA;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = target;
+        config.output.u.RGBA.stride = int(stride);
+        config.output.u.RGBA.size = bytes;
+        const VP8StatusCode status
+            = WebPDecode(reinterpret_cast<const uint8_t *>(m_file.constData()), size_t(m_file.size()), &config);
+        WebPFreeDecBuffer(&config.output);
+        if (status != VP8_STATUS_OK) {
+            m_failed = true;
+            return false;
+        }
+        m_pixels = target;
+        m_stride = stride;
+        m_rowsDone = m_size.height();
         return true;
     }
 
@@ -133,6 +180,9 @@ private:
     int m_rowsDone = 0; // rows libwebp has finished
     int m_row = 0; // the next row to give
     bool m_failed = false;
+    QByteArray m_file; // the whole file, for decoding it at once
+    std::vector<uint8_t> m_whole; // its pixels, where the caller gives none
+    bool m_decodedWhole = false;
 };
 
 } // namespace

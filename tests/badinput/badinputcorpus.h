@@ -218,6 +218,9 @@ inline constexpr BadInput BadInputCorpus[] = {
       "RGB or RGBA" },
     { "webp/lossless-claims-16384-by-16384-in-13-bytes.webp", Outcome::Refused, "WebP data cannot be decoded" },
     { "webp/riff-header-only.webp", Outcome::Refused, "WebP data cannot be decoded" },
+    // libwebp's incremental decoder refused what its whole-picture decoder draws: the rows the
+    // page is written from while it is decoded must be the whole picture's all the same
+    { "webp/key-frame-tokens-the-incremental-decoder-refuses.webp", Outcome::Drawn },
     // Ascii picture files
     { "ascii/invalid-utf-8.txt", Outcome::Text },
     { "ascii/markup-and-direction-marks.txt", Outcome::Text },

@@ -10,6 +10,7 @@
 #include "generationrun.h"
 #include "pagesink.h"
 #include "picturedecoder.h"
+#include "raster/rowdecoder.h"
 #include "testsupport.h"
 #include "workingpicture.h"
 
@@ -18,8 +19,10 @@
 #include <QStringConverter>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace tessik;
 using namespace tessik::test;
@@ -41,6 +44,35 @@ inputs::CanvasResult smallCanvas(const decoding::DecodedPicture &picture, const 
     const QSize size = inputs::workingSize(natural, percent);
     return picture.vector ? inputs::playOntoCanvas(*picture.vector, size, name)
                           : inputs::buildCanvas(picture.image, size, name);
+}
+
+// Where a row decoder opens for the file, its rows are the whole-picture decoder's, and it
+// fails where that one fails: a page written while its picture is decoded is the page of the
+// picture decoded whole.
+void expectRowsAsDecodedWhole(const QString &path)
+{
+    const QByteArray bytes = fileContents(path);
+    decoding::DecodeOptions asStored;
+    asStored.autoRotate = false;
+    const std::unique_ptr<decoding::RowDecoder> rows = decoding::openRowDecoder(bytes, asStored);
+    if (!rows)
+        return;
+    const decoding::DecodedPicture whole = decoding::decodePictureBytes(bytes, path, asStored);
+    if (whole.ok()) {
+        ASSERT_EQ(rows->size(), whole.image.size());
+    }
+    std::vector<QRgb> line(size_t(rows->size().width()));
+    for (int y = 0; y < rows->size().height(); ++y) {
+        if (!rows->readRow(line.data())) {
+            EXPECT_FALSE(whole.ok()) << "the rows fail at row " << y << " of a picture decoded whole";
+            return;
+        }
+        if (whole.ok()) {
+            ASSERT_EQ(std::memcmp(line.data(), whole.image.constScanLine(y), line.size() * sizeof(QRgb)), 0)
+                << "row " << y;
+        }
+    }
+    EXPECT_TRUE(whole.ok()) << "every row came of a picture refused whole: " << whole.error.toStdString();
 }
 
 } // namespace
@@ -68,6 +100,7 @@ TEST_P(BadInputFile, EndsAsListed)
         return;
     }
 
+    expectRowsAsDecodedWhole(path);
     const decoding::DecodedPicture picture = decoding::decodePicture(path);
     if (c.outcome == Outcome::Refused) {
         ASSERT_FALSE(picture.ok()) << c.file << " decoded as " << picture.image.width() << " x "
