@@ -102,11 +102,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSIK_WEB_PAGE}")
 # On Debian 12 the platform plugins both programs need (xcb for the window, offscreen for
 # tessik-cli's metafile text) come with libqt6gui6, and fonts with its fontconfig.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# (librsvg2-2 and libcairo2, which draw SVG, are among them.) Besides them, what is loaded at
-# run time and so is not seen by dpkg-shlibdeps: the toolkit's image-format plugins (WebP, TIFF
-# pictures), and the libraries of HEIF, AVIF and JPEG XL pictures (decoding/formatlibraries.h),
-# which bring their decoders (libde265 for HEIC, dav1d for AVIF).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins, libheif1 (>= 1.15), libavif15 (>= 0.11), libjxl0.7")
+# Besides them, what is loaded at run time and so is not seen by dpkg-shlibdeps: the toolkit's
+# image-format plugins (WebP, TIFF pictures), the libraries of HEIF, AVIF and JPEG XL pictures
+# (decoding/formatlibraries.h), which bring their decoders (libde265 for HEIC, dav1d for AVIF),
+# and librsvg with cairo, which draw SVG (decoding/svg/rsvglibrary.h).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-image-formats-plugins, libheif1 (>= 1.15), libavif15 (>= 0.11), libjxl0.7, librsvg2-2 (>= 2.52), libcairo2, libglib2.0-0")
 # The desktop's opener for Launch Browser and --open, and a font with the symbols a metafile's
 # symbol fonts draw.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-symbola")

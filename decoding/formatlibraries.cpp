@@ -3,8 +3,6 @@
 
 #include <optional>
 
-#include <dlfcn.h>
-
 namespace tessik::decoding {
 
 namespace {
@@ -16,28 +14,7 @@ template<typename Table> struct Loaded
     QString problem;
 };
 
-// Opens the shared library `soname`, kept open for the program's life; null, with the
-// reason in `problem`, when it cannot be.
-void *open(const char *soname, QString &problem)
-{
-    void *handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        problem = QString::fromLocal8Bit(dlerror());
-    return handle;
-}
-
-// Looks `name` up in the library `handle` into `slot`, unless an earlier step failed; the first
-// failure is kept in `problem`.
-template<typename Function> void find(void *handle, const char *name, Function &slot, QString &problem)
-{
-    if (handle == nullptr || !problem.isEmpty())
-        return;
-    slot = reinterpret_cast<Function>(dlsym(handle, name));
-    if (slot == nullptr)
-        problem = QStringLiteral("it has no function %1").arg(QLatin1String(name));
-}
-
-#define TESSIK_FIND_FUNCTION(name) find(handle, #name, table.name, problem);
+#define TESSIK_FIND_FUNCTION(name) findFunction(handle, #name, table.name, problem);
 
 // The sonames of the versions the headers describe (Debian 12's packages, named in brackets in
 // the messages), set by the build.
@@ -45,7 +22,7 @@ Loaded<HeifLibrary> loadHeif()
 {
     QString problem;
     HeifLibrary table;
-    void *handle = open(TESSIK_LIBHEIF_SONAME, problem);
+    void *handle = openLibrary(TESSIK_LIBHEIF_SONAME, problem);
     TESSIK_HEIF_FUNCTIONS(TESSIK_FIND_FUNCTION)
     if (!problem.isEmpty())
         return { std::nullopt, problem };
@@ -58,7 +35,7 @@ Loaded<AvifLibrary> loadAvif()
 {
     QString problem;
     AvifLibrary table;
-    void *handle = open(TESSIK_LIBAVIF_SONAME, problem);
+    void *handle = openLibrary(TESSIK_LIBAVIF_SONAME, problem);
     TESSIK_AVIF_FUNCTIONS(TESSIK_FIND_FUNCTION)
     if (!problem.isEmpty())
         return { std::nullopt, problem };
@@ -69,9 +46,9 @@ Loaded<JxlLibrary> loadJxl()
 {
     QString problem;
     JxlLibrary table;
-    void *handle = open(TESSIK_LIBJXL_SONAME, problem);
+    void *handle = openLibrary(TESSIK_LIBJXL_SONAME, problem);
     TESSIK_JXL_FUNCTIONS(TESSIK_FIND_FUNCTION)
-    handle = problem.isEmpty() ? open(TESSIK_LIBJXL_THREADS_SONAME, problem) : nullptr;
+    handle = problem.isEmpty() ? openLibrary(TESSIK_LIBJXL_THREADS_SONAME, problem) : nullptr;
     TESSIK_JXL_THREADS_FUNCTIONS(TESSIK_FIND_FUNCTION)
     if (!problem.isEmpty())
         return { std::nullopt, problem };
@@ -80,21 +57,12 @@ Loaded<JxlLibrary> loadJxl()
 
 #undef TESSIK_FIND_FUNCTION
 
-// `what` with its article: "a HEIF", "an AVIF".
 template<typename Table>
 const Table *tableOf(const Loaded<Table> &loaded, const char *what, const char *package, QString &why)
 {
     if (loaded.table)
         return &*loaded.table;
-    // Mapping a library's segments fails where the address space left is too small.
-    if (loaded.problem.contains(QLatin1String("map segment")) || loaded.problem.contains(QLatin1String("memory"))) {
-        why = QStringLiteral("there is not enough memory to load the library that reads %1 pictures (%2)")
-                  .arg(QLatin1String(what).sliced(QLatin1String(what).indexOf(u' ') + 1), loaded.problem);
-    } else {
-        why = QStringLiteral("it is %1 picture, and the library that reads it cannot be loaded (on Debian it comes "
-                             "with %2): %3")
-                  .arg(QLatin1String(what), QLatin1String(package), loaded.problem);
-    }
+    why = libraryFailure(what, package, loaded.problem);
     return nullptr;
 }
 

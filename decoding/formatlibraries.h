@@ -13,6 +13,8 @@
 #include <jxl/thread_parallel_runner.h>
 #include <libheif/heif.h>
 
+#include "sharedlibrary.h"
+
 #include <QString>
 
 namespace tessik::decoding {

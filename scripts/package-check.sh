@@ -97,6 +97,14 @@ for picture in "$scratch/icon.heic" "$scratch/icon.avif" "$scratch/icon.jxl"; do
 done
 echo "package-check: the installed tessik-cli converts HEIF, AVIF and JPEG XL pictures"
 
+# An SVG picture: librsvg is loaded when it is read, by the name the package depends on.
+printf '%s' "<svg xmlns='http://www.w3.org/2000/svg' width='12' height='8'><rect width='12' height='8' fill='#c03020'/></svg>" \
+    >"$scratch/red.svg"
+without_display /usr/bin/tessik-cli -q -o "$scratch/red.svg.htm" "$scratch/red.svg" \
+    || fail "the installed tessik-cli could not convert an SVG picture"
+grep -q '#C03020' "$scratch/red.svg.htm" || fail "the SVG picture's colour is not on its page"
+echo "package-check: the installed tessik-cli draws SVG pictures"
+
 # The cells of one colour on a page: the fill characters of its font runs, two per cell.
 cells_of_colour() {
     grep -o "<font color=\"#$2\">[^<]*" "$1" | sed 's/^<font color="#[0-9A-F]*">//' | tr -cd 'X' | wc -c \

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // librsvg and GIO first: their headers name struct members "signals", which Qt's headers would
 // turn into a keyword.
-#include <librsvg/rsvg.h>
+#include "rsvglibrary.h"
 
 #include "svgrenderer.h"
 
@@ -18,14 +18,15 @@ constexpr char aliasedStyle[]
 
 struct ObjectUnref
 {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    const RsvgLibrary *library;
+    void operator()(gpointer object) const { library->g_object_unref(object); }
 };
 
-QString errorText(GError *error)
+QString errorText(const RsvgLibrary &library, GError *error)
 {
     QString text = error != nullptr ? QString::fromUtf8(error->message).trimmed() : QString();
     if (error != nullptr)
-        g_error_free(error);
+        library.g_error_free(error);
     // libxml2's messages end with a full stop or a newline; ours add their own.
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
@@ -36,25 +37,30 @@ QString errorText(GError *error)
 
 std::unique_ptr<RsvgDocument> RsvgDocument::load(const QByteArray &document, QString &problem)
 {
+    const RsvgLibrary *library = rsvgLibrary(problem);
+    if (library == nullptr)
+        return nullptr;
+    const RsvgLibrary &l = *library;
     // The stream reads the caller's bytes in place; the handle has parsed them all on return.
     const std::unique_ptr<GInputStream, ObjectUnref> stream(
-        g_memory_input_stream_new_from_data(document.constData(), gssize(document.size()), nullptr));
+        l.g_memory_input_stream_new_from_data(document.constData(), gssize(document.size()), nullptr),
+        ObjectUnref { library });
     GError *error = nullptr;
     // No GFile: there is no base to resolve a reference against. No RSVG_HANDLE_FLAG_UNLIMITED.
     RsvgHandle *handle
-        = rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
+        = l.rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     if (handle == nullptr) {
-        problem = QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(error));
+        problem = QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(l, error));
         return nullptr;
     }
-    if (!rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8 *>(aliasedStyle), std::strlen(aliasedStyle),
-                                    &error)) {
-        g_object_unref(handle);
-        problem = QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(error));
+    if (!l.rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8 *>(aliasedStyle), std::strlen(aliasedStyle),
+                                      &error)) {
+        l.g_object_unref(handle);
+        problem = QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(l, error));
         return nullptr;
     }
-    rsvg_handle_set_dpi(handle, 96);
-    return std::unique_ptr<RsvgDocument>(new RsvgDocument(handle));
+    l.rsvg_handle_set_dpi(handle, 96);
+    return std::unique_ptr<RsvgDocument>(new RsvgDocument(l, handle));
 }
 
 QSizeF RsvgDocument::drawnExtent() const
@@ -62,8 +68,8 @@ QSizeF RsvgDocument::drawnExtent() const
     RsvgRectangle ink {};
     RsvgRectangle logical {};
     GError *error = nullptr;
-    if (!rsvg_handle_get_geometry_for_element(m_handle, nullptr, &ink, &logical, &error)) {
-        g_clear_error(&error);
+    if (!m_library.rsvg_handle_get_geometry_for_element(m_handle, nullptr, &ink, &logical, &error)) {
+        m_library.g_clear_error(&error);
         return {};
     }
     const double width = ink.x + ink.width;
@@ -75,32 +81,33 @@ QSizeF RsvgDocument::drawnExtent() const
 
 RsvgDocument::~RsvgDocument()
 {
-    g_object_unref(m_handle);
+    m_library.g_object_unref(m_handle);
 }
 
 bool RsvgDocument::drawTile(uchar *pixels, qsizetype stride, bool opaque, QRect tile, QSize size, QSize natural,
                             QString &failure) const
 {
-    cairo_surface_t *surface = cairo_image_surface_create_for_data(
+    const RsvgLibrary &l = m_library;
+    cairo_surface_t *surface = l.cairo_image_surface_create_for_data(
         pixels, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, tile.width(), tile.height(), int(stride));
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    if (l.cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        l.cairo_surface_destroy(surface);
         return false;
     }
-    cairo_t *cr = cairo_create(surface);
-    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_t *cr = l.cairo_create(surface);
+    bool ok = l.cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     if (ok) {
-        cairo_translate(cr, -tile.x(), -tile.y());
-        cairo_scale(cr, double(size.width()) / natural.width(), double(size.height()) / natural.height());
+        l.cairo_translate(cr, -tile.x(), -tile.y());
+        l.cairo_scale(cr, double(size.width()) / natural.width(), double(size.height()) / natural.height());
         const RsvgRectangle viewport { 0, 0, double(natural.width()), double(natural.height()) };
         GError *error = nullptr;
-        if (!rsvg_handle_render_document(m_handle, cr, &viewport, &error))
-            failure = errorText(error);
-        ok = cairo_status(cr) != CAIRO_STATUS_NO_MEMORY;
+        if (!l.rsvg_handle_render_document(m_handle, cr, &viewport, &error))
+            failure = errorText(l, error);
+        ok = l.cairo_status(cr) != CAIRO_STATUS_NO_MEMORY;
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+    l.cairo_destroy(cr);
+    l.cairo_surface_flush(surface);
+    l.cairo_surface_destroy(surface);
     if (opaque) {
         // Cairo leaves the unused byte of its RGB24 as it likes; Qt's RGB32 keeps it at 0xff.
         for (int y = 0; y < tile.height(); ++y) {

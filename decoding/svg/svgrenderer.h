@@ -25,10 +25,13 @@ struct _RsvgHandle;
 
 namespace tessik::decoding::svg {
 
+struct RsvgLibrary;
+
 class RsvgDocument
 {
 public:
-    // The document loaded, or null with `problem` set (completing "Cannot read <file>: ...").
+    // The document loaded, or null with `problem` set (completing "Cannot read <file>: ..."),
+    // also when librsvg cannot be loaded.
     static std::unique_ptr<RsvgDocument> load(const QByteArray &document, QString &problem);
     ~RsvgDocument();
     RsvgDocument(const RsvgDocument &) = delete;
@@ -48,10 +51,12 @@ public:
     QSizeF drawnExtent() const;
 
 private:
-    explicit RsvgDocument(_RsvgHandle *handle)
-        : m_handle(handle)
+    RsvgDocument(const RsvgLibrary &library, _RsvgHandle *handle)
+        : m_library(library)
+        , m_handle(handle)
     {
     }
+    const RsvgLibrary &m_library;
     _RsvgHandle *m_handle;
 };
 

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Shared libraries opened when a picture first needs them rather than when the program starts,
+// and the words for a picture whose library cannot be had.
+
+#include <QString>
+
+namespace tessik::decoding {
+
+// Opens the shared library `soname`, kept open for the program's life; null, with the reason in
+// `problem`, when it cannot be.
+void *openLibrary(const char *soname, QString &problem);
+
+// Looks `name` up in the library `handle` into `slot`, unless an earlier step failed (a null
+// handle, a problem already set); the first failure is kept in `problem`.
+void findFunction(void *handle, const char *name, void *&slot, QString &problem);
+template<typename Function> void findFunction(void *handle, const char *name, Function &slot, QString &problem)
+{
+    void *found = nullptr;
+    findFunction(handle, name, found, problem);
+    slot = reinterpret_cast<Function>(found);
+}
+
+// The reason a picture cannot be read when its library could not be loaded: `what` is the kind
+// with its article ("a HEIF"), `package` the Debian package the library comes with, `problem`
+// the loader's reason.
+QString libraryFailure(const char *what, const char *package, const QString &problem);
+
+} // namespace tessik::decoding
