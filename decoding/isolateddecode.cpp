@@ -61,9 +61,23 @@ void onChildTerminate()
     ::_exit(childStoppedStatus);
 }
 
+// Whether the child keeps standard error: only in a sanitizer build, whose reports go there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool keepChildErrors = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool keepChildErrors = true;
+#else
+constexpr bool keepChildErrors = false;
+#endif
+#else
+constexpr bool keepChildErrors = false;
+#endif
+
 // What the child does before it decodes: it is killed with its parent, leaves no core file,
-// takes the default action of the signals that stop a run, writes nothing on standard output,
-// and ends quietly on a failed allocation or an uncaught exception.
+// takes the default action of the signals that stop a run, writes nothing on standard output
+// nor, outside a sanitizer build, on standard error, and ends quietly on a failed allocation or
+// an uncaught exception.
 bool prepareChild(pid_t parent, Report *report)
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
@@ -79,6 +93,11 @@ bool prepareChild(pid_t parent, Report *report)
     const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (nowhere >= 0) {
         ::dup2(nowhere, STDOUT_FILENO);
+        // The libraries trace a damaged file's faults on standard error, line by line, where
+        // the user wants only the one message the parent gives. A sanitizer build keeps them,
+        // beside its own reports.
+        if (!keepChildErrors)
+            ::dup2(nowhere, STDERR_FILENO);
         ::close(nowhere);
     } else {
         ::close(STDOUT_FILENO);

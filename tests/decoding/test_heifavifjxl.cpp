@@ -206,6 +206,10 @@ TEST(DamagedToolPicture, IsRefusedWithTheDecodersReason)
             QStringLiteral("tessik-cli: Cannot read \"%1\": %2").arg(file, QLatin1String(c.reason))))
             << errors.toStdString();
         EXPECT_EQ(errors.count(QLatin1String("tessik-cli:")), 1) << errors.toStdString();
+        // The decoder's own trace of the damage stays off the terminal.
+        if (!tessik::test::underAddressSanitizer()) {
+            EXPECT_EQ(lines.size(), 1) << errors.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(page));
     }
 }
