@@ -38,7 +38,6 @@ public:
     // False when the picture is not one read here.
     bool start(const QByteArray &bytes)
     {
-        m_file = bytes;
         const WebPData data { reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()) };
         m_demux = WebPDemux(&data);
         if (m_demux == nullptr || (WebPDemuxGetI(m_demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0)
@@ -124,8 +123,9 @@ private:
 
     // libwebp's incremental decoder refuses some damaged data that its whole-picture decoder,
     // the one Qt's reader uses, draws (a key frame's token data that ends early, for one): then
-    // the rest of the rows come from the whole picture decoded at once, as the reader would
-    // decode it, so the page is the same either way. False when that fails too.
+    // the rest of the rows come from the frame decoded at once, as the reader decodes it (the
+    // frame's chunks, not the file: the two differ on some damaged files), so the page is the
+    // same either way. False when that fails too.
     bool decodeWhole()
     {
         if (m_decodedWhole) {
@@ -155,8 +155,7 @@ private:
         config.output.u.RGBA.rgba = target;
         config.output.u.RGBA.stride = int(stride);
         config.output.u.RGBA.size = bytes;
-        const VP8StatusCode status
-            = WebPDecode(reinterpret_cast<const uint8_t *>(m_file.constData()), size_t(m_file.size()), &config);
+        const VP8StatusCode status = WebPDecode(m_data, m_dataSize, &config);
         WebPFreeDecBuffer(&config.output);
         if (status != VP8_STATUS_OK) {
             m_failed = true;
@@ -180,7 +179,6 @@ private:
     int m_rowsDone = 0; // rows libwebp has finished
     int m_row = 0; // the next row to give
     bool m_failed = false;
-    QByteArray m_file; // the whole file, for decoding it at once
     std::vector<uint8_t> m_whole; // its pixels, where the caller gives none
     bool m_decodedWhole = false;
 };

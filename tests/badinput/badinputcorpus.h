@@ -221,6 +221,9 @@ inline constexpr BadInput BadInputCorpus[] = {
     // libwebp's incremental decoder refused what its whole-picture decoder draws: the rows the
     // page is written from while it is decoded must be the whole picture's all the same
     { "webp/key-frame-tokens-the-incremental-decoder-refuses.webp", Outcome::Drawn },
+    // Its frame fails to decode, though the file around it decodes: Qt's reader decodes the
+    // frame, and so must the rows
+    { "webp/lossless-frame-only-the-whole-file-decodes.webp", Outcome::Refused, "WebP data cannot be decoded" },
     // Ascii picture files
     { "ascii/invalid-utf-8.txt", Outcome::Text },
     { "ascii/markup-and-direction-marks.txt", Outcome::Text },
