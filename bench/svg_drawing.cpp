@@ -7,6 +7,13 @@
 //                                   4 threads and with the threads chosen as a page would
 //                                   ("auto"), within the page's budget: median and range of
 //                                   RUNS runs (default 5), ms
+//   tessik-svg-bench versus RUNS [FILE...]
+//                                   reading and drawing each (and each FILE, at 100 % and
+//                                   999 %) by Qt SVG, aliased and whole (qtsvgdrawing.h), and
+//                                   as a page does (readSvg, then the picture's draw within its
+//                                   budget), in pairs whose order changes every run: medians
+//                                   and ranges in ms, and of the ratio within each pair (one
+//                                   pair where Qt SVG takes more than 10 s)
 
 #include "costlysvg.h"
 #include "svg/svgbands.h"
@@ -14,10 +21,15 @@
 #include "svg/svgrenderer.h"
 #include "svg/svgthreads.h"
 
+#if TESSIK_BENCH_QT_SVG
+#include "qtsvgdrawing.h"
+#endif
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +96,67 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+void printSummary(const char *label, std::vector<double> v)
+{
+    std::printf("  %s %.2f (%.2f-%.2f)", label, median(v), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+}
+
+#if TESSIK_BENCH_QT_SVG
+int versus(int runs, const std::vector<Drawing> &all)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("%-24s %6s  %s\n", "drawing", "scale", "Qt SVG ms, Tessik ms, Tessik / Qt: median (min-max)");
+    for (const Drawing &d : all) {
+        const SvgReadResult probe = readSvg(d.document);
+        if (!probe.ok()) {
+            std::fprintf(stderr, "%s: %s\n", d.name, qPrintable(probe.reason));
+            return 1;
+        }
+        for (const int percent : d.percents) {
+            const QSize size = probe.picture->naturalSize() * percent / 100;
+            QImage image(size, QImage::Format_RGB32);
+            std::vector<double> qt;
+            std::vector<double> ours;
+            std::vector<double> ratios;
+            bool partial = false;
+            for (int r = 0; r < runs; ++r) {
+                double qtTime = 0;
+                double ourTime = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    image.fill(Qt::white);
+                    const Clock::time_point start = Clock::now();
+                    if ((turn + r) % 2 == 0) {
+                        if (!drawWithQtSvg(d.document, image)) {
+                            std::fprintf(stderr, "%s: Qt SVG cannot read it\n", d.name);
+                            return 1;
+                        }
+                        qtTime = ms(Clock::now() - start);
+                    } else {
+                        const SvgReadResult read = readSvg(d.document);
+                        QPainter painter(&image);
+                        partial = read.picture->draw(painter, size).partial() || partial;
+                        ourTime = ms(Clock::now() - start);
+                    }
+                }
+                qt.push_back(qtTime);
+                ours.push_back(ourTime);
+                ratios.push_back(ourTime / qtTime);
+                if (qtTime > 10'000)
+                    break; // once is enough for a drawing that takes Qt SVG this long
+            }
+            std::printf("%-24s %5d%%", d.name, percent);
+            printSummary("Qt", qt);
+            printSummary("Tessik", ours);
+            printSummary("ratio", ratios);
+            std::printf("%s\n", partial ? "  (Tessik: in part)" : "");
+        }
+    }
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,6 +173,23 @@ int main(int argc, char **argv)
         return 0;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc >= 3 && QByteArray(argv[1]) == "versus") {
+#if TESSIK_BENCH_QT_SVG
+        std::vector<Drawing> all = drawings();
+        for (int i = 3; i < argc; ++i) {
+            QFile file(QString::fromLocal8Bit(argv[i]));
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i]);
+                return 1;
+            }
+            all.push_back({ argv[i], file.readAll(), { 100, 999 } });
+        }
+        return versus(std::max(1, std::atoi(argv[2])), all);
+#else
+        std::fprintf(stderr, "built without Qt SVG (qt6-svg-dev)\n");
+        return 1;
+#endif
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };

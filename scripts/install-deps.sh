@@ -30,6 +30,9 @@ test_packages=(
     # make format and the format check of CI.
     clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The SVG benchmark sets Qt SVG's drawing beside librsvg's (tessik-svg-bench versus); the
+    # programs themselves do not use it.
+    qt6-svg-dev
     # Other encoders and renderers the format tests compare with: cwebp and img2webp, ppm2tiff
     # and tiffcp, librsvg's rsvg-convert.
     webp libtiff-tools librsvg2-bin
