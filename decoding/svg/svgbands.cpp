@@ -72,7 +72,8 @@ std::chrono::milliseconds svgDrawingBudget(QSize size)
 }
 
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
-                        std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers)
+                        std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers,
+                        std::chrono::nanoseconds fixedPerBand)
 {
     const Clock::time_point deadline = Clock::now() + budget;
     BandOutcome outcome;
@@ -86,8 +87,11 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     const std::vector<int> tops = bandTops(size, tileWidth, layered);
     const int bands = int(tops.size()) - 1;
     std::atomic<int> next { 0 };
-    std::atomic<double> slowestRow { 0 }; // nanoseconds
-    std::atomic<double> slowestBand { 0 };
+    // What a row has taken at the slowest, beyond the part of its band's time that does not depend
+    // on the band's height (at most the band's time), in nanoseconds.
+    std::atomic<double> slowestRow { 0 };
+    std::atomic<double> fixedSeen { 0 };
+    const double fixed = double(fixedPerBand.count());
     std::atomic<bool> quit { false };
     std::mutex lock; // over `outcome`
     const std::thread::id caller = std::this_thread::get_id();
@@ -112,11 +116,12 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 return;
             const int top = tops[size_t(band)];
             const int rows = tops[size_t(band) + 1] - top;
-            // A band is not begun when it would end past the budget: at the slowest rate a row
-            // has taken so far (as though a band's time were all its pixels'), or with layers,
-            // whose page-sized drawing every band repeats, in the slowest band's time.
+            // A band is not begun when it would end past the budget: the part of a band's time
+            // that does not depend on its height, then its rows at the slowest rate a row has
+            // taken so far (as though the rest of a band's time were all its rows'). A taller
+            // band than the first is foreseen taller: its page-sized layers once, its rows each.
             const Clock::duration expected
-                = std::chrono::nanoseconds(qint64(layered ? slowestBand.load() : double(rows) * slowestRow.load()));
+                = std::chrono::nanoseconds(qint64(fixedSeen.load() + double(rows) * slowestRow.load()));
             if (Clock::now() + expected >= deadline) {
                 std::lock_guard<std::mutex> guard(lock);
                 outcome.overBudget = true;
@@ -143,8 +148,10 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                     return;
             }
             const double took = double(std::chrono::nanoseconds(Clock::now() - bandStart).count());
-            for (double seen = slowestBand.load(); took > seen && !slowestBand.compare_exchange_weak(seen, took);) { }
-            const double perRow = took / rows;
+            const double fixedPart = std::min(fixed, took);
+            for (double seen = fixedSeen.load();
+                 fixedPart > seen && !fixedSeen.compare_exchange_weak(seen, fixedPart);) { }
+            const double perRow = (took - fixedPart) / rows;
             for (double seen = slowestRow.load(); perRow > seen && !slowestRow.compare_exchange_weak(seen, perRow);) { }
         }
     };

@@ -4,9 +4,13 @@
 // Drawing an SVG document with librsvg (svgrenderer.h) within a budget. librsvg draws a
 // document whole, with no budget and no way to stop it, so the page is drawn in horizontal
 // bands (and, past cairo's width limit, columns), top to bottom, each a librsvg drawing of the
-// whole document clipped to the band. Between bands the stop flag and the clock are looked at:
-// a document that asks for more time than its budget is drawn down to where the time ran out
-// (a band once begun is finished, so the time can be passed by up to a band's). A large page's
+// whole document clipped to the band. Between bands the stop flag and the clock are looked at,
+// and a band is not begun that would end past the budget, its time foreseen from the bands
+// drawn before it: what does not depend on a band's height (the filters' page-sized layers, as
+// svgfilters.h foresees them) once, the rest at the slowest rate a row has taken. So a document
+// that asks for more time than its budget is drawn down to where the time ran out. A band once
+// begun is finished (librsvg cannot be stopped), so the first band, which nothing foresees, and
+// a band whose rows cost more than those before it can still pass the budget. A large page's
 // bands are shared by a few threads (svgthreads.h), each with its own handle.
 
 #include "drawreport.h"
@@ -53,8 +57,10 @@ struct BandOutcome
 // Draws `document` (the pre-pass's output, natural size `natural`) stretched over the target.
 // `first`, when given, is a handle on the same document for the calling thread; helpers load
 // their own. `helpers`: threads besides the caller that may join, -1 to choose by the page's
-// size as above.
+// size as above. `fixedPerBand`: what each band is foreseen to cost whatever its height (the
+// filters' layers).
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
-                        std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1);
+                        std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1,
+                        std::chrono::nanoseconds fixedPerBand = {});
 
 } // namespace tessik::decoding::svg

@@ -266,9 +266,12 @@ FilterCosts FilterScan::finish(const std::vector<qint64> &times, qint64 drawn) c
     return costs;
 }
 
-QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget) const
+QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget,
+                                     std::chrono::nanoseconds *keptPerBand) const
 {
     QSet<QString> out;
+    if (keptPerBand != nullptr)
+        *keptPerBand = {};
     if (filters.empty() || size.isEmpty())
         return out;
     const double pixels = double(size.width()) * size.height();
@@ -310,6 +313,8 @@ QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget
         out.insert(f.filter->id);
         total -= f.nanoseconds;
     }
+    if (keptPerBand != nullptr)
+        *keptPerBand = std::chrono::nanoseconds(qint64(std::max(0.0, total) / bandsWithLayers));
     return out;
 }
 

@@ -66,7 +66,10 @@ struct FilterCosts
     QSizeF userSize; // the root's size in user units (its viewBox, else its natural size), set by the reader
 
     // The ids of the filters to leave out when drawing a page of `size` within `budget`.
-    QSet<QString> tooCostly(QSize size, std::chrono::nanoseconds budget) const;
+    // `keptPerBand`, when given, gets what the filters kept are foreseen to cost each band: a
+    // part of a band's time that does not shrink with its height.
+    QSet<QString> tooCostly(QSize size, std::chrono::nanoseconds budget,
+                            std::chrono::nanoseconds *keptPerBand = nullptr) const;
 };
 
 // Reads the filters while the pre-pass walks the document: `start` for each element (its index

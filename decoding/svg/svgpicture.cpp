@@ -232,16 +232,18 @@ DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop)
     // Filters this page could not draw within its budget are left out: librsvg cannot be stopped
     // inside one, so the band drawing's budget could not hold them.
     const std::chrono::milliseconds budget = svg::svgDrawingBudget(size);
-    const QSet<QString> costly = m_filters.tooCostly(size, budget);
+    std::chrono::nanoseconds filtersPerBand {};
+    const QSet<QString> costly = m_filters.tooCostly(size, budget, &filtersPerBand);
     svg::BandOutcome outcome;
     if (costly.isEmpty()) {
         // The handle reading made serves the calling thread, unless another drawing has it.
         std::unique_lock<std::mutex> handleLock(m_handleLock, std::try_to_lock);
         outcome = svg::drawInBands(m_document, m_natural, target, stop, budget,
-                                   handleLock.owns_lock() ? m_handle.get() : nullptr);
+                                   handleLock.owns_lock() ? m_handle.get() : nullptr, -1, filtersPerBand);
     } else {
         report.leftOut << svg::filtersLeftOutPhrase(costly.size());
-        outcome = svg::drawInBands(svg::withoutFilters(m_document, costly), m_natural, target, stop, budget, nullptr);
+        outcome = svg::drawInBands(svg::withoutFilters(m_document, costly), m_natural, target, stop, budget, nullptr,
+                                   -1, filtersPerBand);
     }
     if (!direct && !outcome.outOfMemory)
         painter.drawImage(0, 0, layer);

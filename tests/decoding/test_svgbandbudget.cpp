@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The SVG band drawing's budget (svgbands.h): a page with layers is drawn in a short first band
+// and a long second one, and the second is begun only when it is foreseen to end within the
+// budget, foreseen as taller than the first (its rows at the first band's rate), not at the
+// first band's time.
+
+#include "svg/svgbands.h"
+#include "svg/svgpicture.h"
+#include "svg/svgrenderer.h"
+#include "vectordrawing.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+using namespace tessik::decoding;
+using namespace tessik::test;
+
+namespace {
+
+// Page-wide rectangles of half-transparent fill (whose cost is in the rows they cover), and one
+// small element with a group opacity, so that the page draws layers.
+QByteArray layeredRowsDocument()
+{
+    QByteArray doc = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"1600\">"
+                     "<rect width=\"10\" height=\"10\" opacity=\"0.5\"/>";
+    for (int i = 0; i < 900; ++i)
+        doc += "<rect x=\"" + QByteArray::number(i % 10) + "\" y=\"" + QByteArray::number(i * 7 % 10)
+            + "\" width=\"1990\" height=\"1590\" fill=\"#" + QByteArray::number(0x100000 + i * 9973 % 0xEFFFFF, 16)
+            + "\" fill-opacity=\"0.5\"/>";
+    return doc + "</svg>";
+}
+
+// With a budget of 70 % of the time the page takes whole, the first band (a quarter of the
+// rows, about a third of the time) leaves room for a band as slow as itself, but not for one
+// three times as tall: the second band is not begun, the drawing ends well within the budget,
+// and the bottom of the page is left as it was.
+TEST(SvgBandBudget, ATallerBandIsForeseenByItsRowsAndNotBegunPastTheBudget)
+{
+    const SvgReadResult read = readSvg(layeredRowsDocument());
+    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    const QSize size = read.picture->naturalSize();
+    ASSERT_EQ(size, QSize(2000, 1600));
+    QString problem;
+    const auto handle = svg::RsvgDocument::load(read.picture->document(), problem);
+    ASSERT_NE(handle, nullptr) << problem.toStdString();
+    QImage image(size, QImage::Format_RGB32);
+    const auto draw = [&](std::chrono::nanoseconds budget, qint64 &ms) {
+        image.fill(Qt::white);
+        QElapsedTimer clock;
+        clock.start();
+        const svg::BandOutcome outcome
+            = svg::drawInBands(read.picture->document(), size, { image.bits(), image.bytesPerLine(), size, true },
+                               nullptr, budget, handle.get());
+        ms = clock.elapsed();
+        return outcome;
+    };
+    qint64 whole = 0;
+    EXPECT_FALSE(draw(std::chrono::seconds(60), whole).overBudget);
+    EXPECT_NE(at(image, 1000, 1500), 0xFFFFFFFFu);
+    ASSERT_GT(whole, 20) << "the page drew too fast to time its bands";
+
+    const auto budget = std::chrono::milliseconds(whole * 7 / 10);
+    qint64 cut = 0;
+    EXPECT_TRUE(draw(budget, cut).overBudget);
+    EXPECT_LT(cut, budget.count()) << "whole: " << whole << " ms";
+    EXPECT_NE(at(image, 1000, 100), 0xFFFFFFFFu); // the first band, drawn
+    EXPECT_EQ(at(image, 1000, 1500), 0xFFFFFFFFu); // the second, not begun
+}
+
+} // namespace
