@@ -4,8 +4,6 @@
 #include "largebuffer.h"
 #include "utf8rules.h"
 
-#include <QDir>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,14 +20,6 @@ namespace {
 constexpr char16_t EscapedByte = 0xDC00; // a byte b that is not UTF-8 becomes U+DC00 + b
 
 } // namespace
-
-QString fileError(const QString &verb, const QString &path, const QString &reason)
-{
-    QString sentence = reason;
-    if (!sentence.isEmpty() && !sentence.endsWith(QLatin1Char('.')))
-        sentence += QLatin1Char('.');
-    return QStringLiteral("Cannot %1 \"%2\": %3").arg(verb, QDir::toNativeSeparators(path), sentence);
-}
 
 QString decodeFileName(QByteArrayView name)
 {

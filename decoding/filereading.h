@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace tessik::decoding {
-
-// "Cannot <verb> "<file>": <reason>." with the file in the platform's own notation.
-QString fileError(const QString &verb, const QString &path, const QString &reason);
 
 // File names are bytes and need not be valid UTF-8. decodeFileName() turns a name into text
 // with its valid UTF-8 decoded and every other byte b kept as the lone surrogate U+DC00 + b;
