@@ -54,12 +54,12 @@ PictureFile readPicture(const std::string &picture)
     // Whatever standard input is (a pipe, a socket, a file, a terminal), it is read once to its
     // end through the descriptor the program was given (a socket cannot be opened again by
     // name); the picture's kind is then taken from its content, as for a file.
-    const decoding::FileBytes bytes
+    decoding::FileBytes bytes
         = standardInput ? decoding::readPictureDescriptor(STDIN_FILENO) : decoding::readPictureFile(file.name);
     if (!bytes.ok())
-        file.error = decoding::fileError(QStringLiteral("read"), file.name, bytes.reason);
+        file.error = bytes.failure().about(QStringLiteral("read"), file.name).message();
     else
-        file.bytes = bytes.bytes;
+        file.bytes = std::move(bytes).value();
     return file;
 }
 

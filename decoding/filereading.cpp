@@ -63,9 +63,21 @@ QByteArray encodeFileName(const QString &name)
 
 namespace {
 
-QString readFailure(int error)
+Failure readFailure(int error)
 {
-    return QStringLiteral("the file cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    return Failure::io(
+        QStringLiteral("the file cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+Failure openFailure(int error)
+{
+    return Failure::io(
+        QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
+}
+
+Failure folderRefused()
+{
+    return Failure::refused(QStringLiteral("it is a folder, not a file"));
 }
 
 // Reads from `fd` into `bytes` from `got` until the buffer is full or the input ends.
@@ -98,15 +110,15 @@ FileBytes readStream(int fd, qint64 maxBytes, const QString &tooLargeReason)
         bytes.resize(room);
         got = readInto(fd, bytes, got);
         if (got < 0)
-            return FileBytes { QByteArray(), readFailure(errno) };
+            return readFailure(errno);
         if (got > maxBytes)
-            return FileBytes { QByteArray(), tooLargeReason };
+            return Failure::refused(tooLargeReason);
         if (got < room)
             break; // the input ended before the buffer was full
     }
     bytes.truncate(got);
     bytes.squeeze();
-    return FileBytes { std::move(bytes), QString() };
+    return bytes;
 }
 
 } // namespace
@@ -115,9 +127,9 @@ FileBytes readWholeDescriptor(int fd, qint64 maxBytes, const QString &tooLargeRe
 {
     struct stat info = {};
     if (::fstat(fd, &info) != 0)
-        return FileBytes { QByteArray(), readFailure(errno) };
+        return readFailure(errno);
     if (S_ISDIR(info.st_mode))
-        return FileBytes { QByteArray(), QStringLiteral("it is a folder, not a file") };
+        return folderRefused();
     // A file with a size: read from where the descriptor stands (standard input may be a file
     // partly read already) into a buffer of the size, advised before it is first written.
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -125,33 +137,30 @@ FileBytes readWholeDescriptor(int fd, qint64 maxBytes, const QString &tooLargeRe
         return readStream(fd, maxBytes, tooLargeReason);
     const off_t size = std::max<off_t>(0, info.st_size - at);
     if (size > maxBytes)
-        return FileBytes { QByteArray(), tooLargeReason };
+        return Failure::refused(tooLargeReason);
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
     adviseLargeBuffer(bytes.data(), static_cast<size_t>(bytes.size()));
     const qint64 got = readInto(fd, bytes, 0);
     if (got < 0)
-        return FileBytes { QByteArray(), readFailure(errno) };
+        return readFailure(errno);
     bytes.truncate(got); // a file that shrank meanwhile is as long as what could be read
-    return FileBytes { std::move(bytes), QString() };
+    return bytes;
 }
 
 FileBytes readWholeFile(const QString &path, qint64 maxBytes, const QString &tooLargeReason)
 {
-    const auto failure = [](const QString &reason) { return FileBytes { QByteArray(), reason }; };
     const QByteArray name = encodeFileName(path);
     struct stat info = {};
     if (::stat(name.constData(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return failure(QStringLiteral("the file does not exist"));
-        return failure(
-            QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            return Failure::io(QStringLiteral("the file does not exist"));
+        return openFailure(errno);
     }
     if (S_ISDIR(info.st_mode))
-        return failure(QStringLiteral("it is a folder, not a file"));
+        return folderRefused();
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return failure(
-            QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return openFailure(errno);
     FileBytes read = readWholeDescriptor(fd, maxBytes, tooLargeReason);
     ::close(fd);
     return read;

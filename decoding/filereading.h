@@ -17,13 +17,9 @@ namespace tessik::decoding {
 QString decodeFileName(QByteArrayView name);
 QByteArray encodeFileName(const QString &name);
 
-struct FileBytes
-{
-    QByteArray bytes;
-    QString reason; // why the file could not be read, a phrase for fileError(); empty on success
-
-    bool ok() const { return reason.isEmpty(); }
-};
+// A file's bytes, or why they could not be read: Io when the system would not open or read it,
+// Refused for a folder or a file over the limit.
+using FileBytes = Result<QByteArray>;
 
 // Reads a whole file of at most `maxBytes` bytes. A missing file, a folder, a file that cannot
 // be opened or read, and one larger than `maxBytes` (then `tooLargeReason` is given) fail.

@@ -75,7 +75,7 @@ FileBytes readPictureFile(const QString &path)
     try {
         return readWholeFile(path, maxPictureFileBytes, pictureTooLarge());
     } catch (const std::bad_alloc &) {
-        return FileBytes { QByteArray(), QStringLiteral("there is not enough memory to read it") };
+        return Failure::noMemory(QStringLiteral("there is not enough memory to read it"));
     }
 }
 
@@ -84,7 +84,7 @@ FileBytes readPictureDescriptor(int fd)
     try {
         return readWholeDescriptor(fd, maxPictureFileBytes, pictureTooLarge());
     } catch (const std::bad_alloc &) {
-        return FileBytes { QByteArray(), QStringLiteral("there is not enough memory to read it") };
+        return Failure::noMemory(QStringLiteral("there is not enough memory to read it"));
     }
 }
 
@@ -92,8 +92,8 @@ DecodedPicture decodePicture(const QString &path, const DecodeOptions &options)
 {
     const FileBytes file = readPictureFile(path);
     if (!file.ok())
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, file.reason), nullptr };
-    return decodePictureBytes(file.bytes, path, options);
+        return DecodedPicture { QImage(), file.failure().about(QStringLiteral("read"), path).message(), nullptr };
+    return decodePictureBytes(file.value(), path, options);
 }
 
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, const DecodeOptions &options)

@@ -29,8 +29,8 @@ TextFile readTextFile(const QString &path)
         path, MaxTextFileBytes,
         QStringLiteral("the file is larger than the %1 MB a text file may have").arg(MaxTextFileBytes >> 20));
     if (!file.ok())
-        return TextFile { QString(), decoding::fileError(QStringLiteral("read"), path, file.reason) };
-    return TextFile { decodeText(file.bytes), QString() };
+        return TextFile { QString(), file.failure().about(QStringLiteral("read"), path).message() };
+    return TextFile { decodeText(file.value()), QString() };
 }
 
 } // namespace tessik::platform
