@@ -10,19 +10,19 @@
 
 namespace tessik::decoding {
 
-QString pictureSizeProblem(qint64 width, qint64 height)
+std::optional<Failure> pictureSizeProblem(qint64 width, qint64 height)
 {
     if (width <= 0 || height <= 0)
-        return QStringLiteral("the picture has no pixels (it is %1 x %2)").arg(width).arg(height);
+        return Failure::refused(QStringLiteral("the picture has no pixels (it is %1 x %2)").arg(width).arg(height));
     if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels) {
-        return QStringLiteral("the picture is %1 x %2 pixels, more than Tessik reads (at most "
-                              "%3 pixels a side and %4 pixels in all)")
-            .arg(width)
-            .arg(height)
-            .arg(maxPictureSide)
-            .arg(maxPicturePixels);
+        return Failure::refused(QStringLiteral("the picture is %1 x %2 pixels, more than Tessik reads (at most "
+                                               "%3 pixels a side and %4 pixels in all)")
+                                    .arg(width)
+                                    .arg(height)
+                                    .arg(maxPictureSide)
+                                    .arg(maxPicturePixels));
     }
-    return {};
+    return std::nullopt;
 }
 
 QSize boundedNaturalSize(double width, double height)
@@ -47,18 +47,16 @@ bool toArgb32(QImage &image)
     return !image.isNull();
 }
 
-QString allocatePicture(qint64 width, qint64 height, QImage &image)
+Result<QImage> allocatePicture(qint64 width, qint64 height)
 {
-    const QString problem = pictureSizeProblem(width, height);
-    if (!problem.isEmpty())
-        return problem;
-    image = QImage(int(width), int(height), QImage::Format_ARGB32);
+    if (std::optional<Failure> problem = pictureSizeProblem(width, height))
+        return std::move(*problem);
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
     if (image.isNull())
-        return QStringLiteral("there is not enough memory to decode a picture of %1 x %2 pixels")
-            .arg(width)
-            .arg(height);
+        return Failure::noMemory(
+            QStringLiteral("there is not enough memory to decode a picture of %1 x %2 pixels").arg(width).arg(height));
     adviseLargeBuffer(image.bits(), static_cast<size_t>(image.sizeInBytes()));
-    return {};
+    return image;
 }
 
 bool memoryAvailable(qint64 bytes)
@@ -72,16 +70,16 @@ bool memoryAvailable(qint64 bytes)
     return true;
 }
 
-QString notEnoughMemoryToDecode(const char *kind, qint64 width, qint64 height)
+Failure notEnoughMemoryForPicture()
+{
+    return Failure::noMemory(QStringLiteral("there is not enough memory to decode the picture"));
+}
+
+Failure notEnoughMemoryToDecode(const char *kind, qint64 width, qint64 height)
 {
     const QString reason
         = QStringLiteral("there is not enough memory to decode the %1 picture").arg(QLatin1String(kind));
-    return width > 0 ? reason + QStringLiteral(" (%1 x %2 pixels)").arg(width).arg(height) : reason;
-}
-
-bool isMemoryShortage(const QString &reason)
-{
-    return reason.startsWith(QLatin1String("there is not enough memory to "));
+    return Failure::noMemory(width > 0 ? reason + QStringLiteral(" (%1 x %2 pixels)").arg(width).arg(height) : reason);
 }
 
 } // namespace tessik::decoding

@@ -4,12 +4,16 @@
 // Pieces the picture decoders share: the size limits, the PNG signature, and the outcome type
 // that carries either a picture or the reason it could not be made.
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace tessik::decoding {
 
@@ -35,48 +39,43 @@ inline bool startsWithPngSignature(QByteArrayView data)
     return data.startsWith(pngSignature);
 }
 
-// A decoded picture, or the reason decoding failed. The reason is a phrase that completes
-// "Cannot read <file>: ...", starting in lower case and without a final full stop, e.g.
-// "the file is truncated (pixel data ends after 12 of 40 rows)".
-struct DecodeOutcome
+// A picture's pixels as a reader decoded them.
+struct StoredPicture
 {
-    QImage image; // Format_ARGB32 (not premultiplied) on success, null on failure
-    QString reason; // empty on success
+    QImage image; // Format_ARGB32 (not premultiplied), never null
     // The way up the picture is meant to be shown (its Exif orientation, 1 to 8, see
     // exiforientation.h), for the caller to apply: `image` holds the pixels as stored.
     int orientation = 1;
-
-    bool ok() const { return !image.isNull(); }
-    static DecodeOutcome failure(const QString &why) { return { QImage(), why, 1 }; }
-    static DecodeOutcome success(const QImage &picture, int orientation = 1)
-    {
-        return { picture, QString(), orientation };
-    }
 };
 
-// Empty when a picture of width x height pixels is within the limits above; otherwise the
-// reason it is refused, naming the limit. Sides of 0 or less are refused too.
-QString pictureSizeProblem(qint64 width, qint64 height);
+// A decoded picture, or why decoding failed (Failure: a phrase that completes
+// "Cannot read <file>: ...", e.g. "the file is truncated (pixel data ends after 12 of 40 rows)",
+// NoMemory where the memory was not there, Refused otherwise).
+using DecodeOutcome = Result<StoredPicture>;
+
+// Nothing when a picture of width x height pixels is within the limits above; otherwise why it
+// is refused, naming the limit. Sides of 0 or less are refused too.
+std::optional<Failure> pictureSizeProblem(qint64 width, qint64 height);
 
 // Makes `image` Format_ARGB32 (not premultiplied), as decoded pictures are: opaque 32-bit
 // pixels are that already and are relabelled, other formats converted. False, with `image`
 // null, when the memory for a copy is not there.
 bool toArgb32(QImage &image);
 
-// Makes a width x height ARGB32 picture; on success `image` is set and the result is empty,
-// otherwise the result is the reason (size limit, or "there is not enough memory to ..."). The
-// pixels are not initialised.
-QString allocatePicture(qint64 width, qint64 height, QImage &image);
+// Makes a width x height ARGB32 picture, or says why not: beyond the size limits (Refused), or
+// "there is not enough memory to ..." (NoMemory). The pixels are not initialised.
+Result<QImage> allocatePicture(qint64 width, qint64 height);
 
 // Whether `bytes` of memory could be had now: mapped and given back at once, never touched. For
 // the libraries that end the program when an allocation fails, asked before they decode.
 bool memoryAvailable(qint64 bytes);
 
-// The reason a picture of `kind` ("HEIF", "JPEG XL"...) could not be decoded for want of memory,
-// with its size where it is known (a width above 0).
-QString notEnoughMemoryToDecode(const char *kind, qint64 width = 0, qint64 height = 0);
+// Why a picture could not be decoded when the memory ran out on the way: "there is not enough
+// memory to decode the picture".
+Failure notEnoughMemoryForPicture();
 
-// Whether a decoder's reason is a want of memory ("there is not enough memory to ...").
-bool isMemoryShortage(const QString &reason);
+// Why a picture of `kind` ("HEIF", "JPEG XL"...) could not be decoded for want of memory, with
+// its size where it is known (a width above 0).
+Failure notEnoughMemoryToDecode(const char *kind, qint64 width = 0, qint64 height = 0);
 
 } // namespace tessik::decoding

@@ -58,32 +58,31 @@ Loaded<JxlLibrary> loadJxl()
 #undef TESSIK_FIND_FUNCTION
 
 template<typename Table>
-const Table *tableOf(const Loaded<Table> &loaded, const char *what, const char *package, QString &why)
+Result<const Table *> tableOf(const Loaded<Table> &loaded, const char *what, const char *package)
 {
     if (loaded.table)
         return &*loaded.table;
-    why = libraryFailure(what, package, loaded.problem);
-    return nullptr;
+    return libraryFailure(what, package, loaded.problem);
 }
 
 } // namespace
 
-const HeifLibrary *heifLibrary(QString &why)
+Result<const HeifLibrary *> heifLibrary()
 {
     static const Loaded<HeifLibrary> loaded = loadHeif();
-    return tableOf(loaded, "a HEIF", "libheif1", why);
+    return tableOf(loaded, "a HEIF", "libheif1");
 }
 
-const AvifLibrary *avifLibrary(QString &why)
+Result<const AvifLibrary *> avifLibrary()
 {
     static const Loaded<AvifLibrary> loaded = loadAvif();
-    return tableOf(loaded, "an AVIF", "libavif15", why);
+    return tableOf(loaded, "an AVIF", "libavif15");
 }
 
-const JxlLibrary *jxlLibrary(QString &why)
+Result<const JxlLibrary *> jxlLibrary()
 {
     static const Loaded<JxlLibrary> loaded = loadJxl();
-    return tableOf(loaded, "a JPEG XL", "libjxl0.7", why);
+    return tableOf(loaded, "a JPEG XL", "libjxl0.7");
 }
 
 } // namespace tessik::decoding

@@ -13,6 +13,7 @@
 #include <jxl/thread_parallel_runner.h>
 #include <libheif/heif.h>
 
+#include "result.h"
 #include "sharedlibrary.h"
 
 #include <QString>
@@ -93,11 +94,11 @@ struct JxlLibrary
 
 #undef TESSIK_LIBRARY_MEMBER
 
-// The library, loaded on first use (once for the program, from any thread); null when it cannot
-// be loaded, with `why` set to the reason as a phrase ("it is a HEIF picture, and libheif
-// (libheif1) cannot be loaded: ..."). libheif is initialised (heif_init) once loaded.
-const HeifLibrary *heifLibrary(QString &why);
-const AvifLibrary *avifLibrary(QString &why);
-const JxlLibrary *jxlLibrary(QString &why);
+// The library, loaded on first use (once for the program, from any thread), or why it cannot be
+// loaded ("it is a HEIF picture, and libheif (libheif1) cannot be loaded: ...", or a want of
+// memory). libheif is initialised (heif_init) once loaded.
+Result<const HeifLibrary *> heifLibrary();
+Result<const AvifLibrary *> avifLibrary();
+Result<const JxlLibrary *> jxlLibrary();
 
 } // namespace tessik::decoding

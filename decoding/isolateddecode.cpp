@@ -22,14 +22,15 @@ namespace tessik::decoding {
 
 namespace {
 
-enum class Result : int { None = 0, Decoded, Failed };
+enum class ChildResult : int { None = 0, Decoded, Failed };
 
 // Shared between the parent and the child: written by the child, read by the parent once the
 // child has ended.
 struct Report
 {
-    std::atomic<int> result { int(Result::None) };
+    std::atomic<int> result { int(ChildResult::None) };
     std::atomic<bool> allocationFailed { false };
+    int kind = int(Failure::Kind::Refused); // of a failure the child reported
     char reason[1024] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -168,17 +169,18 @@ ChildDecoding::ChildDecoding(uchar *pixels, int width, int height, void *report)
 
 void ChildDecoding::succeed()
 {
-    static_cast<Report *>(m_report)->result = int(Result::Decoded);
+    static_cast<Report *>(m_report)->result = int(ChildResult::Decoded);
 }
 
-void ChildDecoding::fail(const QString &reason)
+void ChildDecoding::fail(const Failure &failure)
 {
     auto *report = static_cast<Report *>(m_report);
-    const QByteArray text = reason.toUtf8();
+    report->kind = int(failure.kind());
+    const QByteArray text = failure.reason().toUtf8();
     const size_t length = std::min(size_t(text.size()), sizeof(report->reason) - 1);
     std::memcpy(report->reason, text.constData(), length);
     report->reason[length] = '\0';
-    report->result = int(Result::Failed);
+    report->result = int(ChildResult::Failed);
 }
 
 void ChildDecoding::allocationFailed()
@@ -189,22 +191,22 @@ void ChildDecoding::allocationFailed()
 DecodeOutcome decodeInChild(qint64 width, qint64 height, int orientation, qint64 libraryNeed,
                             const IsolatedReasons &reasons, const std::function<void(ChildDecoding &)> &decode)
 {
-    if (const QString problem = pictureSizeProblem(width, height); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (std::optional<Failure> problem = pictureSizeProblem(width, height))
+        return std::move(*problem);
     const size_t pixelBytes = size_t(width) * size_t(height) * 4;
     auto pixels = std::make_unique<Mapping>(pixelBytes);
     if (!pixels->ok())
-        return DecodeOutcome::failure(
+        return Failure::noMemory(
             QStringLiteral("there is not enough memory to decode a picture of %1 x %2 pixels").arg(width).arg(height));
     const Mapping reportMapping(sizeof(Report));
     if (!reportMapping.ok())
-        return DecodeOutcome::failure(reasons.noMemory);
+        return reasons.noMemory;
     auto *report = new (reportMapping.address) Report;
 
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0)
-        return DecodeOutcome::failure(reasons.noMemory);
+        return reasons.noMemory;
     if (child == 0) {
         if (!prepareChild(parent, report))
             ::_exit(childStoppedStatus);
@@ -223,22 +225,22 @@ DecodeOutcome decodeInChild(qint64 width, qint64 height, int orientation, qint64
 
     int status = 0;
     if (!waitFor(child, status))
-        return DecodeOutcome::failure(reasons.stopped);
+        return Failure::refused(reasons.stopped);
     const bool exited = WIFEXITED(status);
-    if (exited && WEXITSTATUS(status) == 0 && report->result == int(Result::Decoded)) {
+    if (exited && WEXITSTATUS(status) == 0 && report->result == int(ChildResult::Decoded)) {
         uchar *bits = static_cast<uchar *>(pixels->address);
         QImage image(bits, int(width), int(height), qsizetype(width) * 4, QImage::Format_ARGB32, unmapPixels,
                      pixels.get());
         if (image.isNull())
-            return DecodeOutcome::failure(reasons.noMemory);
+            return reasons.noMemory;
         pixels.release(); // the picture owns the mapping now
-        return DecodeOutcome::success(image, orientation);
+        return StoredPicture { image, orientation };
     }
-    if (report->result == int(Result::Failed))
-        return DecodeOutcome::failure(QString::fromUtf8(report->reason));
+    if (report->result == int(ChildResult::Failed))
+        return Failure(Failure::Kind(report->kind), QString::fromUtf8(report->reason));
     if (report->allocationFailed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || memoryWasShort(libraryNeed))
-        return DecodeOutcome::failure(reasons.noMemory);
-    return DecodeOutcome::failure(reasons.stopped);
+        return reasons.noMemory;
+    return Failure::refused(reasons.stopped);
 }
 
 } // namespace tessik::decoding

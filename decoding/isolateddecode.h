@@ -40,8 +40,9 @@ public:
 
     // Every pixel is written.
     void succeed();
-    // Decoding failed for `reason` (a phrase, as DecodeOutcome's).
-    void fail(const QString &reason);
+    // Decoding failed: the parent's outcome is `failure`, its kind and reason (cut to 1023
+    // bytes of UTF-8).
+    void fail(const Failure &failure);
     // One of the library's allocations failed; safe from any of the child's threads.
     void allocationFailed();
 
@@ -54,7 +55,7 @@ private:
 
 struct IsolatedReasons
 {
-    QString noMemory; // "there is not enough memory to decode the ... picture (W x H pixels)"
+    Failure noMemory; // "there is not enough memory to decode the ... picture (W x H pixels)"
     QString stopped; // "the ... decoder stopped on this file"
 };
 

@@ -32,16 +32,17 @@ bool isBitmapArray(const QByteArray &d)
 // A photo turned the way up its orientation says, unless the caller keeps the stored pixels.
 DecodeOutcome upright(DecodeOutcome outcome, const DecodeOptions &options)
 {
-    if (!outcome.ok() || !options.autoRotate || outcome.orientation == orientationAsStored)
+    if (!outcome.ok() || !options.autoRotate || outcome.value().orientation == orientationAsStored)
         return outcome;
-    const QSize stored = outcome.image.size();
-    if (!turnUpright(outcome.image, outcome.orientation)) {
-        return DecodeOutcome::failure(
+    StoredPicture &picture = outcome.value();
+    const QSize stored = picture.image.size();
+    if (!turnUpright(picture.image, picture.orientation)) {
+        return Failure::noMemory(
             QStringLiteral("there is not enough memory to turn the picture (%1 x %2 pixels) the right way up")
                 .arg(stored.width())
                 .arg(stored.height()));
     }
-    outcome.orientation = orientationAsStored;
+    picture.orientation = orientationAsStored;
     return outcome;
 }
 
@@ -83,31 +84,29 @@ std::optional<DecodeOutcome> decodeRasterContent(const QByteArray &bytes, const 
 
 DecodedPicture decodedFromOutcome(DecodeOutcome outcome, const QString &path)
 {
-    const auto fail = [&path](const QString &reason) {
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, reason), nullptr };
-    };
+    const QString read = QStringLiteral("read");
     if (!outcome.ok())
-        return fail(outcome.reason);
-    if (!toArgb32(outcome.image))
-        return fail(QStringLiteral("there is not enough memory to decode the picture"));
-    return DecodedPicture { std::move(outcome.image), QString(), nullptr };
+        return DecodedPicture { QImage(), outcome.failure().about(read, path).message(), nullptr };
+    QImage &image = outcome.value().image;
+    if (!toArgb32(image))
+        return DecodedPicture { QImage(), notEnoughMemoryForPicture().about(read, path).message(), nullptr };
+    return DecodedPicture { std::move(image), QString(), nullptr };
 }
 
 DecodedPicture decodeEmbeddedPicture(const QByteArray &bytes, const QString &name)
 {
+    const QString read = QStringLiteral("read");
     try {
         std::optional<DecodeOutcome> outcome = decodeRasterContent(bytes, DecodeOptions {});
         if (!outcome)
             return DecodedPicture { QImage(),
-                                    fileError(QStringLiteral("read"), name,
-                                              QStringLiteral("it is not a pixel picture Tessik can read")),
+                                    Failure::refused(QStringLiteral("it is not a pixel picture Tessik can read"))
+                                        .about(read, name)
+                                        .message(),
                                     nullptr };
         return decodedFromOutcome(std::move(*outcome), name);
     } catch (const std::bad_alloc &) {
-        return DecodedPicture { QImage(),
-                                fileError(QStringLiteral("read"), name,
-                                          QStringLiteral("there is not enough memory to decode the picture")),
-                                nullptr };
+        return DecodedPicture { QImage(), notEnoughMemoryForPicture().about(read, name).message(), nullptr };
     }
 }
 

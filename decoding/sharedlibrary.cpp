@@ -22,16 +22,19 @@ void findFunction(void *handle, const char *name, void *&slot, QString &problem)
         problem = QStringLiteral("it has no function %1").arg(QLatin1String(name));
 }
 
-QString libraryFailure(const char *what, const char *package, const QString &problem)
+Failure libraryFailure(const char *what, const char *package, const QString &problem)
 {
-    // Mapping a library's segments fails where the address space left is too small.
+    // Mapping a library's segments fails where the address space left is too small: the dynamic
+    // loader's words are all there is to tell it by.
     if (problem.contains(QLatin1String("map segment")) || problem.contains(QLatin1String("memory"))) {
-        return QStringLiteral("there is not enough memory to load the library that reads %1 pictures (%2)")
-            .arg(QLatin1String(what).sliced(QLatin1String(what).indexOf(u' ') + 1), problem);
+        return Failure::noMemory(
+            QStringLiteral("there is not enough memory to load the library that reads %1 pictures (%2)")
+                .arg(QLatin1String(what).sliced(QLatin1String(what).indexOf(u' ') + 1), problem));
     }
-    return QStringLiteral("it is %1 picture, and the library that reads it cannot be loaded (on Debian it comes "
-                          "with %2): %3")
-        .arg(QLatin1String(what), QLatin1String(package), problem);
+    return Failure::refused(
+        QStringLiteral("it is %1 picture, and the library that reads it cannot be loaded (on Debian it comes "
+                       "with %2): %3")
+            .arg(QLatin1String(what), QLatin1String(package), problem));
 }
 
 } // namespace tessik::decoding

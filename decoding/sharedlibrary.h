@@ -4,6 +4,8 @@
 // Shared libraries opened when a picture first needs them rather than when the program starts,
 // and the words for a picture whose library cannot be had.
 
+#include "result.h"
+
 #include <QString>
 
 namespace tessik::decoding {
@@ -22,9 +24,10 @@ template<typename Function> void findFunction(void *handle, const char *name, Fu
     slot = reinterpret_cast<Function>(found);
 }
 
-// The reason a picture cannot be read when its library could not be loaded: `what` is the kind
+// Why a picture cannot be read when its library could not be loaded (a want of memory when the
+// loader had no room to map it): `what` is the kind
 // with its article ("a HEIF"), `package` the Debian package the library comes with, `problem`
 // the loader's reason.
-QString libraryFailure(const char *what, const char *package, const QString &problem);
+Failure libraryFailure(const char *what, const char *package, const QString &problem);
 
 } // namespace tessik::decoding

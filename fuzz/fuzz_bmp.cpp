@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Icon images are uncompressed, so the size the header promised is what decoding gives
         // (a standalone DIB may hold a PNG or JPEG of its own size).
         if (layout == DibLayout::IconImage && outcome.ok() && summary.valid
-            && (summary.width != outcome.image.width() || summary.height != outcome.image.height()))
+            && (summary.width != outcome.value().image.width() || summary.height != outcome.value().image.height()))
             __builtin_trap();
     }
     return 0;

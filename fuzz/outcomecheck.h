@@ -12,31 +12,30 @@ namespace tessik::fuzz {
 
 // The orientation read from the file is one of the eight, and turning by it gives the turned
 // size (or fails only for want of memory).
-inline void checkOrientation(const decoding::DecodeOutcome &outcome)
+inline void checkOrientation(const decoding::StoredPicture &picture)
 {
-    if (outcome.orientation < 1 || outcome.orientation > 8)
+    if (picture.orientation < 1 || picture.orientation > 8)
         __builtin_trap();
-    if (outcome.ok()) {
-        QImage turned = outcome.image;
-        const QSize expected = decoding::orientedSize(turned.size(), outcome.orientation);
-        if (decoding::turnUpright(turned, outcome.orientation) && turned.size() != expected)
-            __builtin_trap();
-    }
+    QImage turned = picture.image;
+    const QSize expected = decoding::orientedSize(turned.size(), picture.orientation);
+    if (decoding::turnUpright(turned, picture.orientation) && turned.size() != expected)
+        __builtin_trap();
 }
 
-// A decoder gives either a picture and no reason or a reason and no picture. The picture is
-// what every decoder promises: ARGB32, at least one pixel a side, within the size limits, of
-// `size` where the target knows it from the header, with an orientation it can be turned by.
+// A decoder gives either a picture or a failure with a reason. The picture is what every
+// decoder promises: ARGB32, at least one pixel a side, within the size limits, of `size` where
+// the target knows it from the header, with an orientation it can be turned by.
 inline void checkOutcome(const decoding::DecodeOutcome &outcome, std::optional<QSize> size = std::nullopt)
 {
-    if (outcome.ok() != outcome.reason.isEmpty())
-        __builtin_trap();
-    checkOrientation(outcome);
-    if (!outcome.ok())
+    if (!outcome.ok()) {
+        if (outcome.failure().reason().isEmpty())
+            __builtin_trap();
         return;
-    const QImage &image = outcome.image;
+    }
+    checkOrientation(outcome.value());
+    const QImage &image = outcome.value().image;
     if (image.format() != QImage::Format_ARGB32 || image.width() < 1 || image.height() < 1
-        || !decoding::pictureSizeProblem(image.width(), image.height()).isEmpty())
+        || decoding::pictureSizeProblem(image.width(), image.height()))
         __builtin_trap();
     if (size && image.size() != *size)
         __builtin_trap();

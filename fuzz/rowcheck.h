@@ -23,7 +23,7 @@ inline void checkRows(const QByteArray &bytes, const decoding::DecodeOutcome &wh
     if (!rows)
         return;
     const QSize size = rows->size();
-    if (whole.ok() && size != whole.image.size())
+    if (whole.ok() && size != whole.value().image.size())
         __builtin_trap();
     std::vector<QRgb> line(static_cast<size_t>(size.width()));
     for (int y = 0; y < size.height(); ++y) {
@@ -33,7 +33,8 @@ inline void checkRows(const QByteArray &bytes, const decoding::DecodeOutcome &wh
                 __builtin_trap();
             return;
         }
-        if (whole.ok() && std::memcmp(line.data(), whole.image.constScanLine(y), line.size() * sizeof(QRgb)) != 0)
+        if (whole.ok()
+            && std::memcmp(line.data(), whole.value().image.constScanLine(y), line.size() * sizeof(QRgb)) != 0)
             __builtin_trap();
     }
     // Every row came: the whole picture must have come too.

@@ -234,8 +234,8 @@ QString WorkingPicture::loadImage(const QImage &image, const QString &name)
     };
     if (image.isNull())
         return take(fail(QStringLiteral("the picture has no pixels")), name);
-    if (const QString problem = decoding::pictureSizeProblem(image.width(), image.height()); !problem.isEmpty())
-        return take(fail(problem), name);
+    if (const std::optional<decoding::Failure> problem = decoding::pictureSizeProblem(image.width(), image.height()))
+        return take(fail(problem->reason()), name);
     // Pixels as decoded files have them.
     QImage pixels = image;
     if (!decoding::toArgb32(pixels))

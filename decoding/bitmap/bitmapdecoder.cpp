@@ -17,9 +17,8 @@ namespace {
 DecodeOutcome decodeInfo(const ByteReader &src, qint64 infoPos, qint64 pixelOffset, DibLayout dibLayout)
 {
     Layout lay;
-    QString problem = layOut(src, infoPos, pixelOffset, dibLayout, lay);
-    if (!problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (const QString problem = layOut(src, infoPos, pixelOffset, dibLayout, lay); !problem.isEmpty())
+        return Failure::refused(problem);
 
     QImage image;
     switch (lay.coding) {
@@ -27,28 +26,35 @@ DecodeOutcome decodeInfo(const ByteReader &src, qint64 infoPos, qint64 pixelOffs
     case Coding::EmbeddedPng: {
         const bool jpeg = lay.coding == Coding::EmbeddedJpeg;
         if (lay.embeddedSize == 0)
-            return DecodeOutcome::failure(QStringLiteral("the file is truncated (the %1 picture inside it is missing)")
-                                              .arg(QLatin1String(jpeg ? "JPEG" : "PNG")));
+            return Failure::refused(QStringLiteral("the file is truncated (the %1 picture inside it is missing)")
+                                        .arg(QLatin1String(jpeg ? "JPEG" : "PNG")));
         if (jpeg)
             return decodeWithQtReader(src.copy(lay.pixelPos, lay.embeddedSize), "jpeg");
         return decodePng(src.view(lay.pixelPos, lay.embeddedSize));
     }
     case Coding::Rle4:
     case Coding::Rle8:
-    case Coding::Rle24:
-        problem = decodeRunLength(src, lay, image);
+    case Coding::Rle24: {
+        Result<QImage> allocated = allocatePicture(lay.width, lay.height);
+        if (!allocated.ok())
+            return allocated.failure();
+        image = std::move(allocated).value();
+        if (const QString problem = decodeRunLength(src, lay, image); !problem.isEmpty())
+            return Failure::refused(problem);
         break;
+    }
     case Coding::Plain: {
         bool alphaUsed = false;
-        problem = decodePlain(src, lay, image, alphaUsed);
-        if (problem.isEmpty() && dibLayout == DibLayout::IconImage && !alphaUsed)
-            problem = applyAndMask(src, lay, image);
+        if (std::optional<Failure> problem = decodePlain(src, lay, image, alphaUsed))
+            return std::move(*problem);
+        if (dibLayout == DibLayout::IconImage && !alphaUsed) {
+            if (const QString problem = applyAndMask(src, lay, image); !problem.isEmpty())
+                return Failure::refused(problem);
+        }
         break;
     }
     }
-    if (!problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-    return DecodeOutcome::success(image);
+    return StoredPicture { image };
 }
 
 } // namespace
@@ -61,15 +67,15 @@ DecodeOutcome decodeBitmapFile(QByteArrayView file)
         // An OS/2 bitmap array: a 14-byte array header, then the first picture's own file
         // header. Offsets in it count from the start of the file.
         if (!src.has(bitmapFileHeaderSize, 2))
-            return DecodeOutcome::failure(truncatedHeader());
+            return Failure::refused(truncatedHeader());
         if (src.u8(bitmapFileHeaderSize) != 'B' || src.u8(bitmapFileHeaderSize + 1) != 'M')
-            return DecodeOutcome::failure(
+            return Failure::refused(
                 QStringLiteral("it is an OS/2 bitmap array whose first picture is an icon or pointer, "
                                "which Tessik cannot read"));
         base = bitmapFileHeaderSize;
     }
     if (!src.has(base, bitmapFileHeaderSize) || src.u8(base) != 'B' || src.u8(base + 1) != 'M')
-        return DecodeOutcome::failure(src.has(base, 2) ? QStringLiteral("it is not a bitmap file") : truncatedHeader());
+        return Failure::refused(src.has(base, 2) ? QStringLiteral("it is not a bitmap file") : truncatedHeader());
     // The file size field is often wrong, so it is not used: the pixels show whether the file
     // is complete.
     return decodeInfo(src, base + bitmapFileHeaderSize, src.u32le(base + 10), DibLayout::Standalone);

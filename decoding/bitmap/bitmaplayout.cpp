@@ -171,9 +171,8 @@ QString layOut(const ByteReader &src, qint64 infoPos, qint64 pixelOffset, DibLay
         return QStringLiteral("the header marks a run-length bitmap as top-down, which is not allowed");
     const bool embedded = out.coding == Coding::EmbeddedJpeg || out.coding == Coding::EmbeddedPng;
     if (!embedded) {
-        problem = pictureSizeProblem(out.width, out.height);
-        if (!problem.isEmpty())
-            return problem;
+        if (const std::optional<Failure> tooLarge = pictureSizeProblem(out.width, out.height))
+            return tooLarge->reason();
     }
     // Colour masks: inside a 52-byte or larger Windows header, otherwise after a 40-byte one.
     qint64 after = infoPos + h.size;

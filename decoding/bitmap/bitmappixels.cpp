@@ -87,7 +87,7 @@ quint8 fixedToByte(quint16 stored)
 
 } // namespace
 
-QString decodePlain(const ByteReader &src, const Layout &lay, QImage &image, bool &alphaUsed)
+std::optional<Failure> decodePlain(const ByteReader &src, const Layout &lay, QImage &image, bool &alphaUsed)
 {
     const qint64 width = lay.width;
     const qint64 height = lay.height;
@@ -99,18 +99,20 @@ QString decodePlain(const ByteReader &src, const Layout &lay, QImage &image, boo
     const qint64 available = std::max<qint64>(0, src.size() - lay.pixelPos);
     if (available < needed) {
         const qint64 rows = available >= rowBytes ? (available - rowBytes) / stride + 1 : 0;
-        return QStringLiteral("the file is truncated (pixel data ends after %1 of %2 rows)").arg(rows).arg(height);
+        return Failure::refused(
+            QStringLiteral("the file is truncated (pixel data ends after %1 of %2 rows)").arg(rows).arg(height));
     }
-    QString problem = allocatePicture(width, height, image);
-    if (!problem.isEmpty())
-        return problem;
+    Result<QImage> allocated = allocatePicture(width, height);
+    if (!allocated.ok())
+        return allocated.failure();
+    image = std::move(allocated).value();
 
     std::array<Channel, 4> channels;
     if (bits == 16 || bits == 32) {
         for (size_t i = 0; i < 4; ++i) {
             if (!channels[i].setMask(lay.masks[i]))
-                return QStringLiteral("the colour mask 0x%1 is not one run of bits")
-                    .arg(lay.masks[i], 8, 16, QLatin1Char('0'));
+                return Failure::refused(QStringLiteral("the colour mask 0x%1 is not one run of bits")
+                                            .arg(lay.masks[i], 8, 16, QLatin1Char('0')));
         }
     }
     const bool hasAlpha = ((bits == 16 || bits == 32) && channels[3].present()) || bits == 64;

@@ -10,14 +10,16 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace tessik::decoding::bitmap {
 
 // Decodes the uncompressed rows `lay` describes into `image`, which it allocates once the
 // file is known to hold every row (the last row's padding may be missing). Sets `alphaUsed`
-// when the picture keeps an alpha channel. Empty on success, otherwise the reason (the rows
-// end early, a mask is not one run of bits, the picture is over the limits or does not fit
-// in memory).
-QString decodePlain(const ByteReader &src, const Layout &lay, QImage &image, bool &alphaUsed);
+// when the picture keeps an alpha channel. Nothing on success, otherwise why not (the rows end
+// early, a mask is not one run of bits, the picture is over the limits or does not fit in
+// memory).
+std::optional<Failure> decodePlain(const ByteReader &src, const Layout &lay, QImage &image, bool &alphaUsed);
 
 // Clears the alpha of every pixel of `image` whose AND-mask bit is 1. The mask follows the
 // colour pixels in the same row order. Empty on success, otherwise the reason (the mask ends

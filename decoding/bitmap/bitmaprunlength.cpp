@@ -7,9 +7,6 @@ namespace tessik::decoding::bitmap {
 
 QString decodeRunLength(const ByteReader &src, const Layout &lay, QImage &image)
 {
-    QString problem = allocatePicture(lay.width, lay.height, image);
-    if (!problem.isEmpty())
-        return problem;
     image.fill(opaqueBlack);
 
     const qint64 width = lay.width;
@@ -43,8 +40,7 @@ QString decodeRunLength(const ByteReader &src, const Layout &lay, QImage &image)
         pos += 2;
         if (count > 0) {
             // A run of one value (RLE4: two alternating values).
-            problem = checkRun(x, y, count);
-            if (!problem.isEmpty())
+            if (const QString problem = checkRun(x, y, count); !problem.isEmpty())
                 return problem;
             QRgb *out = rowOf(image, height - 1 - y) + std::min(x, width);
             const qint64 shown = visible(x, count);
@@ -80,8 +76,7 @@ QString decodeRunLength(const ByteReader &src, const Layout &lay, QImage &image)
             const qint64 bytes = lay.coding == Coding::Rle8 ? n : lay.coding == Coding::Rle4 ? (n + 1) / 2 : 3 * n;
             if (!src.has(pos, bytes))
                 return endedEarly(y);
-            problem = checkRun(x, y, n);
-            if (!problem.isEmpty())
+            if (const QString problem = checkRun(x, y, n); !problem.isEmpty())
                 return problem;
             QRgb *out = rowOf(image, height - 1 - y) + std::min(x, width);
             const uchar *in = src.at(pos);

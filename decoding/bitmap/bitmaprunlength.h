@@ -11,8 +11,8 @@
 
 namespace tessik::decoding::bitmap {
 
-// Decodes the run-length data `lay` describes into `image`, which it allocates at the size
-// the header declares (within the limits) before reading the data. Pixels the data skips stay
+// Decodes the run-length data `lay` describes into `image`, a picture of the size the header
+// declares (allocated by the caller, its pixels not yet set). Pixels the data skips stay
 // opaque black. Data may reach as far as the padded row of an uncompressed bitmap would (some
 // writers encode each row's padding); what lies past the width is dropped. Empty on success,
 // otherwise the reason (runs past a row or the picture, data that ends before the last row).

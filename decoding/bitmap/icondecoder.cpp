@@ -6,6 +6,7 @@
 #include "raster/pngdecoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace tessik::decoding {
@@ -63,19 +64,19 @@ bool looksLikeIconFile(QByteArrayView data)
 DecodeOutcome decodeIconFile(QByteArrayView file)
 {
     if (!looksLikeIconFile(file))
-        return DecodeOutcome::failure(QStringLiteral("it is not an icon or cursor file"));
+        return Failure::refused(QStringLiteral("it is not an icon or cursor file"));
     const ByteReader bytes(file);
     const QString kind = bytes.u16le(2) == 2 ? QStringLiteral("cursor") : QStringLiteral("icon");
     const qint64 count = bytes.u16le(4);
     if (count == 0)
-        return DecodeOutcome::failure(QStringLiteral("the %1 file holds no images").arg(kind));
+        return Failure::refused(QStringLiteral("the %1 file holds no images").arg(kind));
     if (count > maxIconImages)
-        return DecodeOutcome::failure(QStringLiteral("the %1 file lists %2 images, more than the %3 Tessik reads")
-                                          .arg(kind)
-                                          .arg(count)
-                                          .arg(maxIconImages));
+        return Failure::refused(QStringLiteral("the %1 file lists %2 images, more than the %3 Tessik reads")
+                                    .arg(kind)
+                                    .arg(count)
+                                    .arg(maxIconImages));
     if (!bytes.has(0, iconHeaderSize + count * directoryEntrySize))
-        return DecodeOutcome::failure(QStringLiteral("the file is truncated (its list of images ends early)"));
+        return Failure::refused(QStringLiteral("the file is truncated (its list of images ends early)"));
 
     std::vector<Candidate> candidates;
     QString firstProblem;
@@ -97,7 +98,7 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
         candidates.push_back(c);
     }
     if (candidates.empty())
-        return DecodeOutcome::failure(firstProblem);
+        return Failure::refused(firstProblem);
 
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
         const qint64 pixelsA = a.width * a.height;
@@ -107,15 +108,15 @@ DecodeOutcome decodeIconFile(QByteArrayView file)
         return a.bitCount > b.bitCount;
     });
 
-    QString bestProblem;
+    std::optional<Failure> bestProblem;
     for (const Candidate &c : candidates) {
         DecodeOutcome outcome = c.png ? decodePng(c.bytes) : decodeDib(c.bytes, DibLayout::IconImage);
         if (outcome.ok())
             return outcome;
-        if (bestProblem.isEmpty())
-            bestProblem = outcome.reason;
+        if (!bestProblem)
+            bestProblem = outcome.failure();
     }
-    return DecodeOutcome::failure(bestProblem);
+    return *bestProblem;
 }
 
 } // namespace tessik::decoding

@@ -21,7 +21,7 @@ QImage decodeBitmap16(QByteArrayView b, QRgb zero, QRgb one)
     const int widthBytes = r.i16le(6);
     const int planes = r.u8(8);
     const int bitsPixel = r.u8(9);
-    if (planes != 1 || !pictureSizeProblem(width, height).isEmpty())
+    if (planes != 1 || pictureSizeProblem(width, height))
         return {};
     if (bitsPixel != 1 && bitsPixel != 16 && bitsPixel != 24 && bitsPixel != 32)
         return {};
@@ -122,8 +122,8 @@ Dib decodePackedDib(QByteArrayView dib, bool paletteColors, const std::vector<QR
     }
     DecodeOutcome decoded = decodeDib(dib, DibLayout::Standalone);
     if (decoded.ok())
-        result.image = std::move(decoded.image);
-    else if (isMemoryShortage(decoded.reason))
+        result.image = std::move(decoded.value().image);
+    else if (decoded.failure().isNoMemory())
         throw std::bad_alloc(); // a bitmap too large for the memory left is not damage
     return result;
 }

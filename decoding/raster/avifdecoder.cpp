@@ -15,7 +15,7 @@ namespace tessik::decoding {
 
 namespace {
 
-QString failure(const AvifLibrary &lib, avifResult result, const avifDecoder &decoder, qint64 width = 0,
+Failure failure(const AvifLibrary &lib, avifResult result, const avifDecoder &decoder, qint64 width = 0,
                 qint64 height = 0)
 {
     const QString detail = decoder.diag.error[0] != '\0' ? QString::fromUtf8(decoder.diag.error)
@@ -24,12 +24,12 @@ QString failure(const AvifLibrary &lib, avifResult result, const avifDecoder &de
     case AVIF_RESULT_OUT_OF_MEMORY:
         return notEnoughMemoryToDecode("AVIF", width, height);
     case AVIF_RESULT_TRUNCATED_DATA:
-        return QStringLiteral("the file is truncated (libavif: %1)").arg(detail);
+        return Failure::refused(QStringLiteral("the file is truncated (libavif: %1)").arg(detail));
     case AVIF_RESULT_NO_CODEC_AVAILABLE:
-        return QStringLiteral("it is an AVIF picture, and libavif has no AV1 decoder (on Debian it comes with "
-                              "libdav1d6 or libaom3)");
+        return Failure::refused(QStringLiteral("it is an AVIF picture, and libavif has no AV1 decoder (on Debian it "
+                                               "comes with libdav1d6 or libaom3)"));
     default:
-        return QStringLiteral("the AVIF data cannot be decoded (libavif: %1)").arg(detail);
+        return Failure::refused(QStringLiteral("the AVIF data cannot be decoded (libavif: %1)").arg(detail));
     }
 }
 
@@ -56,7 +56,7 @@ using DecoderPointer = std::unique_ptr<avifDecoder, void (*)(avifDecoder *)>;
 
 // A decoder of `bytes` with its header parsed; null, with the reason in `why`, when the header
 // cannot be read.
-DecoderPointer parsedDecoder(const AvifLibrary &lib, QByteArrayView bytes, QString &why)
+DecoderPointer parsedDecoder(const AvifLibrary &lib, QByteArrayView bytes, std::optional<Failure> &why)
 {
     DecoderPointer decoder(lib.avifDecoderCreate(), lib.avifDecoderDestroy);
     if (!decoder) {
@@ -85,10 +85,10 @@ DecoderPointer parsedDecoder(const AvifLibrary &lib, QByteArrayView bytes, QStri
 // not cross a fork), and the RGB conversion writes into the shared picture.
 void decodeInto(const AvifLibrary &lib, QByteArrayView bytes, qint64 libraryNeed, ChildDecoding &child)
 {
-    QString why;
+    std::optional<Failure> why;
     const DecoderPointer decoder = parsedDecoder(lib, bytes, why);
     if (!decoder)
-        return child.fail(why);
+        return child.fail(*why);
     const qint64 width = child.width();
     const qint64 height = child.height();
     avifResult result = lib.avifDecoderNextImage(decoder.get());
@@ -101,12 +101,12 @@ void decodeInto(const AvifLibrary &lib, QByteArrayView bytes, qint64 libraryNeed
     }
     avifImage &decoded = *decoder->image;
     if (qint64(decoded.width) != width || qint64(decoded.height) != height) {
-        return child.fail(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "
-                                         "pixels, its header says %3 x %4)")
-                              .arg(decoded.width)
-                              .arg(decoded.height)
-                              .arg(width)
-                              .arg(height));
+        return child.fail(Failure::refused(QStringLiteral("the AVIF data cannot be decoded (its picture is %1 x %2 "
+                                                          "pixels, its header says %3 x %4)")
+                                               .arg(decoded.width)
+                                               .arg(decoded.height)
+                                               .arg(width)
+                                               .arg(height)));
     }
     avifRGBImage rgb;
     lib.avifRGBImageSetDefaults(&rgb, &decoded);
@@ -127,22 +127,22 @@ void decodeInto(const AvifLibrary &lib, QByteArrayView bytes, qint64 libraryNeed
 DecodeOutcome decodeAvif(QByteArrayView bytes)
 {
     if (const QString truncation = isobmffTruncation(bytes); !truncation.isEmpty())
-        return DecodeOutcome::failure(truncation);
+        return Failure::refused(truncation);
     // libavif refuses pictures over its own limits (the same) with a message of its own.
-    if (const QString problem = heifProperties(bytes).sizeProblem; !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-    QString why;
-    const AvifLibrary *library = avifLibrary(why);
-    if (library == nullptr)
-        return DecodeOutcome::failure(why);
-    const AvifLibrary &lib = *library;
+    if (std::optional<Failure> problem = heifProperties(bytes).sizeProblem)
+        return std::move(*problem);
+    const Result<const AvifLibrary *> library = avifLibrary();
+    if (!library.ok())
+        return library.failure();
+    const AvifLibrary &lib = *library.value();
     qint64 width = 0;
     qint64 height = 0;
     int orientation = 1;
     {
+        std::optional<Failure> why;
         const DecoderPointer decoder = parsedDecoder(lib, bytes, why);
         if (!decoder)
-            return DecodeOutcome::failure(why);
+            return std::move(*why);
         const avifImage &header = *decoder->image;
         width = header.width;
         height = header.height;
@@ -152,14 +152,14 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
                                       (header.transformFlags & AVIF_TRANSFORM_IMIR) ? header.imir.mode : -1)
             : heifExifOrientation(QByteArrayView(header.exif.data, qsizetype(header.exif.size)));
     }
-    if (const QString problem = pictureSizeProblem(width, height); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (std::optional<Failure> problem = pictureSizeProblem(width, height))
+        return std::move(*problem);
     // The planes libavif allocates itself (the colour and alpha planes of a picture made of
     // tiles, at up to 16 bits a sample: 8 bytes a pixel); where those are plainly not there,
     // the child is not started.
     const qint64 libraryNeed = width * height * 8;
     if (!memoryAvailable(libraryNeed + width * height * 4))
-        return DecodeOutcome::failure(notEnoughMemoryToDecode("AVIF", width, height));
+        return notEnoughMemoryToDecode("AVIF", width, height);
     const IsolatedReasons reasons { notEnoughMemoryToDecode("AVIF", width, height),
                                     QStringLiteral("the AVIF decoder stopped on this file") };
     return decodeInChild(width, height, orientation, libraryNeed, reasons,

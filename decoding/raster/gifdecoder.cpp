@@ -52,7 +52,10 @@ struct GifCloser
 };
 using GifFile = std::unique_ptr<GifFileType, GifCloser>;
 
-constexpr auto notEnoughMemory = "there is not enough memory to decode the GIF picture";
+Failure notEnoughMemory()
+{
+    return Failure::noMemory(QStringLiteral("there is not enough memory to decode the GIF picture"));
+}
 
 QString giflibReason(int error)
 {
@@ -62,29 +65,29 @@ QString giflibReason(int error)
 
 // Why giflib stopped at `where` ("it ends before its first image", ...): the file running
 // out, or giflib's own error.
-QString failure(const GifFileType *gif, const Source &source, const QString &where)
+Failure failure(const GifFileType *gif, const Source &source, const QString &where)
 {
     if (source.ranOut)
-        return QStringLiteral("the file is truncated (%1)").arg(where);
+        return Failure::refused(QStringLiteral("the file is truncated (%1)").arg(where));
     if (gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM)
-        return QString::fromLatin1(notEnoughMemory);
-    return QStringLiteral("the GIF data cannot be decoded (%1)").arg(giflibReason(gif->Error));
+        return notEnoughMemory();
+    return Failure::refused(QStringLiteral("the GIF data cannot be decoded (%1)").arg(giflibReason(gif->Error)));
 }
 
-QString rowsFailure(const GifFileType *gif, const Source &source, qint64 rows, qint64 height)
+Failure rowsFailure(const GifFileType *gif, const Source &source, qint64 rows, qint64 height)
 {
     if (source.ranOut)
-        return QStringLiteral("the file is truncated (the GIF image data ends after %1 of %2 rows)")
-            .arg(rows)
-            .arg(height);
+        return Failure::refused(QStringLiteral("the file is truncated (the GIF image data ends after %1 of %2 rows)")
+                                    .arg(rows)
+                                    .arg(height));
     if (gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM)
-        return QString::fromLatin1(notEnoughMemory);
+        return notEnoughMemory();
     if (gif->Error == D_GIF_ERR_EOF_TOO_SOON)
-        return QStringLiteral("the GIF image data ends after %1 of %2 rows").arg(rows).arg(height);
-    return QStringLiteral("the GIF image data is damaged after %1 of %2 rows (%3)")
-        .arg(rows)
-        .arg(height)
-        .arg(giflibReason(gif->Error));
+        return Failure::refused(QStringLiteral("the GIF image data ends after %1 of %2 rows").arg(rows).arg(height));
+    return Failure::refused(QStringLiteral("the GIF image data is damaged after %1 of %2 rows (%3)")
+                                .arg(rows)
+                                .arg(height)
+                                .arg(giflibReason(gif->Error)));
 }
 
 // The LZW code size that follows the image descriptor starting at `pos` (after its 0x2C), or
@@ -165,20 +168,18 @@ DecodeOutcome decodeGifFirstFrame(QByteArrayView data)
     const GifFile gif(DGifOpen(&source, readBytes, &openError));
     if (!gif) {
         if (source.ranOut)
-            return DecodeOutcome::failure(
-                source.bytes.size() < screenDescriptorEnd
-                    ? QStringLiteral("the file is truncated (it ends inside the GIF header)")
-                    : QStringLiteral("the file is truncated (it ends inside the colour table)"));
+            return Failure::refused(source.bytes.size() < screenDescriptorEnd
+                                        ? QStringLiteral("the file is truncated (it ends inside the GIF header)")
+                                        : QStringLiteral("the file is truncated (it ends inside the colour table)"));
         if (openError == D_GIF_ERR_NOT_ENOUGH_MEM)
-            return DecodeOutcome::failure(QString::fromLatin1(notEnoughMemory));
-        return DecodeOutcome::failure(
-            QStringLiteral("the GIF data cannot be decoded (%1)").arg(giflibReason(openError)));
+            return notEnoughMemory();
+        return Failure::refused(QStringLiteral("the GIF data cannot be decoded (%1)").arg(giflibReason(openError)));
     }
     const qint64 screenWidth = gif->SWidth;
     const qint64 screenHeight = gif->SHeight;
     if (screenWidth > 0 && screenHeight > 0) {
-        if (const QString problem = pictureSizeProblem(screenWidth, screenHeight); !problem.isEmpty())
-            return DecodeOutcome::failure(problem);
+        if (std::optional<Failure> problem = pictureSizeProblem(screenWidth, screenHeight))
+            return std::move(*problem);
     }
 
     // Extensions up to the first image; only the graphic control extension matters to it.
@@ -187,56 +188,54 @@ DecodeOutcome decodeGifFirstFrame(QByteArrayView data)
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-            return DecodeOutcome::failure(failure(gif.get(), source, beforeImage));
+            return failure(gif.get(), source, beforeImage);
         if (type == IMAGE_DESC_RECORD_TYPE)
             break;
         if (type == TERMINATE_RECORD_TYPE)
-            return DecodeOutcome::failure(QStringLiteral("the GIF file holds no image"));
+            return Failure::refused(QStringLiteral("the GIF file holds no image"));
         if (type != EXTENSION_RECORD_TYPE)
-            return DecodeOutcome::failure(
-                QStringLiteral("the GIF data is damaged (an unknown block before the image)"));
+            return Failure::refused(QStringLiteral("the GIF data is damaged (an unknown block before the image)"));
         int code = 0;
         GifByteType *block = nullptr;
         if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
-            return DecodeOutcome::failure(failure(gif.get(), source, beforeImage));
+            return failure(gif.get(), source, beforeImage);
         if (code == GRAPHICS_EXT_FUNC_CODE)
             transparent = transparentIndex(block, transparent);
         while (block != nullptr) {
             if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
-                return DecodeOutcome::failure(failure(gif.get(), source, beforeImage));
+                return failure(gif.get(), source, beforeImage);
         }
     }
 
     if (const int codeSize = lzwCodeSize(data, source.pos); codeSize > 8)
-        return DecodeOutcome::failure(QStringLiteral("the GIF data is damaged (an LZW code size of %1)").arg(codeSize));
+        return Failure::refused(QStringLiteral("the GIF data is damaged (an LZW code size of %1)").arg(codeSize));
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-        return DecodeOutcome::failure(
-            failure(gif.get(), source, QStringLiteral("it ends inside the image descriptor")));
+        return failure(gif.get(), source, QStringLiteral("it ends inside the image descriptor"));
     const GifImageDesc &image = gif->Image;
     const qint64 left = image.Left;
     const qint64 top = image.Top;
     const qint64 width = image.Width;
     const qint64 height = image.Height;
     if (width > 0 && height > 0) {
-        if (!pictureSizeProblem(width, height).isEmpty())
-            return DecodeOutcome::failure(
-                QStringLiteral("its first image is %1 x %2 pixels, more than Tessik reads (at "
-                               "most %3 pixels a side and %4 pixels in all)")
-                    .arg(width)
-                    .arg(height)
-                    .arg(maxPictureSide)
-                    .arg(maxPicturePixels));
+        if (pictureSizeProblem(width, height))
+            return Failure::refused(QStringLiteral("its first image is %1 x %2 pixels, more than Tessik reads (at "
+                                                   "most %3 pixels a side and %4 pixels in all)")
+                                        .arg(width)
+                                        .arg(height)
+                                        .arg(maxPictureSide)
+                                        .arg(maxPicturePixels));
     }
     const qint64 pictureWidth = screenWidth > 0 ? screenWidth : left + width;
     const qint64 pictureHeight = screenHeight > 0 ? screenHeight : top + height;
 
-    QImage picture;
-    if (const QString problem = allocatePicture(pictureWidth, pictureHeight, picture); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    Result<QImage> allocated = allocatePicture(pictureWidth, pictureHeight);
+    if (!allocated.ok())
+        return allocated.failure();
+    QImage picture = std::move(allocated).value();
     if (left > 0 || top > 0 || width < pictureWidth || height < pictureHeight)
         picture.fill(backgroundColour(gif.get(), transparent));
     if (width == 0 || height == 0)
-        return DecodeOutcome::success(picture);
+        return StoredPicture { picture };
 
     const std::array<QRgb, 256> colours
         = colourTable(image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap, transparent);
@@ -265,10 +264,10 @@ DecodeOutcome decodeGifFirstFrame(QByteArrayView data)
         const int step = image.Interlace ? passStep[pass] : 1;
         for (qint64 y = start; y < height; y += step) {
             if (!readRow(y))
-                return DecodeOutcome::failure(rowsFailure(gif.get(), source, rowsRead, height));
+                return rowsFailure(gif.get(), source, rowsRead, height);
         }
     }
-    return DecodeOutcome::success(picture);
+    return StoredPicture { picture };
 }
 
 } // namespace tessik::decoding

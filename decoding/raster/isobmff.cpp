@@ -171,7 +171,7 @@ HeifProperties heifProperties(QByteArrayView bytes)
         if (pixels > double(found.largestPixels)) {
             found.largestPixels = pixels >= 0x1p62 ? qint64(1) << 62 : qint64(pixels);
             found.largestSize = width <= INT_MAX && height <= INT_MAX ? QSize(int(width), int(height)) : QSize();
-            found.sizeProblem = width > 0 && height > 0 ? pictureSizeProblem(width, height) : QString();
+            found.sizeProblem = width > 0 && height > 0 ? pictureSizeProblem(width, height) : std::nullopt;
         }
     };
     forEachBox(r, ipco.first, ipco.second, [&](QByteArrayView type, qint64 from, qint64 to) {

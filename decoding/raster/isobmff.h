@@ -5,9 +5,13 @@
 // box says they are, and whether every top-level box fits in the file. Bounds-checked reads
 // only; nothing is decoded here.
 
+#include "result.h"
+
 #include <QByteArrayView>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace tessik::decoding {
 
@@ -36,7 +40,7 @@ struct HeifProperties
     bool transformed = false;
     qint64 largestPixels = 0; // of the stored sizes, the one of most pixels (at most 2^62)
     QSize largestSize; // that size, where its sides fit an int
-    QString sizeProblem; // empty when every stored size is within the limits
+    std::optional<Failure> sizeProblem; // none when every stored size is within the limits
 };
 HeifProperties heifProperties(QByteArrayView bytes);
 

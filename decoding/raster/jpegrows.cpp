@@ -59,7 +59,7 @@ public:
         if (m_info.jpeg_color_space != JCS_YCbCr && m_info.jpeg_color_space != JCS_RGB
             && m_info.jpeg_color_space != JCS_GRAYSCALE)
             return false;
-        if (!pictureSizeProblem(m_info.image_width, m_info.image_height).isEmpty())
+        if (pictureSizeProblem(m_info.image_width, m_info.image_height))
             return false;
         m_info.dct_method = JDCT_ISLOW;
         m_info.do_fancy_upsampling = TRUE;

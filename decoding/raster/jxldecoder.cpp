@@ -69,11 +69,10 @@ bool looksLikeJxl(QByteArrayView bytes)
 
 QSize jxlStoredSize(QByteArrayView bytes)
 {
-    QString why;
-    const JxlLibrary *library = jxlLibrary(why);
-    if (library == nullptr)
+    const Result<const JxlLibrary *> library = jxlLibrary();
+    if (!library.ok())
         return {};
-    const JxlLibrary &lib = *library;
+    const JxlLibrary &lib = *library.value();
     const std::unique_ptr<JxlDecoder, decltype(lib.JxlDecoderDestroy)> decoder(lib.JxlDecoderCreate(nullptr),
                                                                                lib.JxlDecoderDestroy);
     if (!decoder || lib.JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS
@@ -92,7 +91,7 @@ namespace {
 
 // The header's basic information, read in this process before the picture is decoded in a
 // child: empty when it is read, otherwise the reason it cannot be.
-QString readBasicInfo(const JxlLibrary &lib, QByteArrayView bytes, JxlBasicInfo &info)
+std::optional<Failure> readBasicInfo(const JxlLibrary &lib, QByteArrayView bytes, JxlBasicInfo &info)
 {
     Allocations allocations;
     const JxlMemoryManager memory { &allocations, allocate, release };
@@ -107,17 +106,17 @@ QString readBasicInfo(const JxlLibrary &lib, QByteArrayView bytes, JxlBasicInfo 
     const JxlDecoderStatus status = lib.JxlDecoderProcessInput(decoder.get());
     if (status == JXL_DEC_BASIC_INFO) {
         if (lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
-            return QStringLiteral("the JPEG XL header cannot be read");
-        return {};
+            return Failure::refused(QStringLiteral("the JPEG XL header cannot be read"));
+        return std::nullopt;
     }
     if (status == JXL_DEC_NEED_MORE_INPUT)
-        return QStringLiteral("the file is truncated (it ends inside the JPEG XL header)");
+        return Failure::refused(QStringLiteral("the file is truncated (it ends inside the JPEG XL header)"));
     if (status == JXL_DEC_SUCCESS)
-        return QStringLiteral("the JPEG XL file holds no picture");
+        return Failure::refused(QStringLiteral("the JPEG XL file holds no picture"));
     if (status == JXL_DEC_ERROR)
         return allocations.failed ? notEnoughMemoryToDecode("JPEG XL")
-                                  : QStringLiteral("the JPEG XL header cannot be decoded");
-    return QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status));
+                                  : Failure::refused(QStringLiteral("the JPEG XL header cannot be decoded"));
+    return Failure::refused(QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status)));
 }
 
 // Swaps red and blue of RGBA8888 pixels in place: ARGB32 as it lies in memory.
@@ -166,33 +165,35 @@ void decodeInto(const JxlLibrary &lib, QByteArrayView bytes, ChildDecoding &chil
         if (status == JXL_DEC_BASIC_INFO) {
             JxlBasicInfo info;
             if (lib.JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS)
-                return child.fail(QStringLiteral("the JPEG XL header cannot be read"));
+                return child.fail(Failure::refused(QStringLiteral("the JPEG XL header cannot be read")));
             if (qint64(info.xsize) != width || qint64(info.ysize) != height)
-                return child.fail(QStringLiteral("the JPEG XL header cannot be decoded"));
+                return child.fail(Failure::refused(QStringLiteral("the JPEG XL header cannot be decoded")));
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             size_t needed = 0;
             if (lib.JxlDecoderImageOutBufferSize(decoder.get(), &format, &needed) != JXL_DEC_SUCCESS
                 || needed != pictureBytes
                 || lib.JxlDecoderSetImageOutBuffer(decoder.get(), &format, child.pixels(), needed) != JXL_DEC_SUCCESS)
-                return child.fail(
-                    QStringLiteral("the JPEG XL data cannot be decoded (its pixels do not become 32-bit colours)"));
+                return child.fail(Failure::refused(
+                    QStringLiteral("the JPEG XL data cannot be decoded (its pixels do not become 32-bit colours)")));
             haveBuffer = true;
         } else if (status == JXL_DEC_FULL_IMAGE) {
             break; // the first frame as shown; the rest of an animation is not read
         } else if (status == JXL_DEC_NEED_MORE_INPUT) {
-            return child.fail(QStringLiteral("the file is truncated (the JPEG XL data ends before its picture does)"));
+            return child.fail(Failure::refused(
+                QStringLiteral("the file is truncated (the JPEG XL data ends before its picture does)")));
         } else if (status == JXL_DEC_SUCCESS) {
-            return child.fail(QStringLiteral("the JPEG XL file holds no picture"));
+            return child.fail(Failure::refused(QStringLiteral("the JPEG XL file holds no picture")));
         } else if (status == JXL_DEC_ERROR) {
             if (allocations.failed)
                 return child.fail(notEnoughMemoryToDecode("JPEG XL", width, height));
-            return child.fail(QStringLiteral("the JPEG XL data cannot be decoded (it is damaged)"));
+            return child.fail(Failure::refused(QStringLiteral("the JPEG XL data cannot be decoded (it is damaged)")));
         } else {
-            return child.fail(QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status)));
+            return child.fail(Failure::refused(
+                QStringLiteral("the JPEG XL data cannot be decoded (libjxl event %1)").arg(int(status))));
         }
     }
     if (!haveBuffer)
-        return child.fail(QStringLiteral("the JPEG XL file holds no picture"));
+        return child.fail(Failure::refused(QStringLiteral("the JPEG XL file holds no picture")));
     rgbaToArgb32(child.pixels(), width * height);
     child.succeed();
 }
@@ -201,25 +202,24 @@ void decodeInto(const JxlLibrary &lib, QByteArrayView bytes, ChildDecoding &chil
 
 DecodeOutcome decodeJxl(QByteArrayView bytes)
 {
-    QString why;
-    const JxlLibrary *library = jxlLibrary(why);
-    if (library == nullptr)
-        return DecodeOutcome::failure(why);
-    const JxlLibrary &lib = *library;
+    const Result<const JxlLibrary *> library = jxlLibrary();
+    if (!library.ok())
+        return library.failure();
+    const JxlLibrary &lib = *library.value();
     JxlBasicInfo info;
-    if (const QString problem = readBasicInfo(lib, bytes, info); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (std::optional<Failure> problem = readBasicInfo(lib, bytes, info))
+        return std::move(*problem);
     const qint64 width = info.xsize;
     const qint64 height = info.ysize;
     const int orientation = info.orientation >= 1 && info.orientation <= 8 ? int(info.orientation) : 1;
-    if (const QString problem = pictureSizeProblem(width, height); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (std::optional<Failure> problem = pictureSizeProblem(width, height))
+        return std::move(*problem);
     // libjxl renders in 32-bit floating point, a group of rows at a time, but keeps planes of
     // the whole picture for some kinds of frame: 8 bytes a pixel. Where that is plainly not
     // there, the child is not started.
     const qint64 libraryNeed = width * height * 8;
     if (!memoryAvailable(libraryNeed + width * height * 4))
-        return DecodeOutcome::failure(notEnoughMemoryToDecode("JPEG XL", width, height));
+        return notEnoughMemoryToDecode("JPEG XL", width, height);
     const IsolatedReasons reasons { notEnoughMemoryToDecode("JPEG XL", width, height),
                                     QStringLiteral("the JPEG XL decoder stopped on this file") };
     return decodeInChild(width, height, orientation, libraryNeed, reasons,

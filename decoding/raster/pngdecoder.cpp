@@ -187,20 +187,26 @@ bool readRows(png_structp png, png_bytep *rows, qint64 height, int passes, ReadS
     return true;
 }
 
-QString failure(const ReadState &state, qint64 height, bool interlaced, bool inRows)
+Failure notEnoughMemory()
+{
+    return Failure::noMemory(QStringLiteral("there is not enough memory to decode the PNG picture"));
+}
+
+Failure failure(const ReadState &state, qint64 height, bool interlaced, bool inRows)
 {
     if (state.outOfMemory)
-        return QStringLiteral("there is not enough memory to decode the PNG picture");
+        return notEnoughMemory();
     if (state.truncated) {
         if (!inRows)
-            return QStringLiteral("the file is truncated (it ends before the PNG image data)");
+            return Failure::refused(QStringLiteral("the file is truncated (it ends before the PNG image data)"));
         if (interlaced)
-            return QStringLiteral("the file is truncated (the interlaced PNG image data ends early)");
-        return QStringLiteral("the file is truncated (the PNG image data ends after %1 of %2 rows)")
-            .arg(state.rowsRead)
-            .arg(height);
+            return Failure::refused(QStringLiteral("the file is truncated (the interlaced PNG image data ends early)"));
+        return Failure::refused(QStringLiteral("the file is truncated (the PNG image data ends after %1 of %2 rows)")
+                                    .arg(state.rowsRead)
+                                    .arg(height));
     }
-    return QStringLiteral("the PNG data cannot be decoded (libpng: %1)").arg(QString::fromLatin1(state.message));
+    return Failure::refused(
+        QStringLiteral("the PNG data cannot be decoded (libpng: %1)").arg(QString::fromLatin1(state.message)));
 }
 
 // Frees libpng's structures on every way out.
@@ -253,8 +259,8 @@ QString checkBeforeDecoding(const ByteReader &png, PngOutline &shape)
     shape = outline(png);
     if (!shape.problem.isEmpty())
         return shape.problem;
-    if (QString problem = pictureSizeProblem(shape.width, shape.height); !problem.isEmpty())
-        return problem;
+    if (const std::optional<Failure> tooLarge = pictureSizeProblem(shape.width, shape.height))
+        return tooLarge->reason();
     const qint64 pixelBytes = shape.width * shape.height * channelsOf(shape.colourType) * shape.bitDepth / 8;
     if (shape.imageDataBytes * maxDeflateRatio < pixelBytes) {
         const QString problem = shape.complete
@@ -327,30 +333,31 @@ std::unique_ptr<RowDecoder> openPngRows(const QByteArray &bytes, const DecodeOpt
 DecodeOutcome decodePng(QByteArrayView bytes)
 {
     if (!startsWithPngSignature(bytes))
-        return DecodeOutcome::failure(QStringLiteral("it is not a PNG file"));
+        return Failure::refused(QStringLiteral("it is not a PNG file"));
     const ByteReader png(bytes);
     PngOutline shape;
     if (const QString problem = checkBeforeDecoding(png, shape); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+        return Failure::refused(problem);
 
     ReadState state;
     state.bytes = png;
     PngReader reader(state);
     if (!reader.ok())
-        return DecodeOutcome::failure(QStringLiteral("there is not enough memory to decode the PNG picture"));
+        return notEnoughMemory();
     int passes = 1;
     size_t rowBytes = 0;
     if (!readHeader(reader.png(), reader.info(), passes, rowBytes))
-        return DecodeOutcome::failure(failure(state, shape.height, false, false));
+        return failure(state, shape.height, false, false);
     const qint64 width = png_get_image_width(reader.png(), reader.info());
     const qint64 height = png_get_image_height(reader.png(), reader.info());
     if (rowBytes != size_t(width) * 4)
-        return DecodeOutcome::failure(
+        return Failure::refused(
             QStringLiteral("the PNG data cannot be decoded (its pixels do not become 32-bit colours)"));
 
-    QImage image;
-    if (const QString problem = allocatePicture(width, height, image); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    Result<QImage> allocated = allocatePicture(width, height);
+    if (!allocated.ok())
+        return allocated.failure();
+    QImage image = std::move(allocated).value();
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (qint64 y = 0; y < height; ++y)
         rows[size_t(y)] = image.scanLine(int(y));
@@ -358,8 +365,8 @@ DecodeOutcome decodePng(QByteArrayView bytes)
     if (passes > 1)
         image.fill(0);
     if (!readRows(reader.png(), rows.data(), height, passes, state))
-        return DecodeOutcome::failure(failure(state, height, passes > 1, true));
-    return DecodeOutcome::success(image, shape.orientation);
+        return failure(state, height, passes > 1, true);
+    return StoredPicture { image, shape.orientation };
 }
 
 } // namespace tessik::decoding

@@ -110,7 +110,7 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
 {
     const QString formatName = displayName(format);
     if (!QImageReader::supportedImageFormats().contains(format)) {
-        return DecodeOutcome::failure(
+        return Failure::refused(
             QStringLiteral("it is a %1 picture, and Qt's %1 reader is not installed (on Debian it comes with "
                            "qt6-image-formats-plugins)")
                 .arg(formatName));
@@ -120,16 +120,16 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
     const bool webp = qstrcmp(format, "webp") == 0;
     const JpegOutline jpegOutline = jpeg ? outlineJpeg(bytes) : JpegOutline();
     if (!jpegOutline.problem.isEmpty())
-        return DecodeOutcome::failure(jpegOutline.problem);
+        return Failure::refused(jpegOutline.problem);
     const bool textHeader = !jpeg && !tiff && !webp;
     if (textHeader) {
         const TextPictureHeader header = readTextPictureHeader(bytes, format);
         if (!header.size.isValid())
-            return DecodeOutcome::failure(QStringLiteral("the %1 header cannot be read").arg(formatName));
-        if (const QString problem = pictureSizeProblem(header.size.width(), header.size.height()); !problem.isEmpty())
-            return DecodeOutcome::failure(problem);
+            return Failure::refused(QStringLiteral("the %1 header cannot be read").arg(formatName));
+        if (std::optional<Failure> problem = pictureSizeProblem(header.size.width(), header.size.height()))
+            return std::move(*problem);
         if (!header.truncation.isEmpty())
-            return DecodeOutcome::failure(header.truncation);
+            return Failure::refused(header.truncation);
     }
     const int orientation = jpeg ? jpegOutline.orientation
         : tiff                   ? tiffOrientation(bytes)
@@ -149,25 +149,25 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
 
     const QSize size = reader.size();
     if (!size.isValid()) {
-        return DecodeOutcome::failure(
+        return Failure::refused(
             QStringLiteral("the %1 data cannot be decoded (%2)")
                 .arg(formatName, reader.canRead() ? QStringLiteral("its size cannot be read") : reader.errorString()));
     }
-    if (const QString problem = pictureSizeProblem(size.width(), size.height()); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (std::optional<Failure> problem = pictureSizeProblem(size.width(), size.height()))
+        return std::move(*problem);
 
     const QImage::Format readerFormat = reader.imageFormat();
     if (tiff) {
         if (const QString problem = floatTiffProblem(bytes, readerFormat); !problem.isEmpty())
-            return DecodeOutcome::failure(problem);
+            return Failure::refused(problem);
     }
     const qint64 pictureBytes = qint64(size.width()) * size.height() * bytesPerPixel(readerFormat);
-    const QString noMemory
-        = QStringLiteral("there is not enough memory to decode the %1 picture (%2 x %3 pixels, %4 MB)")
-              .arg(formatName)
-              .arg(size.width())
-              .arg(size.height())
-              .arg(pictureBytes >> 20);
+    const Failure noMemory = Failure::noMemory(
+        QStringLiteral("there is not enough memory to decode the %1 picture (%2 x %3 pixels, %4 MB)")
+            .arg(formatName)
+            .arg(size.width())
+            .arg(size.height())
+            .arg(pictureBytes >> 20));
 
     // The memory is taken before decoding: the picture in the reader's format, and its copy in
     // ARGB32 when the format differs. Readers that take a picture of the right size and
@@ -178,7 +178,7 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
     if (readerFormat != QImage::Format_Invalid && !webp) {
         picture = QImage(size, readerFormat);
         if (picture.isNull())
-            return DecodeOutcome::failure(noMemory);
+            return noMemory;
         adviseLargeBuffer(picture.bits(), static_cast<size_t>(picture.sizeInBytes()));
     }
     if (!reader.read(&picture))
@@ -188,17 +188,17 @@ DecodeOutcome decodeKnownFormat(const QByteArray &bytes, const char *format)
         // the reader needs (its own copy of the file, the picture and as much again for its
         // work) cannot be had now, memory is what it lacked.
         if (!addressSpaceFor(bytes.size() + 2 * pictureBytes))
-            return DecodeOutcome::failure(noMemory);
-        return DecodeOutcome::failure(
+            return noMemory;
+        return Failure::refused(
             QStringLiteral("the %1 data cannot be decoded (%2)").arg(formatName, reader.errorString()));
     }
-    if (const QString problem = pictureSizeProblem(picture.width(), picture.height()); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    if (std::optional<Failure> problem = pictureSizeProblem(picture.width(), picture.height()))
+        return std::move(*problem);
     if (!toArgb32(picture)) {
-        return DecodeOutcome::failure(
+        return Failure::noMemory(
             QStringLiteral("there is not enough memory to convert the %1 picture to 32-bit colours").arg(formatName));
     }
-    return DecodeOutcome::success(picture, orientation);
+    return StoredPicture { picture, orientation };
 }
 
 // A netpbm picture: "P1" to "P6" and then white space. Qt's reader takes them all whatever its
@@ -268,7 +268,7 @@ DecodeOutcome decodeWithQtReader(const QByteArray &bytes, const char *format)
     try {
         return decodeKnownFormat(bytes, format);
     } catch (const std::bad_alloc &) {
-        return DecodeOutcome::failure(
+        return Failure::noMemory(
             QStringLiteral("there is not enough memory to decode the %1 picture").arg(displayName(format)));
     }
 }

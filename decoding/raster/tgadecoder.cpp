@@ -298,13 +298,13 @@ DecodeOutcome decodeTga(const QByteArray &bytes)
     const ByteReader tga(bytes);
     const TgaHeader h = readHeader(tga);
     if (const QString problem = headerProblem(tga, h); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
-    if (const QString problem = pictureSizeProblem(h.width, h.height); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+        return Failure::refused(problem);
+    if (std::optional<Failure> problem = pictureSizeProblem(h.width, h.height))
+        return std::move(*problem);
 
     qint64 pos = headerSize;
     if (!tga.has(pos, h.idLength))
-        return DecodeOutcome::failure(QStringLiteral("the file is truncated (it ends inside the TGA image ID)"));
+        return Failure::refused(QStringLiteral("the file is truncated (it ends inside the TGA image ID)"));
     pos += h.idLength;
 
     std::vector<QRgb> map;
@@ -312,10 +312,9 @@ DecodeOutcome decodeTga(const QByteArray &bytes)
         const int entryBytes = (h.mapEntryBits + 7) / 8;
         const qint64 entries = tga.has(pos, 0) ? qMin<qint64>(h.mapLength, (tga.size() - pos) / entryBytes) : 0;
         if (entries < h.mapLength)
-            return DecodeOutcome::failure(
-                QStringLiteral("the file is truncated (the colour map ends after %1 of %2 colours)")
-                    .arg(entries)
-                    .arg(h.mapLength));
+            return Failure::refused(QStringLiteral("the file is truncated (the colour map ends after %1 of %2 colours)")
+                                        .arg(entries)
+                                        .arg(h.mapLength));
         if (h.kind() == Kind::ColourMapped) {
             map.resize(size_t(h.mapLength));
             for (int i = 0; i < h.mapLength; ++i)
@@ -324,15 +323,16 @@ DecodeOutcome decodeTga(const QByteArray &bytes)
         pos += qint64(h.mapLength) * entryBytes;
     }
 
-    QImage image;
-    if (const QString problem = allocatePicture(h.width, h.height, image); !problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+    Result<QImage> allocated = allocatePicture(h.width, h.height);
+    if (!allocated.ok())
+        return allocated.failure();
+    QImage image = std::move(allocated).value();
     const PixelSource source { h, map, (h.depth + 7) / 8 };
     PixelSink sink(image, h);
     const QString problem
         = h.runLength() ? readRunLength(tga, pos, source, sink) : readUncompressed(tga, pos, source, sink);
     if (!problem.isEmpty())
-        return DecodeOutcome::failure(problem);
+        return Failure::refused(problem);
 
     const bool storesAlpha = (h.kind() == Kind::TrueColour && (h.depth == 16 || h.depth == 32))
         || (h.kind() == Kind::Grey && h.depth == 16)
@@ -347,7 +347,7 @@ DecodeOutcome decodeTga(const QByteArray &bytes)
             makeOpaque(image);
         }
     }
-    return DecodeOutcome::success(image);
+    return StoredPicture { image };
 }
 
 } // namespace tessik::decoding

@@ -53,7 +53,7 @@ public:
         const bool whole
             = frame.x_offset == 0 && frame.y_offset == 0 && frame.width == file.width && frame.height == file.height;
         WebPDemuxReleaseIterator(&frame);
-        if (!whole || !pictureSizeProblem(file.width, file.height).isEmpty())
+        if (!whole || pictureSizeProblem(file.width, file.height))
             return false;
         m_size = QSize(file.width, file.height);
         return true;

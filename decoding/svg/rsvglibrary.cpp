@@ -48,13 +48,12 @@ Loaded loadOnce()
 
 } // namespace
 
-const RsvgLibrary *rsvgLibrary(QString &why)
+Result<const RsvgLibrary *> rsvgLibrary()
 {
     static const Loaded loaded = loadOnce();
     if (loaded.table)
         return &*loaded.table;
-    why = libraryFailure("an SVG", "librsvg2-2", loaded.problem);
-    return nullptr;
+    return libraryFailure("an SVG", "librsvg2-2", loaded.problem);
 }
 
 } // namespace tessik::decoding::svg

@@ -12,6 +12,8 @@
 
 #include <librsvg/rsvg.h>
 
+#include "result.h"
+
 #include <QString>
 
 namespace tessik::decoding::svg {
@@ -55,9 +57,9 @@ struct RsvgLibrary
 
 #undef TESSIK_LIBRARY_MEMBER
 
-// The library, loaded on first use (once for the program, from any thread); null when it cannot
-// be loaded, with `why` set to the reason as a phrase ("it is an SVG picture, and the library
-// that reads it cannot be loaded (on Debian it comes with librsvg2-2): ...").
-const RsvgLibrary *rsvgLibrary(QString &why);
+// The library, loaded on first use (once for the program, from any thread), or why it cannot be
+// loaded ("it is an SVG picture, and the library that reads it cannot be loaded (on Debian it
+// comes with librsvg2-2): ...").
+Result<const RsvgLibrary *> rsvgLibrary();
 
 } // namespace tessik::decoding::svg

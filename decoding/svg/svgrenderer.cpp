@@ -37,9 +37,12 @@ QString errorText(const RsvgLibrary &library, GError *error)
 
 std::unique_ptr<RsvgDocument> RsvgDocument::load(const QByteArray &document, QString &problem)
 {
-    const RsvgLibrary *library = rsvgLibrary(problem);
-    if (library == nullptr)
+    const Result<const RsvgLibrary *> loaded = rsvgLibrary();
+    if (!loaded.ok()) {
+        problem = loaded.failure().reason();
         return nullptr;
+    }
+    const RsvgLibrary *library = loaded.value();
     const RsvgLibrary &l = *library;
     // The stream reads the caller's bytes in place; the handle has parsed them all on return.
     const std::unique_ptr<GInputStream, ObjectUnref> stream(

@@ -156,12 +156,12 @@ void expectQtsPixels(const QByteArray &bytes, const std::string &name)
     const QImage qt = QImage::fromData(bytes, "gif").convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(qt.isNull()) << name;
     const DecodeOutcome ours = decodeGifFirstFrame(bytes);
-    ASSERT_TRUE(ours.ok()) << name << ": " << ours.reason.toStdString();
-    EXPECT_EQ(ours.image.format(), QImage::Format_ARGB32) << name;
-    ASSERT_EQ(ours.image.size(), qt.size()) << name;
+    ASSERT_TRUE(ours.ok()) << name << ": " << ours.errorMessage().toStdString();
+    EXPECT_EQ(ours.value().image.format(), QImage::Format_ARGB32) << name;
+    ASSERT_EQ(ours.value().image.size(), qt.size()) << name;
     for (int y = 0; y < qt.height(); ++y) {
         for (int x = 0; x < qt.width(); ++x) {
-            ASSERT_PRED2(samePixel, ours.image.pixel(x, y), qt.pixel(x, y)) << name << " at " << x << "," << y;
+            ASSERT_PRED2(samePixel, ours.value().image.pixel(x, y), qt.pixel(x, y)) << name << " at " << x << "," << y;
         }
     }
 }
@@ -177,8 +177,9 @@ TEST(GifFiles, OurReaderAgreesWithQtsOnTheFirstFrame)
         expectQtsPixels(bytes, file.toStdString());
         // Cut inside the first picture (the animation's later frames would not be missed).
         if (!file.contains(QLatin1String("animated"))) {
-            EXPECT_TRUE(decodeGifFirstFrame(bytes.first(bytes.size() / 2)).reason.contains(QLatin1String("truncated")))
-                << file.toStdString();
+            const DecodeOutcome cut = decodeGifFirstFrame(bytes.first(bytes.size() / 2));
+            ASSERT_FALSE(cut.ok()) << file.toStdString();
+            EXPECT_TRUE(cut.failure().reason().contains(QLatin1String("truncated"))) << file.toStdString();
         }
     }
 }
@@ -293,10 +294,10 @@ TEST(GifFiles, WrittenGifsGiveTheirPixels)
     for (const DrawnCase &c : drawnCases()) {
         const QByteArray bytes = gifFile(c.gif);
         const DecodeOutcome ours = decodeGifFirstFrame(bytes);
-        ASSERT_TRUE(ours.ok()) << c.name << ": " << ours.reason.toStdString();
-        ASSERT_EQ(ours.image.size(), c.size) << c.name;
+        ASSERT_TRUE(ours.ok()) << c.name << ": " << ours.errorMessage().toStdString();
+        ASSERT_EQ(ours.value().image.size(), c.size) << c.name;
         for (const PixelCheck &check : c.pixels) {
-            const QRgb pixel = ours.image.pixel(check.x, check.y);
+            const QRgb pixel = ours.value().image.pixel(check.x, check.y);
             if (qAlpha(check.colour) == 0)
                 EXPECT_EQ(qAlpha(pixel), 0) << c.name << " at " << check.x << "," << check.y;
             else
@@ -373,9 +374,9 @@ TEST(GifFiles, DamagedOrOversizedGifsAreRefusedWithTheReason)
 {
     for (const RefusedCase &c : refusedCases()) {
         const DecodeOutcome outcome = decodeGifFirstFrame(c.bytes);
-        EXPECT_FALSE(outcome.ok()) << c.name;
-        EXPECT_TRUE(outcome.image.isNull()) << c.name;
-        EXPECT_TRUE(outcome.reason.contains(QLatin1String(c.reason))) << c.name << ": " << outcome.reason.toStdString();
+        ASSERT_FALSE(outcome.ok()) << c.name;
+        EXPECT_TRUE(outcome.failure().reason().contains(QLatin1String(c.reason)))
+            << c.name << ": " << outcome.failure().reason().toStdString();
     }
 }
 
