@@ -72,7 +72,7 @@ void draw(benchmark::State &state)
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        read.picture->draw(painter, image.size());
+        read.value()->draw(painter, image.size());
     }
     state.SetLabel(std::to_string(side) + " px square, " + std::to_string(DrawingThreads::made()) + " pool threads");
 }

@@ -35,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace tessik::decoding;
@@ -111,11 +112,11 @@ int versus(int runs, const std::vector<Drawing> &all)
     for (const Drawing &d : all) {
         const SvgReadResult probe = readSvg(d.document);
         if (!probe.ok()) {
-            std::fprintf(stderr, "%s: %s\n", d.name, qPrintable(probe.reason));
+            std::fprintf(stderr, "%s: %s\n", d.name, qPrintable(probe.failure().reason()));
             return 1;
         }
         for (const int percent : d.percents) {
-            const QSize size = probe.picture->naturalSize() * percent / 100;
+            const QSize size = probe.value()->naturalSize() * percent / 100;
             QImage image(size, QImage::Format_RGB32);
             std::vector<double> qt;
             std::vector<double> ours;
@@ -136,7 +137,7 @@ int versus(int runs, const std::vector<Drawing> &all)
                     } else {
                         const SvgReadResult read = readSvg(d.document);
                         QPainter painter(&image);
-                        partial = read.picture->draw(painter, size).partial() || partial;
+                        partial = read.value()->draw(painter, size).partial() || partial;
                         ourTime = ms(Clock::now() - start);
                     }
                 }
@@ -196,22 +197,23 @@ int main(int argc, char **argv)
     std::printf("%-14s %6s %12s %8s  %s\n", "drawing", "scale", "pixels", "threads", "median ms (min-max)");
     for (const Drawing &d : drawings()) {
         std::vector<double> reads;
-        SvgReadResult read;
+        std::optional<SvgReadResult> lastRead;
         for (int r = 0; r < runs; ++r) {
             const Clock::time_point start = Clock::now();
-            read = readSvg(d.document);
+            lastRead = readSvg(d.document);
             reads.push_back(ms(Clock::now() - start));
         }
+        const SvgReadResult &read = *lastRead;
         if (!read.ok()) {
-            std::fprintf(stderr, "%s: %s\n", d.name, qPrintable(read.reason));
+            std::fprintf(stderr, "%s: %s\n", d.name, qPrintable(read.failure().reason()));
             return 1;
         }
         std::printf("%-14s %6s %12s %8s  %.2f (%.2f-%.2f)  reading\n", d.name, "", "", "", median(reads),
                     *std::min_element(reads.begin(), reads.end()), *std::max_element(reads.begin(), reads.end()));
         QString problem;
-        const auto handle = svg::RsvgDocument::load(read.picture->document(), problem);
+        const auto handle = svg::RsvgDocument::load(read.value()->document(), problem);
         for (const int percent : d.percents) {
-            const QSize size = read.picture->naturalSize() * percent / 100;
+            const QSize size = read.value()->naturalSize() * percent / 100;
             QImage image(size, QImage::Format_RGB32);
             for (int helpers = -1; helpers <= svg::maxSvgHelperThreads; ++helpers) {
                 std::vector<double> times;
@@ -221,7 +223,7 @@ int main(int argc, char **argv)
                     image.fill(Qt::white);
                     const Clock::time_point start = Clock::now();
                     const svg::BandOutcome outcome
-                        = svg::drawInBands(read.picture->document(), read.picture->naturalSize(),
+                        = svg::drawInBands(read.value()->document(), read.value()->naturalSize(),
                                            { image.bits(), image.bytesPerLine(), size, true }, nullptr,
                                            svg::svgDrawingBudget(size), handle.get(), helpers);
                     times.push_back(ms(Clock::now() - start));

@@ -23,11 +23,11 @@ namespace {
 
 // A vector picture (a metafile, an SVG) read and checked by `read`; it is drawn later, at the
 // size the page needs.
-template<typename ReadResult> DecodedPicture takeVector(ReadResult read, const QString &path)
+template<typename Vector> DecodedPicture takeVector(Result<std::shared_ptr<const Vector>> read, const QString &path)
 {
     if (!read.ok())
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, read.reason), nullptr };
-    return DecodedPicture { QImage(), QString(), std::move(read.picture) };
+        return DecodedPicture { QImage(), read.failure().about(QStringLiteral("read"), path).message(), nullptr };
+    return DecodedPicture { QImage(), QString(), std::move(read).value() };
 }
 
 DecodedPicture decodeContent(const QByteArray &bytes, const QString &path, const DecodeOptions &options)

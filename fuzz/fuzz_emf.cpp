@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const tessik::decoding::EmfReadResult read = tessik::decoding::readEmf(bytes);
     if (!read.ok())
         return 0;
-    tessik::fuzz::drawSmallAndNatural(*read.picture, QImage::Format_RGB32, QSize(512, 512));
+    tessik::fuzz::drawSmallAndNatural(*read.value(), QImage::Format_RGB32, QSize(512, 512));
     return 0;
 }

@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!read.ok())
         return 0;
     // At the natural size the wrapping metafile gives (48 x 48 pixels), unbounded.
-    tessik::fuzz::drawSmallAndNatural(*read.picture, QImage::Format_RGB32, read.picture->naturalSize());
+    tessik::fuzz::drawSmallAndNatural(*read.value(), QImage::Format_RGB32, read.value()->naturalSize());
     return 0;
 }

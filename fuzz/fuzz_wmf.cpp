@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const tessik::decoding::WmfReadResult read = tessik::decoding::readWmf(bytes);
     if (!read.ok())
         return 0;
-    tessik::fuzz::drawSmallAndNatural(*read.picture, QImage::Format_RGBX8888, QSize(512, 512));
+    tessik::fuzz::drawSmallAndNatural(*read.value(), QImage::Format_RGBX8888, QSize(512, 512));
     return 0;
 }

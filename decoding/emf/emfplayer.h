@@ -115,15 +115,9 @@ private:
     bool m_emfPlusHeaderless = false; // EMF+ records with no EMF+ header before them
 };
 
-// The outcome of reading an enhanced metafile: the picture, or the reason it was refused (a
-// phrase that completes "Cannot read <file>: ...").
-struct EmfReadResult
-{
-    std::shared_ptr<const EmfPicture> picture;
-    QString reason;
-
-    bool ok() const { return picture != nullptr; }
-};
+// The outcome of reading an enhanced metafile: the picture (never null), or why it was refused
+// (a phrase that completes "Cannot read <file>: ...").
+using EmfReadResult = Result<std::shared_ptr<const EmfPicture>>;
 
 // True when `bytes` starts like an enhanced metafile: a header record (type 1) holding the
 // signature " EMF" at byte 40.

@@ -142,7 +142,7 @@ struct EmfReader
 {
     static EmfReadResult read(const QByteArray &bytes)
     {
-        const auto refuse = [](const QString &why) { return EmfReadResult { nullptr, why }; };
+        const auto refuse = [](const QString &why) { return EmfReadResult(Failure::refused(why)); };
         const ByteReader file(bytes);
         if (!file.has(0, header::baseSize) || !looksLikeEmf(bytes))
             return refuse(QStringLiteral("the enhanced metafile is truncated (it ends inside its header)"));
@@ -176,7 +176,7 @@ struct EmfReader
         if (const QString problem = walk(*picture, file, headerSize); !problem.isEmpty())
             return refuse(problem);
         size(*picture);
-        return { picture, {} };
+        return EmfReadResult(std::move(picture));
     }
 
     // The record list after the header. The header's own counts are often wrong and are not

@@ -26,14 +26,16 @@ bool isGzip(QByteArrayView bytes)
 // Unpacks an SVGZ file, every gzip member of it one after the other (as gzip does), refusing
 // more than maxSvgDocumentBytes in all. What follows the last member, when it is not another
 // member, is ignored, as gzip ignores it.
-QString gunzip(QByteArrayView packed, QByteArray &out)
+std::optional<Failure> gunzip(QByteArrayView packed, QByteArray &out)
 {
+    const auto noMemory
+        = [] { return Failure::noMemory(QStringLiteral("there is not enough memory to unpack the SVGZ data")); };
     z_stream stream {};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return QStringLiteral("there is not enough memory to unpack the SVGZ data");
+        return noMemory();
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.data()));
     stream.avail_in = uInt(packed.size());
-    QString problem;
+    std::optional<Failure> problem;
     int status = Z_OK;
     for (;;) {
         const qsizetype done = out.size();
@@ -44,17 +46,19 @@ QString gunzip(QByteArrayView packed, QByteArray &out)
         status = inflate(&stream, Z_NO_FLUSH);
         out.resize(done + room - qsizetype(stream.avail_out));
         if (status == Z_BUF_ERROR || (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)) {
-            problem = QStringLiteral("the file is truncated (the SVGZ data ends early)");
+            problem = Failure::refused(QStringLiteral("the file is truncated (the SVGZ data ends early)"));
             break;
         }
         if (status != Z_OK && status != Z_STREAM_END) {
-            problem = QStringLiteral("the SVGZ data is damaged (zlib: %1)")
-                          .arg(QString::fromLatin1(stream.msg != nullptr ? stream.msg : "unknown error"));
+            problem
+                = Failure::refused(QStringLiteral("the SVGZ data is damaged (zlib: %1)")
+                                       .arg(QString::fromLatin1(stream.msg != nullptr ? stream.msg : "unknown error")));
             break;
         }
         if (out.size() > maxSvgDocumentBytes) {
-            problem = QStringLiteral("the SVGZ data unpacks to more than %1 MB, more than Tessik reads")
-                          .arg(maxSvgDocumentBytes >> 20);
+            problem
+                = Failure::refused(QStringLiteral("the SVGZ data unpacks to more than %1 MB, more than Tessik reads")
+                                       .arg(maxSvgDocumentBytes >> 20));
             break;
         }
         if (status == Z_STREAM_END) {
@@ -62,7 +66,7 @@ QString gunzip(QByteArrayView packed, QByteArray &out)
             if (!isGzip(rest))
                 break;
             if (inflateReset(&stream) != Z_OK) {
-                problem = QStringLiteral("there is not enough memory to unpack the SVGZ data");
+                problem = noMemory();
                 break;
             }
         }
@@ -263,11 +267,11 @@ DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop)
 
 SvgReadResult readSvg(QByteArrayView bytes)
 {
-    const auto failure = [](const QString &reason) { return SvgReadResult { nullptr, reason }; };
+    const auto failure = [](const QString &reason) { return SvgReadResult(Failure::refused(reason)); };
     QByteArray document;
     if (isGzip(bytes)) {
-        if (const QString problem = gunzip(bytes, document); !problem.isEmpty())
-            return failure(problem);
+        if (std::optional<Failure> problem = gunzip(bytes, document))
+            return std::move(*problem);
         if (!looksLikeSvg(document) || isGzip(document))
             return failure(QStringLiteral("it is a gzip file that does not hold an SVG picture"));
     } else {
@@ -289,9 +293,8 @@ SvgReadResult readSvg(QByteArrayView bytes)
     const QSize natural = naturalSizeOf(root, *handle);
     // Filters' lengths are in user units: the viewBox's, else the natural size's pixels.
     cleaned.filters.userSize = root.viewWidth > 0 ? QSizeF(root.viewWidth, root.viewHeight) : QSizeF(natural);
-    return SvgReadResult { std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases(),
-                                                        std::move(handle), std::move(cleaned.filters)),
-                           QString() };
+    return SvgReadResult(std::make_shared<SvgPicture>(std::move(cleaned.bytes), natural, cleaned.leftOut.phrases(),
+                                                      std::move(handle), std::move(cleaned.filters)));
 }
 
 } // namespace tessik::decoding

@@ -76,13 +76,9 @@ private:
     std::unique_ptr<svg::RsvgDocument> m_handle;
 };
 
-struct SvgReadResult
-{
-    std::shared_ptr<const SvgPicture> picture; // null on failure
-    QString reason; // completes "Cannot read <file>: ..."; empty on success
-
-    bool ok() const { return picture != nullptr; }
-};
+// The picture (never null), or why it was refused (a phrase that completes
+// "Cannot read <file>: ...").
+using SvgReadResult = Result<std::shared_ptr<const SvgPicture>>;
 
 // Reads and checks an SVG or SVGZ file's bytes as described above.
 SvgReadResult readSvg(QByteArrayView bytes);

@@ -42,7 +42,7 @@ struct WmfReader
         auto picture = std::make_shared<WmfPicture>();
         picture->m_bytes = bytes;
         const ByteReader r(picture->m_bytes);
-        const auto refuse = [](const QString &why) { return WmfReadResult { nullptr, why }; };
+        const auto refuse = [](const QString &why) { return WmfReadResult(Failure::refused(why)); };
 
         qsizetype at = 0;
         gdi::Frame &frame = picture->m_frame;
@@ -124,7 +124,7 @@ struct WmfReader
         if (frame.placeable && frame.width > 0 && frame.height > 0) {
             picture->m_natural
                 = boundedNaturalSize(frame.width * 96 / frame.unitsPerInch, frame.height * 96 / frame.unitsPerInch);
-            return { picture, {} };
+            return WmfReadResult(picture);
         }
         if (const std::optional<QRectF> window = measure.frameWindow()) {
             const QRectF w = window->normalized();
@@ -140,7 +140,7 @@ struct WmfReader
                 frame.unitsPerInch = std::max(w.width(), w.height()) > 2048 ? 1440 : 96;
                 picture->m_natural
                     = boundedNaturalSize(w.width() * 96 / frame.unitsPerInch, w.height() * 96 / frame.unitsPerInch);
-                return { picture, {} };
+                return WmfReadResult(picture);
             }
         }
         frame = gdi::Frame {};
@@ -160,7 +160,7 @@ struct WmfReader
         frame.unitsPerInch = 96;
         const double perPixel = std::max(frame.width, frame.height) > 2048 ? 15 : 1;
         picture->m_natural = boundedNaturalSize(frame.width / perPixel, frame.height / perPixel);
-        return { picture, {} };
+        return WmfReadResult(std::move(picture));
     }
 };
 

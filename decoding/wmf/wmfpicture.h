@@ -97,15 +97,9 @@ private:
     qint64 m_skipped = 0;
 };
 
-// The outcome of reading a metafile: the picture, or the reason it was refused (a phrase that
-// completes "Cannot read <file>: ...").
-struct WmfReadResult
-{
-    std::shared_ptr<const WmfPicture> picture;
-    QString reason;
-
-    bool ok() const { return picture != nullptr; }
-};
+// The outcome of reading a metafile: the picture (never null), or why it was refused (a phrase
+// that completes "Cannot read <file>: ...").
+using WmfReadResult = Result<std::shared_ptr<const WmfPicture>>;
 
 // True when `bytes` starts like a Windows metafile: the placeable key 0x9AC6CDD7, or a metafile
 // header of type 1 or 2 that is 9 words long.

@@ -252,8 +252,8 @@ TEST_P(SvgNaturalSize, FollowsWidthHeightAndViewBox)
     const QByteArray document = QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.attributes
         + "><rect width=\"10\" height=\"10\"/></svg>";
     const SvgReadResult read = readSvg(document);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->naturalSize(), c.size);
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->naturalSize(), c.size);
 }
 
 const NaturalSizeCase naturalSizeCases[] = {

@@ -41,11 +41,11 @@ QByteArray layeredRowsDocument()
 TEST(SvgBandBudget, ATallerBandIsForeseenByItsRowsAndNotBegunPastTheBudget)
 {
     const SvgReadResult read = readSvg(layeredRowsDocument());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const QSize size = read.picture->naturalSize();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const QSize size = read.value()->naturalSize();
     ASSERT_EQ(size, QSize(2000, 1600));
     QString problem;
-    const auto handle = svg::RsvgDocument::load(read.picture->document(), problem);
+    const auto handle = svg::RsvgDocument::load(read.value()->document(), problem);
     ASSERT_NE(handle, nullptr) << problem.toStdString();
     QImage image(size, QImage::Format_RGB32);
     const auto draw = [&](std::chrono::nanoseconds budget, qint64 &ms) {
@@ -53,7 +53,7 @@ TEST(SvgBandBudget, ATallerBandIsForeseenByItsRowsAndNotBegunPastTheBudget)
         QElapsedTimer clock;
         clock.start();
         const svg::BandOutcome outcome
-            = svg::drawInBands(read.picture->document(), size, { image.bits(), image.bytesPerLine(), size, true },
+            = svg::drawInBands(read.value()->document(), size, { image.bits(), image.bytesPerLine(), size, true },
                                nullptr, budget, handle.get());
         ms = clock.elapsed();
         return outcome;

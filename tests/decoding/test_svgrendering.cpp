@@ -144,9 +144,9 @@ TEST_P(SvgFeature, IsDrawnWhereTheDocumentSays)
 {
     const FeatureCase &c = GetParam();
     const SvgReadResult read = readSvg(document(c.rootAttributes, c.content));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    ASSERT_EQ(read.picture->naturalSize(), QSize(40, 40));
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(40, 40) * c.percent / 100);
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    ASSERT_EQ(read.value()->naturalSize(), QSize(40, 40));
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(40, 40) * c.percent / 100);
     EXPECT_FALSE(drawn.report.partial()) << partialDrawingNote(QStringLiteral("x.svg"), drawn.report).toStdString();
     for (const Probe &p : c.probes) {
         EXPECT_EQ(at(drawn.image, p.x, p.y), p.colour)
@@ -166,8 +166,8 @@ TEST(SvgDrawing, EdgesAreAliasedWhateverTheDocumentAsks)
                                                 "shape-rendering=\"geometricPrecision\"/>"
                                                 "<style>path { shape-rendering: auto !important }</style>"
                                                 "<path d=\"M0 3 L40 17\" stroke=\"#0000ff\" stroke-width=\"1.5\"/>"));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const QImage image = drawnOnWhite(*read.picture, { 120, 120 }).image;
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const QImage image = drawnOnWhite(*read.value(), { 120, 120 }).image;
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
@@ -184,8 +184,8 @@ TEST(SvgDrawing, AUseThatRepeatsItselfIsLeftOutAndTheRestDrawn)
                            "<g id=\"a\"><rect width=\"20\" height=\"40\" fill=\"#ff0000\"/><use xlink:href=\"#a\" "
                            "x=\"5\"/></g><g id=\"b\"><g id=\"c\"><use xlink:href=\"#b\"/></g></g>"
                            "<use xlink:href=\"#c\"/><rect x=\"20\" width=\"20\" height=\"40\" fill=\"#0000ff\"/>"));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, { 40, 40 });
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), { 40, 40 });
     EXPECT_EQ(at(drawn.image, 10, 20), red);
     EXPECT_EQ(at(drawn.image, 30, 20), blue);
     EXPECT_EQ(at(drawn.image, 22, 20), blue) << "the repeating <use> was drawn shifted";
@@ -201,9 +201,9 @@ TEST(SvgDrawing, ADocumentOfManySelfRepeatingUsesIsRefused)
     for (int i = 0; i < 100; ++i)
         groups += "<g id=\"g" + QByteArray::number(i) + "\"><use xlink:href=\"#g" + QByteArray::number(i) + "\"/></g>";
     const SvgReadResult read = readSvg(document(size40, groups.constData()));
-    EXPECT_FALSE(read.ok());
-    EXPECT_TRUE(read.reason.contains(QLatin1String("<use> elements that repeat themselves")))
-        << read.reason.toStdString();
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.failure().reason().contains(QLatin1String("<use> elements that repeat themselves")))
+        << read.errorMessage().toStdString();
 }
 
 // A drawing of many shapes of every kind, large enough to be drawn in many bands.
@@ -229,16 +229,16 @@ QByteArray busyDocument()
 TEST(SvgDrawing, BandsAndThreadsDrawTheSameCells)
 {
     const SvgReadResult read = readSvg(busyDocument());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     const QSize size(2400, 1800); // over svgThreadedPixels, many bands
     ASSERT_GE(qint64(size.width()) * size.height(), svg::svgThreadedPixels);
     QString problem;
-    const auto handle = svg::RsvgDocument::load(read.picture->document(), problem);
+    const auto handle = svg::RsvgDocument::load(read.value()->document(), problem);
     ASSERT_NE(handle, nullptr) << problem.toStdString();
     const auto banded = [&](int helpers) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
-        const svg::BandOutcome outcome = svg::drawInBands(read.picture->document(), read.picture->naturalSize(),
+        const svg::BandOutcome outcome = svg::drawInBands(read.value()->document(), read.value()->naturalSize(),
                                                           { image.bits(), image.bytesPerLine(), size, true }, nullptr,
                                                           std::chrono::seconds(60), handle.get(), helpers);
         EXPECT_FALSE(outcome.overBudget);
@@ -257,7 +257,7 @@ TEST(SvgDrawing, BandsAndThreadsDrawTheSameCells)
     whole.fill(Qt::white);
     QString failure;
     ASSERT_TRUE(handle->drawTile(whole.bits(), whole.bytesPerLine(), true, QRect(QPoint(0, 0), size), size,
-                                 read.picture->naturalSize(), failure));
+                                 read.value()->naturalSize(), failure));
     qint64 differ = 0;
     int worst = 0;
     for (int y = 0; y < size.height(); ++y) {
@@ -277,7 +277,7 @@ TEST(SvgDrawing, BandsAndThreadsDrawTheSameCells)
     {
         QPainter painter(&offset);
         painter.translate(10, 10);
-        read.picture->draw(painter, size);
+        read.value()->draw(painter, size);
     }
     EXPECT_EQ(offset.copy(10, 10, size.width(), size.height()), alone);
     EXPECT_NE(alone.pixel(size.width() / 2, size.height() / 2), white);

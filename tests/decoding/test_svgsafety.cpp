@@ -280,9 +280,9 @@ TEST_P(SvgEmbedded, IsDrawnThroughOurDecodersOrLeftOut)
 {
     const EmbeddedCase &c = GetParam();
     const SvgReadResult read = readSvg(imageDocument(c.reference()));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     for (const int side : { 16, 48 }) {
-        const DrawnPicture drawn = drawnOnWhite(*read.picture, { side, side });
+        const DrawnPicture drawn = drawnOnWhite(*read.value(), { side, side });
         const QRgb middle = at(drawn.image, side / 2, side / 2);
         if (c.drawn) {
             // JPEG is near red, not exactly.
@@ -313,8 +313,8 @@ TEST(SvgReferences, SameDocumentFragmentsStay)
           "<rect x=\"20\" width=\"10\" height=\"10\" style=\"fill:url(#g)\"/>"
           "<rect class=\"s\" x=\"30\" width=\"10\" height=\"10\"/><use xlink:href=\"#nothing\"/></svg>";
     const SvgReadResult read = readSvg(document);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, { 40, 10 });
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), { 40, 10 });
     EXPECT_EQ(at(drawn.image, 5, 5), 0xFF0000FFu);
     EXPECT_EQ(at(drawn.image, 15, 5), 0xFF00FF00u);
     EXPECT_EQ(at(drawn.image, 25, 5), 0xFF00FF00u);
@@ -356,11 +356,11 @@ TEST_P(SvgBudget, StopsDrawingAndSaysSo)
 {
     const BudgetCase &c = GetParam();
     const SvgReadResult read = readSvg(c.document());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const QSize size = read.picture->naturalSize() * c.percent / 100;
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const QSize size = read.value()->naturalSize() * c.percent / 100;
     QElapsedTimer clock;
     clock.start();
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, size);
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), size);
     EXPECT_LT(clock.elapsed(), 15000);
     const QString note = partialDrawingNote(QStringLiteral("x.svg"), drawn.report);
     EXPECT_TRUE(note.contains(QLatin1String(c.note))) << note.toStdString();
@@ -380,7 +380,7 @@ TEST(SvgBudget, TextPastTheLimitIsLeftOutAndSaidSo)
 {
     const SvgReadResult read = readSvg(repeatedSvgDocument(strokedSvgTexts(), 450));
     ASSERT_TRUE(read.ok());
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, { 80, 60 });
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), { 80, 60 });
     // 45,000 texts of 7 characters (a few more counting the group in <defs>), of which 40,000
     // characters are drawn.
     const QString note = partialDrawingNote(QStringLiteral("x.svg"), drawn.report);
@@ -393,7 +393,7 @@ TEST(SvgBudget, AnOrdinaryPictureIsDrawnWhole)
 {
     const SvgReadResult read = readSvg(repeatedSvgDocument(zigzagSvgPaths(), 1));
     ASSERT_TRUE(read.ok());
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, { 800, 600 });
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), { 800, 600 });
     EXPECT_FALSE(drawn.report.partial()) << partialDrawingNote("x.svg", drawn.report).toStdString();
 }
 
@@ -408,7 +408,7 @@ TEST(SvgStop, ASetStopDrawsNothingAndReturnsAtOnce)
     clock.start();
     {
         QPainter painter(&image);
-        read.picture->draw(painter, image.size(), &stop);
+        read.value()->draw(painter, image.size(), &stop);
     }
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(image, filled(800, 0xFFFFFFFF).copy(0, 0, 800, 600));
@@ -440,8 +440,8 @@ TEST(SvgFiles, SvgzOfSeveralGzipMembersIsReadWhole)
                                 "<rect x=\"10\" width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>";
     const qsizetype cut = document.indexOf("<rect x");
     const SvgReadResult read = readSvg(gzipMember(document.left(cut)) + gzipMember(document.mid(cut)));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, { 20, 10 });
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), { 20, 10 });
     EXPECT_EQ(at(drawn.image, 5, 5), 0xFFFF0000u);
     EXPECT_EQ(at(drawn.image, 15, 5), 0xFF0000FFu);
     // Still within the unpacked-size limit: many members of zeros together pass it.
@@ -451,8 +451,9 @@ TEST(SvgFiles, SvgzOfSeveralGzipMembersIsReadWhole)
     for (int i = 0; i < 5; ++i)
         bomb += zeros;
     const SvgReadResult refused = readSvg(bomb);
-    EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.reason.contains(QLatin1String("unpacks to more than 64 MB"))) << refused.reason.toStdString();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.failure().reason().contains(QLatin1String("unpacks to more than 64 MB")))
+        << refused.errorMessage().toStdString();
 }
 
 } // namespace

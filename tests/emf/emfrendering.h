@@ -19,10 +19,10 @@ inline DrawnPicture renderedEmf(const QByteArray &bytes, QSize size = QSize())
 {
     const decoding::EmfReadResult read = decoding::readEmf(bytes);
     if (!read.ok()) {
-        ADD_FAILURE() << read.reason.toStdString();
+        ADD_FAILURE() << read.errorMessage().toStdString();
         return {};
     }
-    return drawnOnWhite(*read.picture, size.isEmpty() ? read.picture->naturalSize() : size);
+    return drawnOnWhite(*read.value(), size.isEmpty() ? read.value()->naturalSize() : size);
 }
 
 } // namespace tessik::test

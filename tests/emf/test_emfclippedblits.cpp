@@ -94,8 +94,8 @@ TEST_P(ClippedStrips, MeetWithoutSeams)
 {
     const StripCase &c = GetParam();
     const EmfReadResult read = readEmf(stripsUnderClips(c.kind, c.clip, red));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    const DrawnPicture d = drawnOnWhite(*read.picture, QSize(c.pixels, c.pixels));
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    const DrawnPicture d = drawnOnWhite(*read.value(), QSize(c.pixels, c.pixels));
     ASSERT_FALSE(d.image.isNull());
     if (const QByteArray folder = qgetenv("TESSIK_SAVE_PICTURES"); !folder.isEmpty())
         d.image.save(
@@ -139,9 +139,9 @@ TEST(BitmapBands, EachBandIsDrawnWhereItsScanLinesLie)
     for (int band = 0; band < 3; ++band)
         w.setDiBitsToDevice(0, 0, width, height, band * rows, rows, QList<QRgb>(width * rows, colours[band]));
     const EmfReadResult read = readEmf(w.file());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     for (const int scale : { 1, 3 }) {
-        const DrawnPicture d = drawnOnWhite(*read.picture, QSize(width, height) * scale);
+        const DrawnPicture d = drawnOnWhite(*read.value(), QSize(width, height) * scale);
         EXPECT_EQ(d.report.skipped, 0);
         for (int y = 0; y < height; ++y) {
             const QRgb wanted = colours[(height - 1 - y) / rows];

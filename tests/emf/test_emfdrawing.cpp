@@ -459,7 +459,7 @@ TEST(EmfDrawing, EmfPlusRecordsAreCountedNotDrawn)
     const QByteArray file = filledWith(red).emfPlusComment(3).rectangle(0, 0, 48, 48).file();
     const EmfReadResult read = readEmf(file);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.picture->emfPlusRecords(), 3);
+    EXPECT_EQ(read.value()->emfPlusRecords(), 3);
     EXPECT_EQ(renderedEmf(file).report.skipped, 0);
 }
 

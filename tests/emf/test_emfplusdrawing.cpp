@@ -399,8 +399,8 @@ TEST(EmfPlusFiles, DualFileDrawsItsPlainRecords)
     emf.createPen(1, 5, 0, black).selectObject(1).createBrush(2, 0, red).selectObject(2).rectangle(0, 0, 48, 48);
     const EmfReadResult read = readEmf(emf.file());
     ASSERT_TRUE(read.ok());
-    EXPECT_FALSE(read.picture->drawsEmfPlus());
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+    EXPECT_FALSE(read.value()->drawsEmfPlus());
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(48, 48));
     EXPECT_EQ(at(drawn.image, 24, 24), red);
 }
 
@@ -413,8 +413,8 @@ TEST(EmfPlusFiles, PlainRecordsAfterGetDcDrawInTheirTurn)
     plus.fillRects(opaqueGreen, { { 40, 0, 8, 48 } }).endOfFile().into(emf);
     const EmfReadResult read = readEmf(emf.file());
     ASSERT_TRUE(read.ok());
-    EXPECT_TRUE(read.picture->drawsEmfPlus());
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+    EXPECT_TRUE(read.value()->drawsEmfPlus());
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(48, 48));
     EXPECT_EQ(at(drawn.image, 10, 24), red);
     EXPECT_EQ(at(drawn.image, 30, 24), blue);
     EXPECT_EQ(at(drawn.image, 44, 24), green);
@@ -439,8 +439,8 @@ TEST(EmfPlusFiles, RecordsWithoutTheHeaderAreNamedInTheNote)
                                 .file();
     const EmfReadResult read = readEmf(file);
     ASSERT_TRUE(read.ok());
-    EXPECT_FALSE(read.picture->drawsEmfPlus());
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+    EXPECT_FALSE(read.value()->drawsEmfPlus());
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(48, 48));
     EXPECT_EQ(at(drawn.image, 5, 5), white);
     EXPECT_EQ(partialDrawingNote(QStringLiteral("plus.emf"), drawn.report),
               QStringLiteral("The picture \"plus.emf\" was drawn only in part: 3 EMF+ records without the EMF+ header "

@@ -172,10 +172,10 @@ TEST_P(EmfPlusHostile, IsRefusedOrDrawnInPart)
     GetParam().records(w);
     w.fillRects(opaqueRed, { { 40, 40, 8, 8 } });
     const EmfReadResult read = readEmf(w.file());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     QElapsedTimer timer;
     timer.start();
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(48, 48));
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(drawn.report.partial(), GetParam().partial)
         << drawn.report.skipped << " skipped, " << drawn.report.stopped.toStdString();
@@ -204,7 +204,7 @@ TEST(EmfPlusHostileComments, RecordRunningPastItsCommentEndsThatComment)
     emf.comment(data);
     EmfPlusWriter after(false);
     after.fillRects(opaqueRed, { { 38, 38, 10, 10 } }).into(emf);
-    const DrawnPicture drawn = drawnOnWhite(*readEmf(emf.file()).picture, QSize(48, 48));
+    const DrawnPicture drawn = drawnOnWhite(*readEmf(emf.file()).value(), QSize(48, 48));
     EXPECT_EQ(at(drawn.image, 5, 5), red);
     EXPECT_EQ(at(drawn.image, 44, 44), red);
     EXPECT_GE(drawn.report.skipped, 1);
@@ -219,7 +219,7 @@ TEST(EmfPlusHostileBudget, ManyLargeFillsStopWithinTheBudget)
     ASSERT_TRUE(read.ok());
     QElapsedTimer timer;
     timer.start();
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(2000, 2000));
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(2000, 2000));
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_FALSE(drawn.report.stopped.isEmpty());
     EXPECT_TRUE(drawn.report.partial());
@@ -249,7 +249,7 @@ TEST(EmfPlusHostileBudget, RegionsAndTextStopWithinTheBudget)
         ASSERT_TRUE(read.ok());
         QElapsedTimer timer;
         timer.start();
-        const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(48, 48));
+        const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(48, 48));
         EXPECT_LT(timer.elapsed(), 15000);
         EXPECT_FALSE(drawn.report.stopped.isEmpty()) << (w == &regions ? "regions" : "text");
         EXPECT_EQ(drawn.report.skipped, 0);
@@ -272,7 +272,7 @@ TEST(EmfPlusHostileBudget, PointsBeyondTheLimitStopDrawingSayingSo)
     QImage image(48, 48, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const DrawReport report = read.picture->draw(painter, QSize(48, 48), 1e12);
+    const DrawReport report = read.value()->draw(painter, QSize(48, 48), 1e12);
     EXPECT_EQ(report.stopped,
               QStringLiteral("drawing stopped because its EMF+ records draw more than 10,000,000 "
                              "points, more than Tessik plays"));
@@ -289,7 +289,7 @@ TEST(EmfPlusHostileBudget, AStopEndsDrawing)
     QImage image(48, 48, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const DrawReport report = read.picture->draw(painter, QSize(48, 48), &stop);
+    const DrawReport report = read.value()->draw(painter, QSize(48, 48), &stop);
     EXPECT_EQ(report.stopped, QStringLiteral("drawing was stopped"));
     EXPECT_EQ(at(image, 24, 24), white);
 }

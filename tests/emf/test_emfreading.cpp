@@ -36,8 +36,8 @@ TEST_P(EmfNaturalSize, IsTheFrameAt96Dpi)
         w.device(c.device.width(), c.device.height(), c.millimeters.width(), c.millimeters.height());
     w.rectangle(0, 0, 10, 10);
     const EmfReadResult read = readEmf(w.file());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->naturalSize(), c.expected);
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->naturalSize(), c.expected);
 }
 
 const SizeCase sizeCases[] = {
@@ -66,8 +66,8 @@ TEST(EmfNaturalSize, EmptyFrameFallsBackToTheBounds)
     bytes.replace(24, 16, QByteArray(16, '\0'));
     bytes.replace(8, 16, QByteArray::fromHex("0000000000000000c700000063000000"));
     const EmfReadResult read = readEmf(bytes);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->naturalSize(), QSize(200, 100));
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->naturalSize(), QSize(200, 100));
 }
 
 TEST(EmfReading, RecognisesTheSignatureAtByte40)
@@ -88,12 +88,12 @@ TEST(EmfReading, ListsEveryRecordUpToTheEndRecord)
         + QByteArray::fromHex("2b00000018000000000000000000000001000000"
                               "01000000");
     const EmfReadResult read = readEmf(file);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     // the rectangle, the ellipse and the end record; what follows the end is not read
-    ASSERT_EQ(read.picture->recordCount(), 3);
-    EXPECT_EQ(read.picture->records()[0].type, 43u);
-    EXPECT_EQ(read.picture->records()[0].offset, 108u);
-    EXPECT_EQ(read.picture->records()[2].type, 14u);
+    ASSERT_EQ(read.value()->recordCount(), 3);
+    EXPECT_EQ(read.value()->records()[0].type, 43u);
+    EXPECT_EQ(read.value()->records()[0].offset, 108u);
+    EXPECT_EQ(read.value()->records()[2].type, 14u);
 }
 
 TEST(EmfReading, AFileWithoutItsEndRecordIsReadToTheEndOfTheData)
@@ -101,8 +101,8 @@ TEST(EmfReading, AFileWithoutItsEndRecordIsReadToTheEndOfTheData)
     EmfWriter w;
     w.rectangle(0, 0, 5, 5);
     const EmfReadResult read = readEmf(w.fileWithoutEnd() + QByteArray("\1\2\3", 3));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->recordCount(), 1);
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->recordCount(), 1);
 }
 
 TEST(EmfReading, CountsTheEmfPlusRecordsOfItsComments)
@@ -110,8 +110,8 @@ TEST(EmfReading, CountsTheEmfPlusRecordsOfItsComments)
     EmfWriter w;
     w.emfPlusComment(3).comment("just a note").rectangle(0, 0, 5, 5).emfPlusComment(2);
     const EmfReadResult read = readEmf(w.file());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->emfPlusRecords(), 5);
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->emfPlusRecords(), 5);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_P(EmfRefused, WithTheFault)
     const RefusalCase &c = GetParam();
     const EmfReadResult read = readEmf(c.bytes);
     ASSERT_FALSE(read.ok());
-    EXPECT_TRUE(read.reason.contains(QLatin1String(c.reason))) << read.reason.toStdString();
+    EXPECT_TRUE(read.failure().reason().contains(QLatin1String(c.reason))) << read.errorMessage().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Reading, EmfRefused, ::testing::ValuesIn(refusalCases()),
@@ -210,7 +210,7 @@ TEST(EmfRefused, SavesUndoneByRestoresAreNotCountedAsNested)
     for (int i = 0; i < 1024; ++i)
         w.saveDc();
     const EmfReadResult read = readEmf(w.file());
-    EXPECT_TRUE(read.ok()) << read.reason.toStdString();
+    EXPECT_TRUE(read.ok()) << read.errorMessage().toStdString();
 }
 
 } // namespace

@@ -39,12 +39,12 @@ TEST(DrawingThreads, ASmallDrawingAddsOneThreadToTheProcess)
     const EmfReadResult read = readEmf(tallFills());
     ASSERT_TRUE(read.ok());
     const int before = processThreads();
-    const DrawnPicture d = drawnOnWhite(*read.picture, QSize(110, 110));
+    const DrawnPicture d = drawnOnWhite(*read.value(), QSize(110, 110));
     EXPECT_EQ(at(d.image, 55, 55), red);
     EXPECT_EQ(DrawingThreads::made(), 1);
     EXPECT_LE(processThreads() - before, 1);
     // Drawn again, it makes none.
-    drawnOnWhite(*read.picture, QSize(110, 110));
+    drawnOnWhite(*read.value(), QSize(110, 110));
     EXPECT_EQ(DrawingThreads::made(), 1);
     EXPECT_LE(processThreads() - before, 1);
 }

@@ -30,10 +30,10 @@ DrawnPicture drawn(const QByteArray &bytes, QSize size = QSize())
 {
     const WmfReadResult read = readWmf(bytes);
     if (!read.ok()) {
-        ADD_FAILURE() << read.reason.toStdString();
+        ADD_FAILURE() << read.errorMessage().toStdString();
         return {};
     }
-    return drawnOnWhite(*read.picture, size.isEmpty() ? read.picture->naturalSize() : size);
+    return drawnOnWhite(*read.value(), size.isEmpty() ? read.value()->naturalSize() : size);
 }
 
 QImage render(const QByteArray &bytes, QSize size = QSize())
@@ -91,8 +91,8 @@ TEST_P(FixedMappingMode, ConvertsItsUnitsTo96DotsPerInch)
     WmfWriter w = withNullPen();
     w.setMapMode(c.mode).createBrush(0, red).selectObject(1).rectangle(0, 0, c.inch, up * c.inch / 2);
     const WmfReadResult read = readWmf(w.plain());
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->naturalSize(), QSize(96, 48));
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->naturalSize(), QSize(96, 48));
     const QImage image = render(w.plain());
     for (const QPoint p : { QPoint(0, 0), QPoint(94, 0), QPoint(0, 46), QPoint(94, 46), QPoint(48, 24) })
         EXPECT_EQ(at(image, p.x(), p.y()), red) << p.x() << "," << p.y();
@@ -184,8 +184,8 @@ class PlainFileSize : public ::testing::TestWithParam<PlainSizeCase>
 TEST_P(PlainFileSize, FollowsTheRule)
 {
     const WmfReadResult read = readWmf(GetParam().file);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->naturalSize(), GetParam().natural);
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->naturalSize(), GetParam().natural);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,8 +221,8 @@ TEST(Header, WrongChecksumIsAccepted)
     QByteArray file = WmfWriter().placeable(0, 0, 96, 96, 96);
     file[20] = char(file[20] ^ 0x55);
     const WmfReadResult read = readWmf(file);
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
-    EXPECT_EQ(read.picture->naturalSize(), QSize(96, 96));
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
+    EXPECT_EQ(read.value()->naturalSize(), QSize(96, 96));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -768,8 +768,9 @@ class DamagedFile : public ::testing::TestWithParam<DamagedCase>
 TEST_P(DamagedFile, IsRefusedWithTheReason)
 {
     const WmfReadResult read = readWmf(GetParam().file);
-    EXPECT_FALSE(read.ok());
-    EXPECT_TRUE(read.reason.contains(QLatin1String(GetParam().reason))) << read.reason.toStdString();
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.failure().reason().contains(QLatin1String(GetParam().reason)))
+        << read.errorMessage().toStdString();
 }
 
 namespace {
@@ -844,8 +845,8 @@ TEST(Damaged, ShortAndUnknownRecordsAreSkippedAndCounted)
     w.rectangle(0, 0, 10, 10);
     const WmfReadResult read = readWmf(w.placeable(0, 0, 10, 10, 96));
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.picture->skippedRecords(), 3);
-    const DrawnPicture drawn = drawnOnWhite(*read.picture, QSize(10, 10));
+    EXPECT_EQ(read.value()->skippedRecords(), 3);
+    const DrawnPicture drawn = drawnOnWhite(*read.value(), QSize(10, 10));
     EXPECT_EQ(drawn.report.skipped, 3);
     EXPECT_EQ(at(drawn.image, 5, 5), red);
 }
@@ -859,7 +860,7 @@ TEST(Damaged, ExpensiveDrawingStopsAtTheBudget)
         w.rectangle(0, 0, 1024, 1024);
     const WmfReadResult read = readWmf(w.placeable(0, 0, 1024, 1024, 96));
     ASSERT_TRUE(read.ok());
-    const DrawReport report = drawnOnWhite(*read.picture, QSize(1024, 1024)).report;
+    const DrawReport report = drawnOnWhite(*read.value(), QSize(1024, 1024)).report;
     EXPECT_TRUE(report.stopped.contains(QLatin1String("drawing stopped"))) << report.stopped.toStdString();
     EXPECT_LT(report.played, 1000);
 }
@@ -1255,7 +1256,7 @@ TEST(PlainFileSize, TextOnlyFileIsMeasuredWithTheFontItIsDrawnWith)
         WmfWriter w;
         w.createFont(-40, "Arial").selectObject(0).record(0x0108, { charExtra }).textOut(0, 0, "WWWW");
         const WmfReadResult read = readWmf(w.plain());
-        return read.ok() ? read.picture->naturalSize() : QSize();
+        return read.ok() ? read.value()->naturalSize() : QSize();
     };
     const QSize plain = natural(0);
     EXPECT_GT(plain.width(), 120);

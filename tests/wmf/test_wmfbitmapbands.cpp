@@ -43,9 +43,9 @@ TEST(WmfBitmapBands, EachBandIsDrawnWhereItsScanLinesLie)
     for (int i = 0; i < 3; ++i)
         band(w, i * rows, colours[i]);
     const WmfReadResult read = readWmf(w.placeable(0, 0, width, height, 96));
-    ASSERT_TRUE(read.ok()) << read.reason.toStdString();
+    ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     for (const int scale : { 1, 3 }) {
-        const DrawnPicture d = drawnOnWhite(*read.picture, QSize(width, height) * scale);
+        const DrawnPicture d = drawnOnWhite(*read.value(), QSize(width, height) * scale);
         EXPECT_EQ(d.report.skipped, 0);
         for (int y = 0; y < height; ++y) {
             EXPECT_EQ(at(d.image, 20 * scale, y * scale + scale / 2), colours[(height - 1 - y) / rows])
