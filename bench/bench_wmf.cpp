@@ -22,17 +22,18 @@ namespace {
 void play(benchmark::State &state, const QByteArray &bytes, int percent)
 {
     const DecodedPicture read = decodePictureBytes(bytes, QStringLiteral("bench"));
-    if (!read.vector) {
+    if (!read.ok() || !read.value().vector) {
         state.SkipWithError("fixture refused");
         return;
     }
-    const QSize size = read.vector->naturalSize() * percent / 100;
+    const VectorPicture &vector = *read.value().vector;
+    const QSize size = vector.naturalSize() * percent / 100;
     QImage image(size, QImage::Format_RGB32); // as the canvas is drawn
     DrawReport report;
     for (auto _ : state) {
         image.fill(Qt::white);
         QPainter painter(&image);
-        report = read.vector->draw(painter, size);
+        report = vector.draw(painter, size);
     }
     state.SetLabel(QStringLiteral("%1 x %2%3")
                        .arg(size.width())

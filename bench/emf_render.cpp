@@ -22,18 +22,19 @@ int main(int argc, char **argv)
     }
     const tessik::decoding::DecodedPicture decoded = tessik::decoding::decodePicture(QString::fromLocal8Bit(argv[1]));
     if (!decoded.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(decoded.error));
+        std::fprintf(stderr, "%s\n", qPrintable(decoded.failure().message()));
         return 1;
     }
-    QImage image = decoded.image;
-    if (decoded.vector) {
-        QSize size = decoded.vector->naturalSize();
+    const tessik::decoding::Picture &picture = decoded.value();
+    QImage image = picture.image;
+    if (picture.vector) {
+        QSize size = picture.vector->naturalSize();
         if (argc > 3)
             size = QSize(atoi(argv[3]), std::max(1, atoi(argv[3]) * size.height() / std::max(1, size.width())));
         image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        const tessik::decoding::DrawReport report = decoded.vector->draw(painter, size);
+        const tessik::decoding::DrawReport report = picture.vector->draw(painter, size);
         std::printf("%d x %d: %lld records played, %lld skipped%s%s\n", size.width(), size.height(),
                     static_cast<long long>(report.played), static_cast<long long>(report.skipped),
                     report.stopped.isEmpty() ? "" : "; ", qPrintable(report.stopped));

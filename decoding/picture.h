@@ -6,6 +6,7 @@
 // (picturedecoder.h) return these.
 
 #include "drawreport.h"
+#include "result.h"
 
 #include <QImage>
 #include <QSize>
@@ -35,19 +36,21 @@ public:
     virtual DrawReport draw(QPainter &painter, QSize size, const DrawStop *stop = nullptr) const = 0;
 };
 
-// A picture file decoded at its natural size, or the reason it could not be.
-struct DecodedPicture
+// A picture file decoded at its natural size: its pixels, or the vector picture itself.
+struct Picture
 {
-    QImage image; // Format_ARGB32 (not premultiplied); null when decoding failed or for a vector picture
-    QString error; // a sentence for the user naming the file and the reason; empty on success
+    QImage image; // Format_ARGB32 (not premultiplied); null for a vector picture
     // For a Windows or enhanced metafile or an SVG picture: the picture itself, drawn at the size the page
     // needs (`image` stays null). Null for every other kind of picture.
     std::shared_ptr<const VectorPicture> vector;
 
-    bool ok() const { return !image.isNull() || vector != nullptr; }
     // The picture's natural size: the image's, or the vector picture's own.
     QSize size() const { return vector ? vector->naturalSize() : image.size(); }
 };
+
+// A decoded picture, or why it could not be decoded: a failure about the file, whose message()
+// reads `Cannot read "<path>": <reason>.`
+using DecodedPicture = Result<Picture>;
 
 // How pictures are decoded, where a caller may choose.
 struct DecodeOptions

@@ -26,8 +26,8 @@ namespace {
 template<typename Vector> DecodedPicture takeVector(Result<std::shared_ptr<const Vector>> read, const QString &path)
 {
     if (!read.ok())
-        return DecodedPicture { QImage(), read.failure().about(QStringLiteral("read"), path).message(), nullptr };
-    return DecodedPicture { QImage(), QString(), std::move(read).value() };
+        return read.failure().about(QStringLiteral("read"), path);
+    return Picture { QImage(), std::move(read).value() };
 }
 
 DecodedPicture decodeContent(const QByteArray &bytes, const QString &path, const DecodeOptions &options)
@@ -41,8 +41,8 @@ DecodedPicture decodeContent(const QByteArray &bytes, const QString &path, const
         return decodedFromOutcome(std::move(*outcome), path);
     if (looksLikeSvg(bytes))
         return takeVector(readSvg(bytes), path);
-    const auto fail = [&path](const QString &reason) {
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, reason), nullptr };
+    const auto fail = [&path](const QString &reason) -> DecodedPicture {
+        return Failure::refused(reason).about(QStringLiteral("read"), path);
     };
     if (bytes.startsWith("\x52\xCC"))
         return fail(
@@ -92,17 +92,15 @@ DecodedPicture decodePicture(const QString &path, const DecodeOptions &options)
 {
     const FileBytes file = readPictureFile(path);
     if (!file.ok())
-        return DecodedPicture { QImage(), file.failure().about(QStringLiteral("read"), path).message(), nullptr };
+        return file.failure().about(QStringLiteral("read"), path);
     return decodePictureBytes(file.value(), path, options);
 }
 
 DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, const DecodeOptions &options)
 {
-    const auto fail = [&path](const QString &reason) {
-        return DecodedPicture { QImage(), fileError(QStringLiteral("read"), path, reason), nullptr };
-    };
+    const QString read = QStringLiteral("read");
     if (bytes.isEmpty())
-        return fail(QStringLiteral("the file is empty"));
+        return Failure::refused(QStringLiteral("the file is empty")).about(read, path);
 
     // The decoders check sizes and take the picture's memory before decoding, and say so when
     // it is not there; what a library allocates on the way can still fail, and must end this
@@ -110,7 +108,7 @@ DecodedPicture decodePictureBytes(const QByteArray &bytes, const QString &path, 
     try {
         return decodeContent(bytes, path, options);
     } catch (const std::bad_alloc &) {
-        return fail(QStringLiteral("there is not enough memory to decode the picture"));
+        return notEnoughMemoryForPicture().about(read, path);
     }
 }
 

@@ -36,8 +36,9 @@ namespace tessik::decoding {
 // Limits (decodingsupport.h): files over maxPictureFileBytes are not read; pictures over
 // maxPictureSide or maxPicturePixels are refused, checked before the pixels are allocated.
 //
-// On failure `error` reads `Cannot read "<path with native separators>": <reason>.`, e.g.
-// `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`
+// On failure the failure's message() reads `Cannot read "<path with native separators>": <reason>.`,
+// e.g. `Cannot read "x.bmp": the file is truncated (pixel data ends after 12 of 40 rows).`, and a
+// want of memory is a failure of the kind NoMemory.
 DecodedPicture decodePicture(const QString &path, const DecodeOptions &options = {});
 
 // Reads the whole picture file at `path` (a pipe or standard input too) for

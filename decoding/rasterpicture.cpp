@@ -86,11 +86,11 @@ DecodedPicture decodedFromOutcome(DecodeOutcome outcome, const QString &path)
 {
     const QString read = QStringLiteral("read");
     if (!outcome.ok())
-        return DecodedPicture { QImage(), outcome.failure().about(read, path).message(), nullptr };
+        return outcome.failure().about(read, path);
     QImage &image = outcome.value().image;
     if (!toArgb32(image))
-        return DecodedPicture { QImage(), notEnoughMemoryForPicture().about(read, path).message(), nullptr };
-    return DecodedPicture { std::move(image), QString(), nullptr };
+        return notEnoughMemoryForPicture().about(read, path);
+    return Picture { std::move(image), nullptr };
 }
 
 DecodedPicture decodeEmbeddedPicture(const QByteArray &bytes, const QString &name)
@@ -99,14 +99,10 @@ DecodedPicture decodeEmbeddedPicture(const QByteArray &bytes, const QString &nam
     try {
         std::optional<DecodeOutcome> outcome = decodeRasterContent(bytes, DecodeOptions {});
         if (!outcome)
-            return DecodedPicture { QImage(),
-                                    Failure::refused(QStringLiteral("it is not a pixel picture Tessik can read"))
-                                        .about(read, name)
-                                        .message(),
-                                    nullptr };
+            return Failure::refused(QStringLiteral("it is not a pixel picture Tessik can read")).about(read, name);
         return decodedFromOutcome(std::move(*outcome), name);
     } catch (const std::bad_alloc &) {
-        return DecodedPicture { QImage(), notEnoughMemoryForPicture().about(read, name).message(), nullptr };
+        return notEnoughMemoryForPicture().about(read, name);
     }
 }
 

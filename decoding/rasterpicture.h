@@ -27,7 +27,7 @@ std::optional<DecodeOutcome> decodeRasterContent(const QByteArray &bytes, const 
 // drawing. Never throws; too little memory is a failure like any other.
 DecodedPicture decodeEmbeddedPicture(const QByteArray &bytes, const QString &name);
 
-// The outcome as a decoded picture: the pixels in Format_ARGB32, or the message naming `path`.
+// The outcome as a decoded picture: the pixels in Format_ARGB32, or the failure about `path`.
 DecodedPicture decodedFromOutcome(DecodeOutcome outcome, const QString &path);
 
 } // namespace tessik::decoding

@@ -19,12 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString name = QStringLiteral("picture");
-    const decoding::DecodedPicture picture = decoding::decodePictureBytes(bytes, name);
-    if (!picture.ok()) {
-        if (picture.error.isEmpty())
+    const decoding::DecodedPicture decoded = decoding::decodePictureBytes(bytes, name);
+    if (!decoded.ok()) {
+        if (decoded.failure().message().isEmpty())
             __builtin_trap();
         return 0;
     }
+    const decoding::Picture &picture = decoded.value();
     // A percentage that brings the longer side to about 48 pixels, as the scale box would.
     const QSize natural = picture.size();
     const int percent = std::clamp(4800 / std::max({ natural.width(), natural.height(), 1 }), 1, 999);

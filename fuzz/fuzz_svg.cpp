@@ -29,12 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
     const tessik::decoding::DecodedPicture decoded = tessik::decoding::decodePicture(path);
-    if (decoded.ok() != decoded.error.isEmpty())
-        __builtin_trap();
-    // Only what the SVG reader takes is drawn here; other kinds have their own targets.
-    if (!decoded.vector)
+    if (!decoded.ok()) {
+        if (decoded.failure().message().isEmpty())
+            __builtin_trap();
         return 0;
-    const QSize natural = decoded.vector->naturalSize();
+    }
+    // Only what the SVG reader takes is drawn here; other kinds have their own targets.
+    const std::shared_ptr<const tessik::decoding::VectorPicture> &vector = decoded.value().vector;
+    if (!vector)
+        return 0;
+    const QSize natural = vector->naturalSize();
     if (natural.isEmpty() || natural.width() > tessik::decoding::maxVectorNaturalSide
         || natural.height() > tessik::decoding::maxVectorNaturalSide)
         __builtin_trap();
@@ -42,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QImage image(small, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const tessik::decoding::DrawReport report = decoded.vector->draw(painter, small);
+    const tessik::decoding::DrawReport report = vector->draw(painter, small);
     if (report.partial() == tessik::decoding::partialDrawingNote(QStringLiteral("x"), report).isEmpty())
         __builtin_trap();
     return 0;

@@ -228,28 +228,28 @@ QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name, 
 
 QString WorkingPicture::loadImage(const QImage &image, const QString &name)
 {
-    const auto fail = [&name](const QString &reason) {
-        return decoding::DecodedPicture { QImage(), decoding::fileError(QStringLiteral("read"), name, reason),
-                                          nullptr };
+    using decoding::Failure;
+    const auto fail = [&name](const Failure &failure) {
+        return decoding::DecodedPicture(failure.about(QStringLiteral("read"), name));
     };
     if (image.isNull())
-        return take(fail(QStringLiteral("the picture has no pixels")), name);
-    if (const std::optional<decoding::Failure> problem = decoding::pictureSizeProblem(image.width(), image.height()))
-        return take(fail(problem->reason()), name);
+        return take(fail(Failure::refused(QStringLiteral("the picture has no pixels"))), name);
+    if (const std::optional<Failure> problem = decoding::pictureSizeProblem(image.width(), image.height()))
+        return take(fail(*problem), name);
     // Pixels as decoded files have them.
     QImage pixels = image;
     if (!decoding::toArgb32(pixels))
-        return take(fail(QStringLiteral("there is not enough memory for the picture")), name);
-    return take(decoding::DecodedPicture { std::move(pixels), QString(), nullptr }, name);
+        return take(fail(Failure::noMemory(QStringLiteral("there is not enough memory for the picture"))), name);
+    return take(decoding::Picture { std::move(pixels), nullptr }, name);
 }
 
 QString WorkingPicture::take(decoding::DecodedPicture decoded, const QString &path)
 {
     if (!decoded.ok())
-        return decoded.error;
+        return decoded.failure().message();
     m_path = path;
-    m_picture = std::move(decoded.image);
-    m_vector = std::move(decoded.vector);
+    m_picture = std::move(decoded.value().image);
+    m_vector = std::move(decoded.value().vector);
     return {};
 }
 

@@ -118,17 +118,20 @@ QImage backgroundImageOf(const PageOptions &options, const QString &pageFile)
     if (QFileInfo(path).isRelative() && !pageFile.isEmpty())
         path = QFileInfo(pageFile).dir().filePath(path);
     const decoding::DecodedPicture decoded = decoding::decodePicture(path);
-    if (decoded.vector) {
-        const QSize size = decoded.size().boundedTo(QSize(MaxVectorBackground, MaxVectorBackground));
+    if (!decoded.ok())
+        return {};
+    const decoding::Picture &picture = decoded.value();
+    if (picture.vector) {
+        const QSize size = picture.size().boundedTo(QSize(MaxVectorBackground, MaxVectorBackground));
         if (size.isEmpty())
             return {};
         QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
-        decoded.vector->draw(painter, size);
+        picture.vector->draw(painter, size);
         return drawn;
     }
-    return decoded.image.isNull() ? QImage() : decoded.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void completeScene(PreviewScene &scene)

@@ -168,12 +168,13 @@ std::optional<Image> readImage(const ByteReader &r, qint64 at, qint64 end, const
     // refusing what they refuse for a file. A vector picture inside is not drawn.
     const DecodedPicture decoded
         = decodeEmbeddedPicture(r.copy(data, end - data), QStringLiteral("image inside an EMF+ record"));
-    if (decoded.image.isNull())
+    if (!decoded.ok())
         return std::nullopt;
-    if (qint64(decoded.image.width()) * decoded.image.height() > limits.maxImagePixels)
+    const QImage &pixels = decoded.value().image;
+    if (qint64(pixels.width()) * pixels.height() > limits.maxImagePixels)
         return std::nullopt;
     Image image;
-    image.bitmap = decoded.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.bitmap = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 

@@ -207,19 +207,20 @@ QString ReferenceFilter::embeddedPicture(QStringView reference)
         ++m_leftOut.embeddedBad;
         return {};
     }
-    const DecodedPicture picture = decodeEmbeddedPicture(bytes, QStringLiteral("embedded picture"));
-    if (picture.image.isNull()
-        || qint64(picture.image.width()) * picture.image.height() > maxSvgEmbeddedPixels - m_embeddedPixels) {
+    const DecodedPicture decoded = decodeEmbeddedPicture(bytes, QStringLiteral("embedded picture"));
+    if (!decoded.ok()
+        || qint64(decoded.value().image.width()) * decoded.value().image.height()
+            > maxSvgEmbeddedPixels - m_embeddedPixels) {
         ++m_leftOut.embeddedBad;
         return {};
     }
-    m_embeddedPixels += qint64(picture.image.width()) * picture.image.height();
+    m_embeddedPixels += qint64(decoded.value().image.width()) * decoded.value().image.height();
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     writer.setQuality(80); // zlib's fastest level: this PNG is read once, in memory
-    if (!writer.write(picture.image)) {
+    if (!writer.write(decoded.value().image)) {
         ++m_leftOut.embeddedBad;
         return {};
     }

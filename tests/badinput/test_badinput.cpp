@@ -39,11 +39,11 @@ bool isValidUtf8(const std::string &text)
 // A small canvas of `picture`, as the scale box would give for a longer side of about 64.
 inputs::CanvasResult smallCanvas(const decoding::DecodedPicture &picture, const QString &name)
 {
-    const QSize natural = picture.size();
+    const QSize natural = picture.value().size();
     const int percent = std::clamp(6400 / std::max(natural.width(), natural.height()), 1, 999);
     const QSize size = inputs::workingSize(natural, percent);
-    return picture.vector ? inputs::playOntoCanvas(*picture.vector, size, name)
-                          : inputs::buildCanvas(picture.image, size, name);
+    return picture.value().vector ? inputs::playOntoCanvas(*picture.value().vector, size, name)
+                                  : inputs::buildCanvas(picture.value().image, size, name);
 }
 
 // Where a row decoder opens for the file, its rows are the whole-picture decoder's, and it
@@ -59,7 +59,7 @@ void expectRowsAsDecodedWhole(const QString &path)
         return;
     const decoding::DecodedPicture whole = decoding::decodePictureBytes(bytes, path, asStored);
     if (whole.ok()) {
-        ASSERT_EQ(rows->size(), whole.image.size());
+        ASSERT_EQ(rows->size(), whole.value().image.size());
     }
     std::vector<QRgb> line(size_t(rows->size().width()));
     for (int y = 0; y < rows->size().height(); ++y) {
@@ -68,11 +68,11 @@ void expectRowsAsDecodedWhole(const QString &path)
             return;
         }
         if (whole.ok()) {
-            ASSERT_EQ(std::memcmp(line.data(), whole.image.constScanLine(y), line.size() * sizeof(QRgb)), 0)
+            ASSERT_EQ(std::memcmp(line.data(), whole.value().image.constScanLine(y), line.size() * sizeof(QRgb)), 0)
                 << "row " << y;
         }
     }
-    EXPECT_TRUE(whole.ok()) << "every row came of a picture refused whole: " << whole.error.toStdString();
+    EXPECT_TRUE(whole.ok()) << "every row came of a picture refused whole: " << whole.errorMessage().toStdString();
 }
 
 } // namespace
@@ -103,23 +103,23 @@ TEST_P(BadInputFile, EndsAsListed)
     expectRowsAsDecodedWhole(path);
     const decoding::DecodedPicture picture = decoding::decodePicture(path);
     if (c.outcome == Outcome::Refused) {
-        ASSERT_FALSE(picture.ok()) << c.file << " decoded as " << picture.image.width() << " x "
-                                   << picture.image.height();
+        ASSERT_FALSE(picture.ok()) << c.file << " decoded as " << picture.value().image.width() << " x "
+                                   << picture.value().image.height();
         const QString start = QStringLiteral("Cannot read \"%1\": ").arg(QDir::toNativeSeparators(path));
-        EXPECT_TRUE(picture.error.startsWith(start)) << picture.error.toStdString();
-        EXPECT_TRUE(picture.error.contains(QLatin1String(c.reason))) << picture.error.toStdString();
+        EXPECT_TRUE(picture.errorMessage().startsWith(start)) << picture.errorMessage().toStdString();
+        EXPECT_TRUE(picture.errorMessage().contains(QLatin1String(c.reason))) << picture.errorMessage().toStdString();
         return;
     }
-    ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
+    ASSERT_TRUE(picture.ok()) << picture.errorMessage().toStdString();
     const inputs::CanvasResult canvas = smallCanvas(picture, path);
     ASSERT_TRUE(canvas.ok()) << canvas.error.toStdString();
     EXPECT_EQ(generatePage(canvas.canvas.view(), PageOptions {}, {}, sink), RunResult::Written);
     // Drawn metafiles are also played well beyond their size, where hostile coordinates and
     // huge bitmaps cost the most.
-    if (picture.vector) {
-        const QSize big = picture.vector->naturalSize() * 3;
+    if (picture.value().vector) {
+        const QSize big = picture.value().vector->naturalSize() * 3;
         const inputs::CanvasResult large
-            = inputs::playOntoCanvas(*picture.vector, big.boundedTo(QSize(2000, 2000)), path);
+            = inputs::playOntoCanvas(*picture.value().vector, big.boundedTo(QSize(2000, 2000)), path);
         EXPECT_TRUE(large.ok()) << large.error.toStdString();
     }
 }

@@ -16,11 +16,11 @@ QImage storedPhotoPicture()
 void expectShownUpright(const QByteArray &bytes, const QString &name, int orientation)
 {
     const DecodedPicture decoded = decodePictureBytes(bytes, name);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
     const bool sideways = orientation >= 5;
-    EXPECT_EQ(decoded.size(),
+    EXPECT_EQ(decoded.value().size(),
               sideways ? QSize(storedPhotoHeight, storedPhotoWidth) : QSize(storedPhotoWidth, storedPhotoHeight));
-    expectCornersShown(decoded.image, orientation);
+    expectCornersShown(decoded.value().image, orientation);
 }
 
 void expectShownAsStored(const QByteArray &bytes, const QString &name)
@@ -28,9 +28,9 @@ void expectShownAsStored(const QByteArray &bytes, const QString &name)
     DecodeOptions options;
     options.autoRotate = false;
     const DecodedPicture decoded = decodePictureBytes(bytes, name, options);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(storedPhotoWidth, storedPhotoHeight));
-    expectCornersShown(decoded.image, 1);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().size(), QSize(storedPhotoWidth, storedPhotoHeight));
+    expectCornersShown(decoded.value().image, 1);
 }
 
 void PrintTo(const OrientedPhotoCase &c, std::ostream *out)

@@ -96,8 +96,8 @@ TEST_P(RefusedSize, IsRefusedBeforeAnyPixelIsRead)
     const DecodedPicture decoded
         = decodeAs(QStringLiteral("claims.bmp"), bitmapFile(fields, {}, QByteArray(64, '\x7f')));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.startsWith(messageStart())) << text(decoded.error);
-    EXPECT_TRUE(decoded.error.contains(QLatin1String(c.fragment))) << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().startsWith(messageStart())) << text(decoded.errorMessage());
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String(c.fragment))) << text(decoded.errorMessage());
 }
 
 const SizeCase sizeCases[] = {
@@ -124,7 +124,7 @@ TEST_F(CraftedFile, PixelDataEndingEarlyIsReportedWithTheRowsThereAre)
     const QByteArray whole = bitmapFile(fields, {}, rows24(4, 40, qRgb(1, 2, 3)));
     const DecodedPicture decoded = decodeAs(QStringLiteral("cut.bmp"), withSizeField(whole.left(54 + 12 * 12 + 5)));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error,
+    EXPECT_EQ(decoded.errorMessage(),
               messageStart() + QStringLiteral("the file is truncated (pixel data ends after 12 of 40 rows)."));
 }
 
@@ -135,9 +135,9 @@ TEST_F(CraftedFile, MissingPaddingAfterTheLastRowIsAccepted)
     fields.height = 2;
     const QByteArray whole = bitmapFile(fields, {}, rows24(1, 2, qRgb(10, 20, 30)));
     const DecodedPicture decoded = decodeAs(QStringLiteral("short.bmp"), withSizeField(whole.left(whole.size() - 1)));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(10, 20, 30));
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(10, 20, 30));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(10, 20, 30));
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(10, 20, 30));
 }
 
 TEST_F(CraftedFile, FileSizeFieldLargerThanTheFileIsIgnoredWhileThePixelsAreThere)
@@ -148,8 +148,8 @@ TEST_F(CraftedFile, FileSizeFieldLargerThanTheFileIsIgnoredWhileThePixelsAreTher
     const QByteArray whole = bitmapFile(fields, {}, rows24(1, 2, qRgb(10, 20, 30)));
     // One byte of the last row's padding is missing, and the size field still counts it.
     const DecodedPicture decoded = decodeAs(QStringLiteral("short.bmp"), whole.left(whole.size() - 1));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(10, 20, 30));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(10, 20, 30));
 }
 
 TEST_F(CraftedFile, PaletteEndingEarlyIsRefused)
@@ -161,15 +161,16 @@ TEST_F(CraftedFile, PaletteEndingEarlyIsRefused)
         = withSizeField(bitmapFile(fields, palette, bytes({ 0, 0, 0, 0 })).left(14 + 40 + 10 * 4 + 2));
     const DecodedPicture decoded = decodeAs(QStringLiteral("palette.bmp"), file);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("the palette ends after 10 of 256 colours")))
-        << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("the palette ends after 10 of 256 colours")))
+        << text(decoded.errorMessage());
 }
 
 TEST_F(CraftedFile, HeaderEndingEarlyIsRefused)
 {
     const DecodedPicture decoded = decodeAs(QStringLiteral("header.bmp"), bitmapFile({}, {}, {}).left(30));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("ends inside the bitmap header"))) << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("ends inside the bitmap header")))
+        << text(decoded.errorMessage());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,10 +184,10 @@ TEST_F(CraftedFile, PaletteIndexPastThePaletteIsOpaqueBlack)
     fields.colorsUsed = 2;
     const DecodedPicture decoded = decodeAs(
         QStringLiteral("index.bmp"), bitmapFile(fields, { qRgb(200, 0, 0), qRgb(0, 200, 0) }, bytes({ 0, 1, 7, 0 })));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(200, 0, 0));
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0, 200, 0));
-    EXPECT_EQ(decoded.image.pixel(2, 0), qRgb(0, 0, 0));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(200, 0, 0));
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(0, 200, 0));
+    EXPECT_EQ(decoded.value().image.pixel(2, 0), qRgb(0, 0, 0));
 }
 
 TEST_F(CraftedFile, MaskChannelsOfOddWidthsAreWidenedWithRounding)
@@ -204,10 +205,10 @@ TEST_F(CraftedFile, MaskChannelsOfOddWidthsAreWidenedWithRounding)
     put16(pixels, p0);
     put16(pixels, p1);
     const DecodedPicture decoded = decodeAs(QStringLiteral("masks.bmp"), bitmapFile(fields, {}, pixels));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
     // 512 * 255 / 1023 = 127.6; 16 * 255 / 31 = 131.6; 255 / 31 = 8.2
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(255, 128, 132));
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0, 255, 8));
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(255, 128, 132));
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(0, 255, 8));
 }
 
 TEST_F(CraftedFile, AlphaMaskInAVersion5HeaderGivesTransparency)
@@ -220,9 +221,9 @@ TEST_F(CraftedFile, AlphaMaskInAVersion5HeaderGivesTransparency)
     fields.masks = { 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000 }; // stored R, G, B, A
     const DecodedPicture decoded
         = decodeAs(QStringLiteral("alpha.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 128, 1, 2, 3, 0 })));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgba(10, 20, 30, 128));
-    EXPECT_EQ(qAlpha(decoded.image.pixel(1, 0)), 0);
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgba(10, 20, 30, 128));
+    EXPECT_EQ(qAlpha(decoded.value().image.pixel(1, 0)), 0);
 }
 
 TEST_F(CraftedFile, UnmaskedAlphaThatIsZeroEverywhereMeansOpaque)
@@ -236,16 +237,16 @@ TEST_F(CraftedFile, UnmaskedAlphaThatIsZeroEverywhereMeansOpaque)
     fields.masks = { 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000 };
     const DecodedPicture decoded
         = decodeAs(QStringLiteral("noalpha.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 0, 1, 2, 3, 0 })));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(30, 20, 10));
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(3, 2, 1));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(30, 20, 10));
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(3, 2, 1));
 
     // With some alpha set, it is used.
     const DecodedPicture withAlpha
         = decodeAs(QStringLiteral("alpha.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 0, 1, 2, 3, 64 })));
-    ASSERT_TRUE(withAlpha.ok()) << text(withAlpha.error);
-    EXPECT_EQ(qAlpha(withAlpha.image.pixel(0, 0)), 0);
-    EXPECT_EQ(withAlpha.image.pixel(1, 0), qRgba(3, 2, 1, 64));
+    ASSERT_TRUE(withAlpha.ok()) << text(withAlpha.errorMessage());
+    EXPECT_EQ(qAlpha(withAlpha.value().image.pixel(0, 0)), 0);
+    EXPECT_EQ(withAlpha.value().image.pixel(1, 0), qRgba(3, 2, 1, 64));
 }
 
 TEST_F(CraftedFile, PaddingByteOfPlain32BitPixelsIsIgnored)
@@ -255,9 +256,9 @@ TEST_F(CraftedFile, PaddingByteOfPlain32BitPixelsIsIgnored)
     fields.bitCount = 32;
     const DecodedPicture decoded
         = decodeAs(QStringLiteral("padding.bmp"), bitmapFile(fields, {}, bytes({ 10, 20, 30, 0, 1, 2, 3, 99 })));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(30, 20, 10));
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(3, 2, 1));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(30, 20, 10));
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(3, 2, 1));
 }
 
 TEST_F(CraftedFile, MaskThatIsNotOneRunOfBitsIsRefused)
@@ -268,7 +269,7 @@ TEST_F(CraftedFile, MaskThatIsNotOneRunOfBitsIsRefused)
     fields.masks = { 0x0505, 0x00F0, 0xF000 };
     const DecodedPicture decoded = decodeAs(QStringLiteral("gaps.bmp"), bitmapFile(fields, {}, bytes({ 0, 0, 0, 0 })));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("0x00000505"))) << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("0x00000505"))) << text(decoded.errorMessage());
 }
 
 TEST_F(CraftedFile, RowsAreBottomUpUnlessTheHeightIsNegative)
@@ -278,15 +279,15 @@ TEST_F(CraftedFile, RowsAreBottomUpUnlessTheHeightIsNegative)
     fields.height = 2;
     const QByteArray pixels = rows24(1, 1, qRgb(255, 0, 0)) + rows24(1, 1, qRgb(0, 0, 255));
     DecodedPicture decoded = decodeAs(QStringLiteral("up.bmp"), bitmapFile(fields, {}, pixels));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(255, 0, 0));
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 0, 255));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(0, 0, 255));
 
     fields.height = -2;
     decoded = decodeAs(QStringLiteral("down.bmp"), bitmapFile(fields, {}, pixels));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(255, 0, 0));
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(0, 0, 255));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(0, 0, 255));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -320,14 +321,14 @@ TEST_P(RunLength, DecodesOrRefuses)
         = decodeAs(QStringLiteral("runs.rle"), bitmapFile(fields, { runPalette[0], runPalette[1] }, c.data));
     if (*c.fragment) {
         EXPECT_FALSE(decoded.ok());
-        EXPECT_TRUE(decoded.error.contains(QLatin1String(c.fragment))) << text(decoded.error);
+        EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String(c.fragment))) << text(decoded.errorMessage());
         return;
     }
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
     std::string got;
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
-            const QRgb p = decoded.image.pixel(x, y);
+            const QRgb p = decoded.value().image.pixel(x, y);
             got += p == runPalette[0] ? 'r' : p == runPalette[1] ? 'g' : p == qRgb(0, 0, 0) ? 'k' : '?';
         }
     }
@@ -387,12 +388,12 @@ TEST_F(CraftedFile, IconAndMaskMakesPixelsTransparent)
     // top row: white, black; bottom row: black, white; the mask clears the top-left pixel.
     const QByteArray icon = iconFile({ { 2, 2, iconImage1(0x40, 0x80, 0x00, 0x80) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("mask.ico"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    ASSERT_EQ(decoded.image.size(), QSize(2, 2));
-    EXPECT_EQ(qAlpha(decoded.image.pixel(0, 0)), 0);
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0, 0, 0));
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(0, 0, 0));
-    EXPECT_EQ(decoded.image.pixel(1, 1), qRgb(255, 255, 255));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    ASSERT_EQ(decoded.value().image.size(), QSize(2, 2));
+    EXPECT_EQ(qAlpha(decoded.value().image.pixel(0, 0)), 0);
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(decoded.value().image.pixel(1, 1), qRgb(255, 255, 255));
 }
 
 TEST_F(CraftedFile, IconAlphaChannelWinsOverTheMask)
@@ -400,11 +401,11 @@ TEST_F(CraftedFile, IconAlphaChannelWinsOverTheMask)
     const QByteArray icon
         = iconFile({ { 2, 2, iconImage32({ 0x80102030, 0xFF405060, 0x00000000, 0xFF708090 }, 0xC0, 0xC0) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("alpha.ico"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgba(0x10, 0x20, 0x30, 0x80));
-    EXPECT_EQ(decoded.image.pixel(1, 1), qRgb(0x40, 0x50, 0x60));
-    EXPECT_EQ(qAlpha(decoded.image.pixel(0, 0)), 0);
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0x70, 0x80, 0x90));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgba(0x10, 0x20, 0x30, 0x80));
+    EXPECT_EQ(decoded.value().image.pixel(1, 1), qRgb(0x40, 0x50, 0x60));
+    EXPECT_EQ(qAlpha(decoded.value().image.pixel(0, 0)), 0);
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(0x70, 0x80, 0x90));
 }
 
 TEST_F(CraftedFile, IconWithoutAlphaUsesTheMask)
@@ -412,11 +413,11 @@ TEST_F(CraftedFile, IconWithoutAlphaUsesTheMask)
     const QByteArray icon
         = iconFile({ { 2, 2, iconImage32({ 0x00102030, 0x00405060, 0x00000000, 0x00708090 }, 0x40, 0x00) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("noalpha.ico"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(qAlpha(decoded.image.pixel(1, 1)), 0);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 0, 0));
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0x70, 0x80, 0x90));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(qAlpha(decoded.value().image.pixel(1, 1)), 0);
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(0x70, 0x80, 0x90));
 }
 
 TEST_F(CraftedFile, IconWithAnEmptyAlphaMaskUsesTheAndMask)
@@ -428,10 +429,10 @@ TEST_F(CraftedFile, IconWithAnEmptyAlphaMaskUsesTheAndMask)
     const QByteArray icon
         = iconFile({ { 2, 2, iconImage32({ 0x00102030, 0x00405060, 0x00000000, 0x00708090 }, 0x40, 0x00, fields) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("masks.ico"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 1), qRgb(0x10, 0x20, 0x30));
-    EXPECT_EQ(qAlpha(decoded.image.pixel(1, 1)), 0);
-    EXPECT_EQ(decoded.image.pixel(1, 0), qRgb(0x70, 0x80, 0x90));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 1), qRgb(0x10, 0x20, 0x30));
+    EXPECT_EQ(qAlpha(decoded.value().image.pixel(1, 1)), 0);
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), qRgb(0x70, 0x80, 0x90));
 }
 
 TEST_F(CraftedFile, IconTakesTheImageWithMostBitsAmongTheLargest)
@@ -442,8 +443,8 @@ TEST_F(CraftedFile, IconTakesTheImageWithMostBitsAmongTheLargest)
                                        { 1, 1, iconImage32({ 0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF }, 0, 0) },
                                        { 1, 1, iconImage1(0x00, 0x00, 0, 0) } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("choice.ico"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 0, 255));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(0, 0, 255));
 }
 
 TEST_F(CraftedFile, IconImageClaimingAnEnormousSizeIsPassedOver)
@@ -456,8 +457,8 @@ TEST_F(CraftedFile, IconImageClaimingAnEnormousSizeIsPassedOver)
     png += QByteArray(8, '\0');
     const QByteArray icon = iconFile({ { 2, 2, iconImage1(0xC0, 0xC0, 0, 0) }, { 0, 0, png } });
     const DecodedPicture decoded = decodeAs(QStringLiteral("enormous.ico"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.size(), QSize(2, 2));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.size(), QSize(2, 2));
 }
 
 TEST_F(CraftedFile, IconSkipsAnImageOutsideTheFile)
@@ -466,13 +467,13 @@ TEST_F(CraftedFile, IconSkipsAnImageOutsideTheFile)
     // Point the first image's offset far past the end.
     icon[6 + 12 + 3] = char(0x70);
     const DecodedPicture decoded = decodeAs(QStringLiteral("outside.cur"), icon);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(0, 0, 0));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(0, 0, 0));
 
     icon.truncate(icon.size() - 1); // now the second one ends past the file too
     const DecodedPicture none = decodeAs(QStringLiteral("outside.cur"), icon);
     EXPECT_FALSE(none.ok());
-    EXPECT_TRUE(none.error.contains(QLatin1String("image 1 of 2 lies outside"))) << text(none.error);
+    EXPECT_TRUE(none.errorMessage().contains(QLatin1String("image 1 of 2 lies outside"))) << text(none.errorMessage());
 }
 
 TEST_F(CraftedFile, IconWithTooManyImagesIsRefused)
@@ -482,14 +483,16 @@ TEST_F(CraftedFile, IconWithTooManyImagesIsRefused)
     icon += QByteArray(16 * (tessik::decoding::maxIconImages + 1), '\0');
     const DecodedPicture decoded = decodeAs(QStringLiteral("many.ico"), icon);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("1025 images, more than the 1024"))) << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("1025 images, more than the 1024")))
+        << text(decoded.errorMessage());
 }
 
 TEST_F(CraftedFile, IconWithATruncatedDirectoryIsRefused)
 {
     const DecodedPicture decoded = decodeAs(QStringLiteral("short.ico"), bytes({ 0, 0, 1, 0, 3, 0, 16, 16, 0, 0 }));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("list of images ends early"))) << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("list of images ends early")))
+        << text(decoded.errorMessage());
 }
 
 TEST_F(CraftedFile, IconMaskEndingEarlyIsRefusedWhenItIsNeeded)
@@ -498,8 +501,8 @@ TEST_F(CraftedFile, IconMaskEndingEarlyIsRefusedWhenItIsNeeded)
     const DecodedPicture decoded
         = decodeAs(QStringLiteral("nomask.ico"), iconFile({ { 2, 2, image.left(image.size() - 8) } }));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String("transparency mask ends after 0 of 2 rows")))
-        << text(decoded.error);
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("transparency mask ends after 0 of 2 rows")))
+        << text(decoded.errorMessage());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -520,9 +523,9 @@ TEST_F(CraftedFile, PngIsDecodedExactlyWhateverItsName)
     const QImage pattern = testPattern();
     for (const QString &name : { QStringLiteral("pattern.png"), QStringLiteral("pattern.bmp") }) {
         const DecodedPicture decoded = decodeAs(name, encoded(pattern, "png"));
-        ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-        EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32);
-        EXPECT_EQ(decoded.image, pattern) << text(name);
+        ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+        EXPECT_EQ(decoded.value().image.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(decoded.value().image, pattern) << text(name);
     }
 }
 
@@ -531,11 +534,11 @@ TEST_F(CraftedFile, JpegIsDecodedAtItsSize)
     QImage grey(16, 8, QImage::Format_RGB32);
     grey.fill(qRgb(128, 128, 128));
     const DecodedPicture decoded = decodeAs(QStringLiteral("photo.dat"), encoded(grey, "jpeg"));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32);
-    EXPECT_EQ(decoded.image.size(), QSize(16, 8));
-    EXPECT_NEAR(qGreen(decoded.image.pixel(7, 3)), 128, 3);
-    EXPECT_EQ(qAlpha(decoded.image.pixel(7, 3)), 255);
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(decoded.value().image.size(), QSize(16, 8));
+    EXPECT_NEAR(qGreen(decoded.value().image.pixel(7, 3)), 128, 3);
+    EXPECT_EQ(qAlpha(decoded.value().image.pixel(7, 3)), 255);
 }
 
 TEST_F(CraftedFile, GifGivesItsFirstFrame)
@@ -545,9 +548,9 @@ TEST_F(CraftedFile, GifGivesItsFirstFrame)
         + bytes({ 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0 })
         + bytes({ 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0 }) + QByteArray(";");
     const DecodedPicture decoded = decodeAs(QStringLiteral("frames.gif"), gif);
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    ASSERT_EQ(decoded.image.size(), QSize(1, 1));
-    EXPECT_EQ(decoded.image.pixel(0, 0), qRgb(255, 0, 0));
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    ASSERT_EQ(decoded.value().image.size(), QSize(1, 1));
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), qRgb(255, 0, 0));
 }
 
 TEST_F(CraftedFile, DamagedPngIsRefused)
@@ -556,8 +559,9 @@ TEST_F(CraftedFile, DamagedPngIsRefused)
     // Cut short: the chunk list itself says so, before libpng reads anything.
     const DecodedPicture cut = decodeAs(QStringLiteral("cut.png"), png.left(png.size() / 2));
     EXPECT_FALSE(cut.ok());
-    EXPECT_TRUE(cut.error.startsWith(messageStart() + QStringLiteral("the file is truncated (the PNG chunk \"")))
-        << text(cut.error);
+    EXPECT_TRUE(
+        cut.errorMessage().startsWith(messageStart() + QStringLiteral("the file is truncated (the PNG chunk \"")))
+        << text(cut.errorMessage());
     // Whole, but with compressed data that does not inflate: libpng's own verdict.
     QByteArray garbled = png;
     const qsizetype data = garbled.indexOf("IDAT") + 4;
@@ -565,8 +569,8 @@ TEST_F(CraftedFile, DamagedPngIsRefused)
         garbled[i] = char(0xFF);
     const DecodedPicture damaged = decodeAs(QStringLiteral("damaged.png"), garbled);
     EXPECT_FALSE(damaged.ok());
-    EXPECT_TRUE(damaged.error.startsWith(messageStart() + QStringLiteral("the PNG data cannot be decoded")))
-        << text(damaged.error);
+    EXPECT_TRUE(damaged.errorMessage().startsWith(messageStart() + QStringLiteral("the PNG data cannot be decoded")))
+        << text(damaged.errorMessage());
 }
 
 TEST_F(CraftedFile, BitmapHoldingAPngIsDecoded)
@@ -580,8 +584,8 @@ TEST_F(CraftedFile, BitmapHoldingAPngIsDecoded)
     const QImage pattern = testPattern();
     const DecodedPicture decoded
         = decodeAs(QStringLiteral("inner.bmp"), bitmapFile(fields, {}, encoded(pattern, "png")));
-    ASSERT_TRUE(decoded.ok()) << text(decoded.error);
-    EXPECT_EQ(decoded.image, pattern);
+    ASSERT_TRUE(decoded.ok()) << text(decoded.errorMessage());
+    EXPECT_EQ(decoded.value().image, pattern);
 }
 
 struct KindCase
@@ -600,7 +604,7 @@ TEST_P(UnreadableKind, IsRefusedWithTheReason)
     const KindCase &c = GetParam();
     const DecodedPicture decoded = decodeAs(QStringLiteral("file.bmp"), c.content);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error, messageStart() + QLatin1String(c.message));
+    EXPECT_EQ(decoded.errorMessage(), messageStart() + QLatin1String(c.message));
 }
 
 const KindCase kindCases[] = {
@@ -642,7 +646,7 @@ TEST(MissingFile, IsNamedInTheMessage)
     const QString path = dir.filePath(QStringLiteral("nothing here.bmp"));
     const DecodedPicture decoded = decodePicture(path);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error,
+    EXPECT_EQ(decoded.errorMessage(),
               QStringLiteral("Cannot read \"%1\": the file does not exist.").arg(QDir::toNativeSeparators(path)));
 }
 
@@ -654,10 +658,10 @@ TEST(SamePicture, HeaderlessDibMatchesTheBitmapFile)
     TESSIK_SKIP_WITHOUT_FIXTURES();
     const DecodedPicture bitmap = decodePicture(fixture(QStringLiteral("bmp/imagemagick-input.bmp24")));
     const DecodedPicture dib = decodePicture(fixture(QStringLiteral("bmp/imagemagick-input.dib")));
-    ASSERT_TRUE(bitmap.ok()) << text(bitmap.error);
-    ASSERT_TRUE(dib.ok()) << text(dib.error);
-    EXPECT_EQ(dib.image.size(), QSize(70, 46));
-    EXPECT_EQ(dib.image, bitmap.image);
+    ASSERT_TRUE(bitmap.ok()) << text(bitmap.errorMessage());
+    ASSERT_TRUE(dib.ok()) << text(dib.errorMessage());
+    EXPECT_EQ(dib.value().image.size(), QSize(70, 46));
+    EXPECT_EQ(dib.value().image, bitmap.value().image);
 }
 
 // The mean difference of the colour channels of two pictures of one size.
@@ -682,10 +686,10 @@ TEST(SamePicture, RunLengthBitmapWithPaddedRowsMatchesTheUncompressedOne)
     // (rows shifted by one pixel would be about 12 apart).
     const DecodedPicture bitmap = decodePicture(fixture(QStringLiteral("bmp/imagemagick-input.bmp24")));
     const DecodedPicture rle = decodePicture(fixture(QStringLiteral("bmp/imagemagick-input.bmp")));
-    ASSERT_TRUE(bitmap.ok()) << text(bitmap.error);
-    ASSERT_TRUE(rle.ok()) << text(rle.error);
-    ASSERT_EQ(rle.image.size(), bitmap.image.size());
-    EXPECT_LT(meanDifference(rle.image, bitmap.image), 5.0);
+    ASSERT_TRUE(bitmap.ok()) << text(bitmap.errorMessage());
+    ASSERT_TRUE(rle.ok()) << text(rle.errorMessage());
+    ASSERT_EQ(rle.value().image.size(), bitmap.value().image.size());
+    EXPECT_LT(meanDifference(rle.value().image, bitmap.value().image), 5.0);
 }
 
 } // namespace

@@ -165,13 +165,12 @@ TEST_P(ReferencePicture, DecodesLikeOneOfItsReferences)
     const auto refusal = refusedOnPurpose().find(c.picture);
     if (refusal != refusedOnPurpose().end()) {
         EXPECT_FALSE(decoded.ok());
-        EXPECT_TRUE(decoded.error.contains(refusal->second)) << decoded.error.toStdString();
+        EXPECT_TRUE(decoded.errorMessage().contains(refusal->second)) << decoded.errorMessage().toStdString();
         return;
     }
 
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_TRUE(decoded.error.isEmpty());
-    EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().image.format(), QImage::Format_ARGB32);
     if (const char *why = knownDifference(c))
         GTEST_SKIP() << "not compared: " << why;
 
@@ -180,7 +179,7 @@ TEST_P(ReferencePicture, DecodesLikeOneOfItsReferences)
         const QImage expected
             = QImage(fixture(QStringLiteral("reference/") + reference)).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(expected.isNull()) << "cannot load reference " << reference.toStdString();
-        const ::testing::AssertionResult result = sameImage(decoded.image, expected, channelTolerance(c));
+        const ::testing::AssertionResult result = sameImage(decoded.value().image, expected, channelTolerance(c));
         if (result)
             return;
         differences += "\n  " + reference.toStdString() + ": " + result.message();
@@ -265,13 +264,13 @@ TEST_P(RefusedFile, IsRefusedWithAMessageNamingIt)
     const QString path = fixture(c.file);
     ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     const DecodedPicture decoded = decodePicture(path);
-    EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.image.isNull());
-    const std::string message = decoded.error.toStdString();
-    EXPECT_TRUE(decoded.error.startsWith(QStringLiteral("Cannot read \"%1\": ").arg(QDir::toNativeSeparators(path))))
+    ASSERT_FALSE(decoded.ok());
+    const std::string message = decoded.errorMessage().toStdString();
+    EXPECT_TRUE(
+        decoded.errorMessage().startsWith(QStringLiteral("Cannot read \"%1\": ").arg(QDir::toNativeSeparators(path))))
         << message;
-    EXPECT_TRUE(decoded.error.contains(c.reasonFragment)) << message;
-    EXPECT_TRUE(decoded.error.endsWith(QLatin1Char('.'))) << message;
+    EXPECT_TRUE(decoded.errorMessage().contains(c.reasonFragment)) << message;
+    EXPECT_TRUE(decoded.errorMessage().endsWith(QLatin1Char('.'))) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RefusedFile, ::testing::ValuesIn(refusalCases()),
@@ -311,11 +310,11 @@ TEST_P(LenientFile, DecodesAsIfTheFieldsWereRight)
 {
     const LenientCase &c = GetParam();
     const DecodedPicture decoded = decodePicture(fixture(c.file));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
     const QImage expected
         = QImage(fixture(QStringLiteral("reference/") + c.reference)).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(expected.isNull());
-    EXPECT_TRUE(sameImage(decoded.image, expected, 0));
+    EXPECT_TRUE(sameImage(decoded.value().image, expected, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LenientFile, ::testing::ValuesIn(lenientCases()),
@@ -365,13 +364,12 @@ TEST_P(AnyFixture, DecodesOrFailsCleanly)
     const QString path = fixture(GetParam());
     const DecodedPicture decoded = decodePicture(path);
     if (decoded.ok()) {
-        EXPECT_TRUE(decoded.error.isEmpty());
-        EXPECT_EQ(decoded.image.format(), QImage::Format_ARGB32);
-        EXPECT_LE(decoded.image.width(), tessik::decoding::maxPictureSide);
-        EXPECT_LE(decoded.image.height(), tessik::decoding::maxPictureSide);
+        EXPECT_EQ(decoded.value().image.format(), QImage::Format_ARGB32);
+        EXPECT_LE(decoded.value().image.width(), tessik::decoding::maxPictureSide);
+        EXPECT_LE(decoded.value().image.height(), tessik::decoding::maxPictureSide);
     } else {
-        EXPECT_TRUE(decoded.image.isNull());
-        EXPECT_TRUE(decoded.error.contains(QDir::toNativeSeparators(path))) << decoded.error.toStdString();
+        EXPECT_TRUE(decoded.errorMessage().contains(QDir::toNativeSeparators(path)))
+            << decoded.errorMessage().toStdString();
     }
 }
 

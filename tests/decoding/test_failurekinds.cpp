@@ -3,6 +3,12 @@
 // its kind: a want of memory is never told by the words of its reason.
 
 #include "decodingsupport.h"
+#include "picturedecoder.h"
+#include "rasterpicture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +102,47 @@ TEST(FailureKinds, APictureTheMemoryCannotHoldIsAWantOfMemory)
     });
     EXPECT_EQ(found, 0);
 #endif
+}
+
+TEST(FailureKinds, APictureFileThatCannotBeDecodedIsNamedWithTheKindOfItsFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    struct Case
+    {
+        QString path;
+        Failure::Kind kind;
+        const char *reason;
+    };
+    const Case cases[] = {
+        { dir.filePath(QStringLiteral("missing.png")), Failure::Kind::Io, "the file does not exist" },
+        { dir.path(), Failure::Kind::Refused, "it is a folder, not a file" },
+        { write("empty.bmp", QByteArray()), Failure::Kind::Refused, "the file is empty" },
+        { write("cut.png", QByteArray("\x89PNG\r\n\x1a\n", 8)), Failure::Kind::Refused,
+          "the file is truncated (it ends inside the PNG header)" },
+    };
+    for (const Case &c : cases) {
+        const DecodedPicture decoded = decodePicture(c.path);
+        ASSERT_FALSE(decoded.ok()) << c.reason;
+        EXPECT_EQ(decoded.failure().kind(), c.kind) << c.reason;
+        EXPECT_EQ(decoded.failure().reason(), QLatin1String(c.reason));
+        EXPECT_EQ(
+            decoded.failure().message(),
+            QStringLiteral("Cannot read \"%1\": %2.").arg(QDir::toNativeSeparators(c.path), QLatin1String(c.reason)));
+    }
+    // A picture inside another is named as the caller names it.
+    const DecodedPicture embedded
+        = decodeEmbeddedPicture(QByteArray("not a picture"), QStringLiteral("embedded picture"));
+    ASSERT_FALSE(embedded.ok());
+    EXPECT_EQ(embedded.failure().kind(), Failure::Kind::Refused);
+    EXPECT_EQ(embedded.failure().message(),
+              QStringLiteral("Cannot read \"embedded picture\": it is not a pixel picture Tessik can read."));
 }
 
 } // namespace

@@ -317,9 +317,9 @@ TEST(GifFiles, OnlyTheFirstFrameIsRead)
     // A second image cut short in its data: reading it would fail the file.
     bytes.append(",\0\0\0\0\x02\0\x01\0\0\x02\x0A\xFF\xFF", 14);
     const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("two.gif"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.image.pixel(0, 0), red);
-    EXPECT_EQ(decoded.image.pixel(1, 0), green);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().image.pixel(0, 0), red);
+    EXPECT_EQ(decoded.value().image.pixel(1, 0), green);
 }
 
 struct RefusedCase

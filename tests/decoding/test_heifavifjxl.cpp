@@ -95,14 +95,14 @@ TEST_P(ToolPicture, GivesTheColoursAndAlphaItWasMadeOf)
         GTEST_SKIP() << m_skip.toStdString();
     // Named as a PNG: the kind is told by the content.
     const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.png"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    ASSERT_EQ(decoded.image.format(), QImage::Format_ARGB32);
-    ASSERT_EQ(decoded.size(), picture.size());
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    ASSERT_EQ(decoded.value().image.format(), QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.value().size(), picture.size());
     int worst = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb a = picture.pixel(x, y);
-            const QRgb b = decoded.image.pixel(x, y);
+            const QRgb b = decoded.value().image.pixel(x, y);
             worst = std::max({ worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b)) });
         }
@@ -121,9 +121,9 @@ TEST_P(ToolPicture, TessikCliWritesThePageOfThePngOfItsPixels)
     const QString file = path(QStringLiteral("photo.") + suffix());
     writeFileContents(file, bytes);
     const DecodedPicture decoded = decodePicture(file);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
     if (GetParam().format == ToolFormat::Heif)
-        writeFileContents(path(QStringLiteral("photo.png")), encoded(decoded.image, "PNG"));
+        writeFileContents(path(QStringLiteral("photo.png")), encoded(decoded.value().image, "PNG"));
     else
         writeFileContents(path(QStringLiteral("photo.png")), encoded(picture, "PNG"));
     QByteArray pages[2];
@@ -149,8 +149,10 @@ TEST_P(ToolPicture, AFileCutShortIsRefusedAsTruncated)
         writeFileContents(file, bytes.left(length));
         const DecodedPicture decoded = decodePicture(file);
         EXPECT_FALSE(decoded.ok()) << "cut to " << length << " of " << bytes.size() << " bytes";
-        EXPECT_TRUE(decoded.error.contains(QLatin1String("the file is truncated"))) << decoded.error.toStdString();
-        EXPECT_TRUE(decoded.error.contains(QStringLiteral("cut.") + suffix())) << decoded.error.toStdString();
+        EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String("the file is truncated")))
+            << decoded.errorMessage().toStdString();
+        EXPECT_TRUE(decoded.errorMessage().contains(QStringLiteral("cut.") + suffix()))
+            << decoded.errorMessage().toStdString();
     }
 }
 
@@ -306,8 +308,8 @@ TEST_P(HugeClaim, IsRefusedBeforeAnyPixelIsDecoded)
     // not for the size.
     const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("huge"));
     EXPECT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error.contains(QLatin1String(c.reason))) << decoded.error.toStdString();
-    EXPECT_FALSE(decoded.error.contains(QLatin1String("memory"))) << decoded.error.toStdString();
+    EXPECT_TRUE(decoded.errorMessage().contains(QLatin1String(c.reason))) << decoded.errorMessage().toStdString();
+    EXPECT_FALSE(decoded.errorMessage().contains(QLatin1String("memory"))) << decoded.errorMessage().toStdString();
 }
 
 const HugeCase hugeCases[] = {
@@ -461,14 +463,14 @@ TEST_P(AvifTransform, TurnsAndThenMirrors)
     const QImage turned = picture.transformed(QTransform().rotate(-90 * std::max(c.irot, 0)));
     const QImage expected = turned.mirrored(c.imir == 1, c.imir == 0);
     const DecodedPicture decoded = decodePictureBytes(bytes, QStringLiteral("photo.avif"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.image, expected);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().image, expected);
 
     DecodeOptions stored;
     stored.autoRotate = false;
     const DecodedPicture kept = decodePictureBytes(bytes, QStringLiteral("photo.avif"), stored);
-    ASSERT_TRUE(kept.ok()) << kept.error.toStdString();
-    EXPECT_EQ(kept.image, picture);
+    ASSERT_TRUE(kept.ok()) << kept.errorMessage().toStdString();
+    EXPECT_EQ(kept.value().image, picture);
 }
 
 std::vector<AvifTransformCase> avifTransformCases()

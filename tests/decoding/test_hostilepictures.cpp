@@ -143,8 +143,8 @@ TEST(JpegScanData, RealPicturesOfEveryKindAreRead)
                     EXPECT_TRUE(decoded.ok())
                         << picture.width() << " x " << picture.height() << ", quality " << quality
                         << (progressive ? ", progressive" : "") << (optimized ? ", optimised" : "") << ": "
-                        << decoded.error.toStdString();
-                    EXPECT_EQ(decoded.size(), picture.size());
+                        << decoded.errorMessage().toStdString();
+                    EXPECT_EQ(decoded.value().size(), picture.size());
                 }
             }
         }
@@ -156,9 +156,9 @@ TEST(JpegScanData, AHandMadeScanOfZerosIsAGreyPicture)
 {
     const DecodedPicture decoded
         = decodePictureBytes(jpegOf(1600, 1600, 3, 0xC0, QByteArray(15000, '\0')), QStringLiteral("grey.jpg"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(1600, 1600));
-    EXPECT_EQ(decoded.image.pixel(1599, 1599), qRgb(128, 128, 128));
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().size(), QSize(1600, 1600));
+    EXPECT_EQ(decoded.value().image.pixel(1599, 1599), qRgb(128, 128, 128));
 }
 
 // End to end: a progressive JPEG of 237 bytes declaring 16384 x 16384 pixels with its end
@@ -238,9 +238,9 @@ QByteArray oneColourWebp(int width, int height, QRgb colour)
 TEST(WebpMemory, AOneColourWebpOfAFewBytesIsRead)
 {
     const DecodedPicture decoded = decodePictureBytes(oneColourWebp(300, 200, qRgb(10, 120, 230)), "flat.webp");
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(300, 200));
-    EXPECT_EQ(decoded.image.pixel(299, 199), qRgb(10, 120, 230));
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().size(), QSize(300, 200));
+    EXPECT_EQ(decoded.value().image.pixel(299, 199), qRgb(10, 120, 230));
 }
 
 // Under an address-space limit below what the WebP reader needs, the message says memory ran
@@ -368,17 +368,17 @@ TEST_P(FloatTiff, IsReadOrRefusedSayingWhy)
     const DecodedPicture decoded = decodePictureBytes(floatTiff(4, 2, c.samples, c.bits, ramp), "float.tif");
     if (c.refusal != nullptr) {
         EXPECT_FALSE(decoded.ok());
-        EXPECT_EQ(decoded.error,
+        EXPECT_EQ(decoded.errorMessage(),
                   QStringLiteral("Cannot read \"float.tif\": it is a TIFF picture of %1, and "
                                  "floating-point TIFF pictures are read only as RGB or RGBA of 16 or "
                                  "32 bits.")
                       .arg(QLatin1String(c.refusal)));
         return;
     }
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    ASSERT_EQ(decoded.size(), QSize(4, 2));
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    ASSERT_EQ(decoded.value().size(), QSize(4, 2));
     for (const int x : { 0, 3 }) {
-        const QRgb pixel = decoded.image.pixel(x, 1);
+        const QRgb pixel = decoded.value().image.pixel(x, 1);
         EXPECT_EQ(qRed(pixel), x == 0 ? 0 : 255) << x;
         EXPECT_EQ(qGreen(pixel), x == 0 ? 255 : 0) << x;
         EXPECT_NEAR(qBlue(pixel), 128, 1) << x;

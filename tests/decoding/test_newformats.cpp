@@ -81,7 +81,7 @@ TEST_P(OtherEncoder, GivesThePageOfTheSamePixelsAsBitmap)
     ASSERT_TRUE(dir.isValid());
     const QString bitmap = fixture(QLatin1String("bmp/") + QLatin1String(c.bitmap));
     const DecodedPicture first = decodePicture(bitmap);
-    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    ASSERT_TRUE(first.ok()) << first.errorMessage().toStdString();
     QString secondPath = bitmap;
     if (c.second != nullptr)
         secondPath = fixture(QLatin1String("bmp/") + QLatin1String(c.second));
@@ -96,8 +96,8 @@ TEST_P(OtherEncoder, GivesThePageOfTheSamePixelsAsBitmap)
     if (kind.endsWith(QLatin1String("webp"))) {
         const QString a = dir.filePath(QStringLiteral("a.png"));
         const QString b = dir.filePath(QStringLiteral("b.png"));
-        ASSERT_TRUE(first.image.save(a));
-        ASSERT_TRUE(second.image.save(b));
+        ASSERT_TRUE(first.value().image.save(a));
+        ASSERT_TRUE(second.value().image.save(b));
         made = kind == QLatin1String("webp")
             ? runTool(QStringLiteral("cwebp"),
                       { QStringLiteral("-quiet"), QStringLiteral("-lossless"), QStringLiteral("-exact"), a,
@@ -108,8 +108,8 @@ TEST_P(OtherEncoder, GivesThePageOfTheSamePixelsAsBitmap)
     } else {
         const QString a = dir.filePath(QStringLiteral("a.ppm"));
         const QString b = dir.filePath(QStringLiteral("b.ppm"));
-        writePpm(first.image, a);
-        writePpm(second.image, b);
+        writePpm(first.value().image, a);
+        writePpm(second.value().image, b);
         const QString aTiff = dir.filePath(QStringLiteral("a.tif"));
         const QString bTiff = dir.filePath(QStringLiteral("b.tif"));
         made = runTool(QStringLiteral("ppm2tiff"), { a, kind == QLatin1String("tiff") ? out : aTiff }, why);
@@ -122,8 +122,8 @@ TEST_P(OtherEncoder, GivesThePageOfTheSamePixelsAsBitmap)
         GTEST_SKIP() << why.toStdString();
 
     const DecodedPicture decoded = decodePicture(out);
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.image, first.image.convertToFormat(QImage::Format_ARGB32));
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().image, first.value().image.convertToFormat(QImage::Format_ARGB32));
     for (const QStringList &options : { QStringList {}, QStringList { QStringLiteral("-s"), QStringLiteral("170") } }) {
         const QByteArray expected = pageOf(bitmap, options, dir);
         ASSERT_FALSE(expected.isEmpty());
@@ -179,11 +179,11 @@ TEST_P(SvgScale, IsDrawnAsVectorsWithTheDocumentsOwnColoursOnly)
     const int percent = GetParam();
     QTemporaryDir dir;
     const DecodedPicture picture = decodePicture(writeSvg(dir, clipArt));
-    ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
-    ASSERT_NE(picture.vector, nullptr);
-    EXPECT_EQ(picture.size(), QSize(120, 90));
+    ASSERT_TRUE(picture.ok()) << picture.errorMessage().toStdString();
+    ASSERT_NE(picture.value().vector, nullptr);
+    EXPECT_EQ(picture.value().size(), QSize(120, 90));
     const QSize size = QSize(120, 90) * percent / 100;
-    const QImage ours = drawnAt(*picture.vector, size);
+    const QImage ours = drawnAt(*picture.value().vector, size);
 
     // Without antialiasing, every pixel is one of the document's colours or the white below.
     QSet<QRgb> seen;
@@ -292,10 +292,10 @@ TEST(SvgReferences, AFileNamedByAnImageIsNotRead)
     ASSERT_EQ(drawnByLibrsvgAlone(path, { 8, 8 }).pixel(4, 4), qRgb(255, 0, 0));
 
     const DecodedPicture picture = decodePicture(path);
-    ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
-    ASSERT_NE(picture.vector, nullptr);
-    EXPECT_EQ(drawnAt(*picture.vector, { 8, 8 }).pixel(4, 4), qRgb(0, 0, 255));
-    EXPECT_EQ(drawnAt(*picture.vector, { 24, 24 }).pixel(12, 12), qRgb(0, 0, 255));
+    ASSERT_TRUE(picture.ok()) << picture.errorMessage().toStdString();
+    ASSERT_NE(picture.value().vector, nullptr);
+    EXPECT_EQ(drawnAt(*picture.value().vector, { 8, 8 }).pixel(4, 4), qRgb(0, 0, 255));
+    EXPECT_EQ(drawnAt(*picture.value().vector, { 24, 24 }).pixel(12, 12), qRgb(0, 0, 255));
 }
 
 TEST(SvgFiles, SvgzIsReadAsSvg)
@@ -311,11 +311,11 @@ TEST(SvgFiles, SvgzIsReadAsSvg)
     const DecodedPicture a = decodePicture(plain);
     const DecodedPicture b = decodePicture(packed);
     ASSERT_TRUE(a.ok());
-    ASSERT_TRUE(b.ok()) << b.error.toStdString();
-    ASSERT_NE(a.vector, nullptr);
-    ASSERT_NE(b.vector, nullptr);
-    EXPECT_EQ(a.size(), b.size());
-    EXPECT_EQ(drawnAt(*a.vector, a.size()), drawnAt(*b.vector, b.size()));
+    ASSERT_TRUE(b.ok()) << b.errorMessage().toStdString();
+    ASSERT_NE(a.value().vector, nullptr);
+    ASSERT_NE(b.value().vector, nullptr);
+    EXPECT_EQ(a.value().size(), b.value().size());
+    EXPECT_EQ(drawnAt(*a.value().vector, a.value().size()), drawnAt(*b.value().vector, b.value().size()));
 }
 
 } // namespace

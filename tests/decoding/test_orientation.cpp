@@ -77,9 +77,9 @@ TEST(Orientation, APngInsideABitmapIsTakenAsStored)
         put32(bmp, 0);
     bmp.append(png);
     const DecodedPicture decoded = decodePictureBytes(bmp, QStringLiteral("photo.bmp"));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.size(), QSize(storedPhotoWidth, storedPhotoHeight));
-    expectCornersShown(decoded.image, 1);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().size(), QSize(storedPhotoWidth, storedPhotoHeight));
+    expectCornersShown(decoded.value().image, 1);
 }
 
 // The Exif block is read with every offset and count checked: what is damaged reads as 1.

@@ -91,11 +91,11 @@ QRgb expectedNetpbm(int kind, int x, int y)
 void expectPicture(const DecodedPicture &picture, const std::function<QRgb(int, int)> &expected,
                    const std::string &what)
 {
-    ASSERT_TRUE(picture.ok()) << what << ": " << picture.error.toStdString();
-    ASSERT_EQ(picture.image.size(), QSize(W, H)) << what;
+    ASSERT_TRUE(picture.ok()) << what << ": " << picture.errorMessage().toStdString();
+    ASSERT_EQ(picture.value().image.size(), QSize(W, H)) << what;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            EXPECT_EQ(picture.image.pixel(x, y), expected(x, y)) << what << " at " << x << "," << y;
+            EXPECT_EQ(picture.value().image.pixel(x, y), expected(x, y)) << what << " at " << x << "," << y;
 }
 
 TEST(TextPictures, NetpbmOfEveryKindIsRead)
@@ -168,7 +168,8 @@ TEST(TextPictures, SizesAreCheckedFirstAndCutFilesRefused)
     for (const auto &c : cases) {
         const DecodedPicture picture = decodePictureBytes(c.bytes, QStringLiteral("p.bin"));
         EXPECT_FALSE(picture.ok()) << c.what;
-        EXPECT_TRUE(picture.error.contains(QLatin1String(c.reason))) << c.what << ": " << picture.error.toStdString();
+        EXPECT_TRUE(picture.errorMessage().contains(QLatin1String(c.reason)))
+            << c.what << ": " << picture.errorMessage().toStdString();
     }
 }
 

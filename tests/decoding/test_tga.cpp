@@ -183,10 +183,10 @@ DecodedPicture decodeBytes(const QByteArray &bytes, const QString &name = QStrin
 
 void expectPixels(const DecodedPicture &picture, const QList<QRgb> &expected, const std::string &what)
 {
-    ASSERT_TRUE(picture.ok()) << what << ": " << picture.error.toStdString();
-    ASSERT_EQ(picture.image.size(), QSize(W, H)) << what;
+    ASSERT_TRUE(picture.ok()) << what << ": " << picture.errorMessage().toStdString();
+    ASSERT_EQ(picture.value().image.size(), QSize(W, H)) << what;
     for (int i = 0; i < W * H; ++i)
-        EXPECT_EQ(picture.image.pixel(i % W, i / W), expected[i]) << what << ", pixel " << i;
+        EXPECT_EQ(picture.value().image.pixel(i % W, i / W), expected[i]) << what << ", pixel " << i;
 }
 
 TEST(TgaReading, EveryKindFromEveryCornerMatchesItsPicture)
@@ -253,9 +253,10 @@ TEST(TgaReading, AlphaFollowsTheExtensionAreaOrElseTheStoredBytes)
         premultiplied[at + 2] = char(qRed(raw));
     }
     const DecodedPicture undone = decodeBytes(withExtension(premultiplied, 4));
-    ASSERT_TRUE(undone.ok()) << undone.error.toStdString();
+    ASSERT_TRUE(undone.ok()) << undone.errorMessage().toStdString();
     for (int i = 0; i < W * H; ++i)
-        EXPECT_EQ(undone.image.pixel(i % W, i / W), pre.convertToFormat(QImage::Format_ARGB32).pixel(i % W, i / W))
+        EXPECT_EQ(undone.value().image.pixel(i % W, i / W),
+                  pre.convertToFormat(QImage::Format_ARGB32).pixel(i % W, i / W))
             << "premultiplied, pixel " << i;
 
     // Without an extension area: an alpha of zero everywhere is opaque when the header claims
@@ -315,7 +316,8 @@ TEST(TgaReading, DamagedFilesAreRefusedSayingWhy)
             continue;
         }
         EXPECT_FALSE(picture.ok()) << c.what;
-        EXPECT_TRUE(picture.error.contains(QLatin1String(c.reason))) << c.what << ": " << picture.error.toStdString();
+        EXPECT_TRUE(picture.errorMessage().contains(QLatin1String(c.reason)))
+            << c.what << ": " << picture.errorMessage().toStdString();
     }
 }
 
@@ -339,11 +341,11 @@ TEST(TgaReading, ImageMagickFilesMatchThePngTheyWereMadeFrom)
         ASSERT_TRUE(process.waitForFinished(30000));
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         const DecodedPicture picture = decodePicture(tga);
-        ASSERT_TRUE(picture.ok()) << picture.error.toStdString();
-        ASSERT_EQ(picture.image.size(), source.size());
+        ASSERT_TRUE(picture.ok()) << picture.errorMessage().toStdString();
+        ASSERT_EQ(picture.value().image.size(), source.size());
         for (int y = 0; y < source.height(); ++y)
             for (int x = 0; x < source.width(); ++x)
-                ASSERT_EQ(picture.image.pixel(x, y), source.pixel(x, y))
+                ASSERT_EQ(picture.value().image.pixel(x, y), source.pixel(x, y))
                     << compression.toStdString() << " " << x << "," << y;
     }
 }

@@ -75,10 +75,10 @@ TEST_P(EmfFixture, IsDrawnAtItsFrameSize)
 {
     const FixtureCase &c = GetParam();
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + QLatin1String(c.file)));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    ASSERT_NE(decoded.vector, nullptr);
-    EXPECT_EQ(decoded.size(), c.natural);
-    const DrawnPicture drawn = drawnOnWhite(*decoded.vector, c.natural);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    ASSERT_NE(decoded.value().vector, nullptr);
+    EXPECT_EQ(decoded.value().size(), c.natural);
+    const DrawnPicture drawn = drawnOnWhite(*decoded.value().vector, c.natural);
     EXPECT_EQ(drawn.report.skipped, 0);
     EXPECT_EQ(drawn.report.stopped, QString());
     for (const FixtureProbe &p : c.probes) {

@@ -48,8 +48,8 @@ TEST(StreamedCanvas, EqualsTheCanvasOfTheWholePictureAtEverySize)
             SCOPED_TRACE(picture.name.toStdString() + (autoRotate ? " turned" : " as stored"));
             const tessik::decoding::DecodedPicture whole
                 = tessik::decoding::decodePictureBytes(picture.bytes, picture.name, rotating(autoRotate));
-            ASSERT_TRUE(whole.ok()) << whole.error.toStdString();
-            const QSize natural = whole.size();
+            ASSERT_TRUE(whole.ok()) << whole.errorMessage().toStdString();
+            const QSize natural = whole.value().size();
             for (const QSize size :
                  { natural, natural / 3, natural * 5 / 2, QSize(natural.width(), 7), QSize(3, natural.height() * 2) }) {
                 std::unique_ptr<StreamedCanvas> streamed
@@ -59,7 +59,8 @@ TEST(StreamedCanvas, EqualsTheCanvasOfTheWholePictureAtEverySize)
                     continue;
                 }
                 ASSERT_NE(streamed, nullptr);
-                const tessik::inputs::CanvasResult built = tessik::inputs::buildCanvas(whole.image, size, picture.name);
+                const tessik::inputs::CanvasResult built
+                    = tessik::inputs::buildCanvas(whole.value().image, size, picture.name);
                 ASSERT_TRUE(built.ok()) << built.error.toStdString();
                 ASSERT_TRUE(streamed->waitForRows(size_t(size.height())));
                 const tessik::Canvas a = streamed->view();

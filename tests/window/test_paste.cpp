@@ -322,14 +322,17 @@ const UnusableCase unusableCases[] = {
       [](const QString &) { return window::webPictureMessage(QUrl(QStringLiteral("https://example.org/logo.png"))); } },
     // A path that names no file is reported as the "..." button reports it.
     { "MissingFile", [](QMimeData &d, const QString &folder) { d.setText(folder + QStringLiteral("/gone.bmp")); },
-      [](const QString &folder) { return decoding::decodePicture(folder + QStringLiteral("/gone.bmp")).error; } },
+      [](const QString &folder) {
+          return decoding::decodePicture(folder + QStringLiteral("/gone.bmp")).errorMessage();
+      } },
     { "EmptyPng", [](QMimeData &d, const QString &) { d.setData(QStringLiteral("image/png"), QByteArray()); },
       [](const QString &) { return window::nothingToPasteMessage(); } },
     // Bytes that are no picture are reported under the clipboard's name, as a file's would be.
     { "BrokenPng",
       [](QMimeData &d, const QString &) { d.setData(QStringLiteral("image/png"), "\x89PNG\r\n\x1a\nbroken"); },
       [](const QString &) {
-          return decoding::decodePictureBytes("\x89PNG\r\n\x1a\nbroken", QStringLiteral("Clipboard picture")).error;
+          return decoding::decodePictureBytes("\x89PNG\r\n\x1a\nbroken", QStringLiteral("Clipboard picture"))
+              .errorMessage();
       } },
 };
 
@@ -388,7 +391,7 @@ TEST_F(PasteTest, PixelsBeyondTheLimitsGetTheMessageOfAFileOfThatSize)
     QImage wide(32769, 1, QImage::Format_RGB32);
     wide.fill(Qt::red);
     const QString expected
-        = decoding::decodePictureBytes(encoded(wide, "bmp"), QStringLiteral("Clipboard picture")).error;
+        = decoding::decodePictureBytes(encoded(wide, "bmp"), QStringLiteral("Clipboard picture")).errorMessage();
     ASSERT_TRUE(expected.contains(QStringLiteral("32769"))) << expected.toStdString();
     QGuiApplication::clipboard()->setImage(wide);
     window.pastePicture();

@@ -131,8 +131,8 @@ TEST(DrawingStop, EndsADrawingOnAnotherThreadSoonAfterItIsSet)
 {
     for (const QByteArray &bytes : { emfPolylinesAcross(), hostile::zigzagPolygons(200) }) {
         const decoding::DecodedPicture picture = decoding::decodePictureBytes(bytes, QStringLiteral("zigzags"));
-        ASSERT_TRUE(picture.vector) << picture.error.toStdString();
-        const QSize size = picture.vector->naturalSize();
+        ASSERT_TRUE(picture.value().vector) << picture.errorMessage().toStdString();
+        const QSize size = picture.value().vector->naturalSize();
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
         decoding::DrawStop stop { false };
@@ -142,9 +142,9 @@ TEST(DrawingStop, EndsADrawingOnAnotherThreadSoonAfterItIsSet)
         std::thread drawing([&] {
             QPainter painter(&image);
             // Through the metafile players' own interface, with a budget of minutes.
-            if (const auto *emf = dynamic_cast<const decoding::EmfPicture *>(picture.vector.get()))
+            if (const auto *emf = dynamic_cast<const decoding::EmfPicture *>(picture.value().vector.get()))
                 report = emf->draw(painter, size, 1e12, &stop);
-            else if (const auto *wmf = dynamic_cast<const decoding::WmfPicture *>(picture.vector.get()))
+            else if (const auto *wmf = dynamic_cast<const decoding::WmfPicture *>(picture.value().vector.get()))
                 report = wmf->draw(painter, size, 1e12, &stop);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -161,13 +161,13 @@ TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
 {
     const decoding::DecodedPicture picture
         = decoding::decodePictureBytes(emfPolylinesAcross(), QStringLiteral("zigzags.emf"));
-    ASSERT_TRUE(picture.vector) << picture.error.toStdString();
+    ASSERT_TRUE(picture.value().vector) << picture.errorMessage().toStdString();
     inputs::CanvasWatch watch;
     inputs::CanvasResult result;
     QElapsedTimer clock;
     clock.start();
     std::thread building([&] {
-        result = inputs::playOntoCanvas(*picture.vector, picture.vector->naturalSize() * 3,
+        result = inputs::playOntoCanvas(*picture.value().vector, picture.value().vector->naturalSize() * 3,
                                         QStringLiteral("zigzags.emf"), &watch);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -186,8 +186,9 @@ TEST(DrawingStop, OneShapeOfMoreThanAQuarterOfTheBudgetIsRefused)
     for (const auto &[points, refused] : { std::pair { 20000, false }, std::pair { 60000, true } }) {
         const decoding::DecodedPicture picture = decoding::decodePictureBytes(
             hostile::emfZigzags(hostile::emrPolyline16, 1, points), QStringLiteral("zigzag.emf"));
-        ASSERT_TRUE(picture.vector) << picture.error.toStdString();
-        const decoding::DrawReport report = drawnOnWhite(*picture.vector, picture.vector->naturalSize()).report;
+        ASSERT_TRUE(picture.value().vector) << picture.errorMessage().toStdString();
+        const decoding::DrawReport report
+            = drawnOnWhite(*picture.value().vector, picture.value().vector->naturalSize()).report;
         EXPECT_EQ(report.stopped.startsWith(QLatin1String("drawing stopped because it asks for more work")), refused)
             << points << " points: " << report.stopped.toStdString();
     }

@@ -25,7 +25,7 @@ namespace {
 // The decoded metafile drawn at its natural size onto white, as a page at 100% draws it.
 QImage drawnAtNaturalSize(const DecodedPicture &decoded)
 {
-    return drawnOnWhite(*decoded.vector, decoded.vector->naturalSize()).image;
+    return drawnOnWhite(*decoded.value().vector, decoded.value().vector->naturalSize()).image;
 }
 
 QStringList metafileFixtures()
@@ -43,10 +43,10 @@ class MetafileFixture : public CorpusTestWithParam<QString>
 TEST_P(MetafileFixture, DecodesToAPictureWithInk)
 {
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + GetParam()));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    ASSERT_NE(decoded.vector, nullptr);
-    EXPECT_TRUE(decoded.image.isNull()); // drawn only at the size a page needs
-    EXPECT_EQ(decoded.size(), decoded.vector->naturalSize());
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    ASSERT_NE(decoded.value().vector, nullptr);
+    EXPECT_TRUE(decoded.value().image.isNull()); // drawn only at the size a page needs
+    EXPECT_EQ(decoded.value().size(), decoded.value().vector->naturalSize());
     const QImage image = drawnAtNaturalSize(decoded);
     std::set<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3) {
@@ -82,8 +82,8 @@ class MetafileNaturalSize : public CorpusTestWithParam<SizeCase>
 TEST_P(MetafileNaturalSize, IsTheRecordedSize)
 {
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + QLatin1String(GetParam().file)));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    EXPECT_EQ(decoded.vector->naturalSize(), GetParam().natural);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    EXPECT_EQ(decoded.value().vector->naturalSize(), GetParam().natural);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MetafileNaturalSize,
@@ -117,8 +117,8 @@ TEST_P(MetafileLikeReference, LooksLikeTheOtherPlayersPicture)
         GTEST_SKIP() << "the corpus at " << fixturesDir().toStdString()
                      << " has no pictures of the other player (reference/wmf-libwmf)";
     const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + GetParam()));
-    ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-    ASSERT_NE(decoded.vector, nullptr);
+    ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+    ASSERT_NE(decoded.value().vector, nullptr);
     const QImage reference(fixture(QStringLiteral("reference/wmf-libwmf/") + GetParam() + QStringLiteral(".png")));
     ASSERT_FALSE(reference.isNull());
     const auto thumbnail = [](const QImage &picture) {
@@ -170,8 +170,8 @@ TEST(MetafileFixtures, EnhancedMetafilesAreDrawn)
         const QByteArray bytes = fileContents(fixture(QStringLiteral("wmf/") + name));
         EXPECT_FALSE(readWmf(bytes).ok()) << name.toStdString();
         const DecodedPicture decoded = decodePicture(fixture(QStringLiteral("wmf/") + name));
-        ASSERT_TRUE(decoded.ok()) << decoded.error.toStdString();
-        ASSERT_NE(decoded.vector, nullptr);
+        ASSERT_TRUE(decoded.ok()) << decoded.errorMessage().toStdString();
+        ASSERT_NE(decoded.value().vector, nullptr);
         // Every one of them covers much of its picture with colour.
         const QImage image = drawnAtNaturalSize(decoded);
         qint64 inked = 0;
@@ -190,7 +190,7 @@ TEST(MetafileFixtures, OtherFilesNamedWmfAreNotMetafiles)
     writeFileContents(path, "just a few words\n");
     const DecodedPicture decoded = decodePicture(path);
     EXPECT_FALSE(decoded.ok());
-    EXPECT_EQ(decoded.error,
+    EXPECT_EQ(decoded.errorMessage(),
               QStringLiteral("Cannot read \"%1\": it is not a Windows metafile (it has neither a "
                              "placeable header nor a metafile header).")
                   .arg(QDir::toNativeSeparators(path)));
