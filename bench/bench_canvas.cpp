@@ -33,7 +33,7 @@ void BM_BuildCanvas(benchmark::State &state)
     const QSize size = inputs::workingSize(picture.size(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const inputs::CanvasResult canvas = inputs::buildCanvas(picture, size, QStringLiteral("photo.bmp"));
-        benchmark::DoNotOptimize(canvas.canvas.view().pixels);
+        benchmark::DoNotOptimize(canvas.value().canvas.view().pixels);
     }
     state.SetItemsProcessed(state.iterations() * int64_t { size.width() } * size.height());
 }

@@ -146,10 +146,9 @@ uint64_t pictureMemoryNeed(const std::string &picture, const Arguments &args)
     return pageNeed(canvas) + fileBytes + decoded + canvasBytes(canvas);
 }
 
-bool isOutOfMemory(const QString &error)
+bool triedAgainAlone(const decoding::Failure &failure, bool ranBesideOthers, bool retrying)
 {
-    return error.contains(QLatin1String("not enough memory"), Qt::CaseInsensitive)
-        || error.contains(QLatin1String("more than this computer has memory for"));
+    return failure.isNoMemory() && ranBesideOthers && !retrying;
 }
 
 } // namespace tessik::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cliargs.h"
+#include "result.h"
 
 #include <QString>
 
@@ -22,9 +23,9 @@ uint64_t batchMemoryBudget();
 // such a picture is drawn at, so it runs on its own where memory is short.
 uint64_t pictureMemoryNeed(const std::string &picture, const Arguments &args);
 
-// Whether `error` says that a picture or its page ran short of memory, rather than that the
-// picture is bad: every such message of the readers, the canvas and the page writer says "not
-// enough memory" or "more than this computer has memory for".
-bool isOutOfMemory(const QString &error);
+// Whether a picture that failed beside others is tried again alone: when it, or its page, ran
+// short of memory (the readers, the canvas and the page writer give such failures the kind
+// NoMemory, whatever their words), rather than being bad; and only in the first round.
+bool triedAgainAlone(const decoding::Failure &failure, bool ranBesideOthers, bool retrying);
 
 } // namespace tessik::cli

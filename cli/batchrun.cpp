@@ -50,12 +50,8 @@ QByteArray shown(const QString &path)
     return QDir::toNativeSeparators(path).toLocal8Bit();
 }
 
-struct PictureOutcome
-{
-    enum class Kind { Written, Failed, Stopped };
-    Kind kind = Kind::Stopped;
-    QString error; // for Failed
-};
+// A page written, or the failure that kept it from being written (Stopped for a stop signal).
+using PictureOutcome = decoding::Result<void>;
 
 // What the worker threads share: the pictures to take, the memory they may use, the bar and
 // the outcome. Pictures run at once as far as the memory allows: each is admitted with an
@@ -247,23 +243,22 @@ private:
             const std::lock_guard lock(m_mutex);
             m_inUse -= need;
             m_running.erase(std::find(m_running.begin(), m_running.end(), index));
-            again = outcome.kind == PictureOutcome::Kind::Failed && !m_retrying && m_shared[index]
-                && isOutOfMemory(outcome.error);
+            again = !outcome.ok() && triedAgainAlone(outcome.failure(), m_shared[index], m_retrying);
             if (again)
                 m_retry.push_back(index);
             m_changed.notify_all();
         }
-        if (outcome.kind == PictureOutcome::Kind::Written) {
+        if (outcome.ok()) {
             advance(index, StepsPerPicture);
             ++m_written;
-        } else if (outcome.kind == PictureOutcome::Kind::Failed && !again) {
-            report(index, outcome.error);
+        } else if (!outcome.failure().isStopped() && !again) {
+            report(index, outcome.failure().message());
         }
     }
 
     PictureOutcome writePage(size_t index)
     {
-        using Kind = PictureOutcome::Kind;
+        using decoding::Failure;
         const std::string &picture = m_args.pictures[index];
         const QString outputPath = QDir(argumentPath(m_args.outputDir)).path() + QLatin1Char('/')
             + argumentPath(batchPageName(picture, m_args.page.format));
@@ -272,16 +267,14 @@ private:
         watchDrawing(&watch, true);
         const inputs::CanvasResult canvas = pictureCanvas(picture, m_args, &watch);
         watchDrawing(&watch, false);
-        if (canvas.stopped)
-            return { Kind::Stopped, {} };
         if (!canvas.ok())
-            return { Kind::Failed, canvas.error };
+            return canvas.failure();
         {
             // Once a stop came no page is begun; one begun is waited for (it stops at a row
             // and removes its temporary file).
             const std::lock_guard lock(m_mutex);
             if (stopSignal() != 0)
-                return { Kind::Stopped, {} };
+                return Failure::stopped();
             ++m_writing;
         }
         const auto progress = [this, index](uint64_t done, uint64_t total) {
@@ -289,18 +282,14 @@ private:
             return stopSignal() == 0;
         };
         const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), m_args.page, m_ascii, outputPath, progress,
+            = platform::writePageFile(canvas.value().canvas.view(), m_args.page, m_ascii, outputPath, progress,
                                       { argumentPath(picture), argumentPath(m_args.asciiFile) });
         {
             const std::lock_guard lock(m_mutex);
             --m_writing;
             m_changed.notify_all();
         }
-        if (written.outcome == platform::PageWriteResult::Outcome::Stopped)
-            return { Kind::Stopped, {} };
-        if (!written.written())
-            return { Kind::Failed, written.error };
-        return { Kind::Written, {} };
+        return written;
     }
 
     // Adds the drawing `watch` to those stopDrawing() stops, or takes it away again.

@@ -123,13 +123,12 @@ std::optional<int> writeWhileDecoding(const cli::Arguments &args, const cli::Pic
         written = platform::writePageFile(canvas->view(), args.page, ascii, outputPath, progress, inputs);
     }
     bar.clear();
-    const bool stopped = written.outcome == platform::PageWriteResult::Outcome::Stopped
-        || (!written.written() && cli::stopSignal() != 0);
+    const bool stopped = !written.ok() && (written.failure().isStopped() || cli::stopSignal() != 0);
     if (stopped) {
         printError(notWritten);
         return stoppedExitCode(cli::stopSignal());
     }
-    if (!written.written())
+    if (!written.ok())
         return std::nullopt;
     return pageWritten(args, false, outputPath, canvas->width(), canvas->height(), QString());
 }
@@ -158,9 +157,10 @@ int run(const cli::Arguments &args)
     }
     const inputs::CanvasResult canvas = cli::pictureCanvas(std::move(file), args);
     if (!canvas.ok()) {
-        printError(canvas.error);
+        printError(canvas.failure().message());
         return FileError;
     }
+    const inputs::CanvasImage &pixels = canvas.value().canvas;
 
     std::string ascii;
     if (!readAscii(args, ascii))
@@ -183,7 +183,7 @@ int run(const cli::Arguments &args)
         if (onScreen && args.page.format == PageFormat::Ansi)
             cli::setStopOutputEnd("\033[0m\n");
         platform::StdoutPage standardOutput;
-        const RunResult result = generatePage(canvas.canvas.view(), args.page, ascii, standardOutput, progress);
+        const RunResult result = generatePage(pixels.view(), args.page, ascii, standardOutput, progress);
         // The run is over: what is left (the flush to the disk, a message) is not made shorter
         // by a signal, and a page that is whole is not to be called incomplete.
         cli::stopAfterRows();
@@ -205,19 +205,19 @@ int run(const cli::Arguments &args)
         // here on the run is stopped after a row and cleans up.
         cli::stopAfterRows();
         const platform::PageWriteResult written
-            = platform::writePageFile(canvas.canvas.view(), args.page, ascii, outputPath, progress, inputs);
+            = platform::writePageFile(pixels.view(), args.page, ascii, outputPath, progress, inputs);
         bar.clear();
-        if (written.outcome == platform::PageWriteResult::Outcome::Stopped) {
+        if (!written.ok() && written.failure().isStopped()) {
             printError(notWritten);
             return stoppedExitCode(cli::stopSignal());
         }
-        if (!written.written()) {
-            printError(written.error);
+        if (!written.ok()) {
+            printError(written.failure().message());
             return FileError;
         }
     }
 
-    return pageWritten(args, toStdout, outputPath, canvas.canvas.width(), canvas.canvas.height(), canvas.note);
+    return pageWritten(args, toStdout, outputPath, pixels.width(), pixels.height(), canvas.value().note);
 }
 
 // Whether a picture needs the toolkit's fonts or painting: a metafile draws text with them, an

@@ -48,33 +48,30 @@ QString argumentPath(const std::string &argument)
 
 PictureFile readPicture(const std::string &picture)
 {
-    PictureFile file;
     const bool standardInput = isStandardInput(picture);
-    file.name = standardInput ? QStringLiteral("standard input") : argumentPath(picture);
+    const QString name = standardInput ? QStringLiteral("standard input") : argumentPath(picture);
     // Whatever standard input is (a pipe, a socket, a file, a terminal), it is read once to its
     // end through the descriptor the program was given (a socket cannot be opened again by
     // name); the picture's kind is then taken from its content, as for a file.
     decoding::FileBytes bytes
-        = standardInput ? decoding::readPictureDescriptor(STDIN_FILENO) : decoding::readPictureFile(file.name);
+        = standardInput ? decoding::readPictureDescriptor(STDIN_FILENO) : decoding::readPictureFile(name);
     if (!bytes.ok())
-        file.error = bytes.failure().about(QStringLiteral("read"), file.name).message();
-    else
-        file.bytes = std::move(bytes).value();
-    return file;
+        return PictureFile { name, bytes.failure().about(QStringLiteral("read"), name) };
+    return PictureFile { name, std::move(bytes) };
 }
 
 inputs::CanvasResult pictureCanvas(PictureFile file, const Arguments &args, inputs::CanvasWatch *watch)
 {
     if (!file.ok())
-        return inputs::CanvasResult::failure(file.error);
+        return file.bytes.failure();
     inputs::WorkingPicture working;
     decoding::DecodeOptions decoding;
     decoding.autoRotate = args.autoRotate;
-    const QString error = working.loadBytes(file.bytes, file.name, decoding);
+    const decoding::Result<void> loaded = working.loadBytes(file.bytes.value(), file.name, decoding);
     // The decoded picture holds what it needs; the file's bytes go before the canvas is made.
     file.bytes = QByteArray();
-    if (!error.isEmpty())
-        return inputs::CanvasResult::failure(error);
+    if (!loaded.ok())
+        return loaded.failure();
     working.setPercent(args.scale);
     if (args.fitColumns > 0 || args.width > 0 || args.height > 0)
         working.setSize(requestedSize(working.naturalSize(), args));
@@ -92,7 +89,7 @@ std::unique_ptr<inputs::StreamedCanvas> streamedCanvas(const PictureFile &file, 
         return nullptr;
     decoding::DecodeOptions decoding;
     decoding.autoRotate = args.autoRotate;
-    std::unique_ptr<decoding::RowDecoder> rows = decoding::openRowDecoder(file.bytes, decoding);
+    std::unique_ptr<decoding::RowDecoder> rows = decoding::openRowDecoder(file.bytes.value(), decoding);
     if (!rows)
         return nullptr;
     const QSize size = requestedSize(rows->size(), args);

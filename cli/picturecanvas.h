@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cliargs.h"
+#include "filereading.h"
 #include "streamedcanvas.h"
 #include "workingpicture.h"
 
@@ -27,10 +28,9 @@ QString argumentPath(const std::string &argument);
 struct PictureFile
 {
     QString name; // the path, or "standard input" for "-", as messages name it
-    QByteArray bytes;
-    QString error; // the whole message; empty when the file was read
+    decoding::FileBytes bytes; // the failure is about the file, named as `name`
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return bytes.ok(); }
 };
 
 // Reads `picture`: a file, or standard input for "-", read once to its end through the
@@ -39,8 +39,9 @@ PictureFile readPicture(const std::string &picture);
 
 // The canvas a page is written from: `picture` read (a file, or standard input for "-") and
 // sized as the command line asks, by --scale, by --width and --height in cells, or fitted to
-// the terminal it is shown in. The error names the picture ("standard input" for "-") and the
-// reason. A stop set in `watch` while the canvas is drawn gives a result that is stopped.
+// the terminal it is shown in. The failure's message names the picture ("standard input" for
+// "-") and the reason. A stop set in `watch` while the canvas is drawn gives a failure of the
+// kind Stopped.
 inputs::CanvasResult pictureCanvas(const std::string &picture, const Arguments &args,
                                    inputs::CanvasWatch *watch = nullptr);
 // The same for a picture read already; its bytes are let go once it is decoded.

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -89,6 +90,24 @@ public:
 
 private:
     std::variant<T, Failure> m_state;
+};
+
+// Something done, or the Failure that kept it from being done: made without a failure, it is done.
+template<> class [[nodiscard]] Result<void>
+{
+public:
+    Result() = default;
+    Result(Failure failure)
+        : m_failure(std::move(failure))
+    {
+    }
+
+    bool ok() const { return !m_failure.has_value(); }
+    const Failure &failure() const { return m_failure.value(); }
+    QString errorMessage() const { return ok() ? QString() : failure().message(); }
+
+private:
+    std::optional<Failure> m_failure;
 };
 
 } // namespace tessik::decoding

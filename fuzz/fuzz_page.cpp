@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     PageOptions options;
     StringSink sink;
-    if (generatePage(canvas.canvas.view(), options, {}, sink) != RunResult::Written)
+    if (generatePage(canvas.value().canvas.view(), options, {}, sink) != RunResult::Written)
         __builtin_trap();
     return 0;
 }

@@ -85,50 +85,50 @@ CanvasImage CanvasImage::fromPictureInPlace(QImage picture)
 
 namespace {
 
-// Why a canvas of `size` cannot be made for the picture named `pictureName`; empty when it can.
-QString canvasSizeProblem(QSize size, const QString &pictureName)
+// Why a canvas of `size` cannot be made for the picture named `pictureName`; nothing when it can.
+std::optional<decoding::Failure> canvasSizeProblem(QSize size, const QString &pictureName)
 {
     const QString name = QDir::toNativeSeparators(pictureName);
     if (size.width() <= 0 || size.height() <= 0) {
-        return QStringLiteral("At this scale the picture \"%1\" is %2 x %3 pixels: there is nothing to "
-                              "write. Choose a larger scale.")
-            .arg(name)
-            .arg(std::max(size.width(), 0))
-            .arg(std::max(size.height(), 0));
+        return decoding::Failure::refused(
+            QStringLiteral("At this scale the picture \"%1\" is %2 x %3 pixels: there is nothing to "
+                           "write. Choose a larger scale.")
+                .arg(name)
+                .arg(std::max(size.width(), 0))
+                .arg(std::max(size.height(), 0)));
     }
     // Figures are grouped in thousands the same way whatever the user's locale, so messages stay stable.
     const QLocale c(QLocale::English, QLocale::UnitedStates);
     if (int64_t { size.width() } * size.height() > MaxCanvasPixels) {
-        return QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than the %4 "
-                              "pixels (16384 x 16384) Tessik can write. Choose a smaller scale.")
-            .arg(name, c.toString(size.width()), c.toString(size.height()), c.toString(MaxCanvasPixels));
+        return decoding::Failure::refused(
+            QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than the %4 "
+                           "pixels (16384 x 16384) Tessik can write. Choose a smaller scale.")
+                .arg(name, c.toString(size.width()), c.toString(size.height()), c.toString(MaxCanvasPixels)));
     }
-    return {};
+    return std::nullopt;
 }
 
-QString canvasMemoryProblem(QSize size, const QString &pictureName)
+decoding::Failure canvasMemoryProblem(QSize size, const QString &pictureName)
 {
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    return QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than this "
-                          "computer has memory for. Choose a smaller scale.")
-        .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height()));
+    return decoding::Failure::noMemory(
+        QStringLiteral("At this scale the picture \"%1\" would be %2 x %3 pixels, more than this "
+                       "computer has memory for. Choose a smaller scale.")
+            .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height())));
 }
 
 // A canvas of `size` whose every pixel `paint` writes (it returns false when it was stopped),
 // or why there is none.
 template<typename Paint> CanvasResult paintedCanvas(QSize size, const QString &pictureName, Paint paint)
 {
-    CanvasResult result;
     try {
         CanvasImage canvas(static_cast<size_t>(size.width()), static_cast<size_t>(size.height()));
-        if (paint(canvas))
-            result.canvas = std::move(canvas);
-        else
-            result.stopped = true;
+        if (!paint(canvas))
+            return decoding::Failure::stopped();
+        return BuiltCanvas { std::move(canvas), QString() };
     } catch (const std::bad_alloc &) {
-        result.error = canvasMemoryProblem(size, pictureName);
+        return canvasMemoryProblem(size, pictureName);
     }
-    return result;
 }
 
 // Counts a finished row; false when a stop has been asked for.
@@ -144,10 +144,10 @@ bool rowFinished(CanvasWatch *watch, size_t rows)
 
 CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictureName, CanvasWatch *watch)
 {
-    if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult::failure(problem);
+    if (std::optional<decoding::Failure> problem = canvasSizeProblem(size, pictureName))
+        return std::move(*problem);
     if (picture.isNull())
-        return CanvasResult::failure(QStringLiteral("No picture is loaded."));
+        return decoding::Failure::refused(QStringLiteral("No picture is loaded."));
     const QImage source
         = picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
     return paintedCanvas(size, pictureName, [&source, size, watch](CanvasImage &canvas) {
@@ -178,8 +178,8 @@ CanvasResult buildCanvas(const QImage &picture, QSize size, const QString &pictu
 CanvasResult playOntoCanvas(const decoding::VectorPicture &picture, QSize size, const QString &pictureName,
                             CanvasWatch *watch)
 {
-    if (const QString problem = canvasSizeProblem(size, pictureName); !problem.isEmpty())
-        return CanvasResult::failure(problem);
+    if (std::optional<decoding::Failure> problem = canvasSizeProblem(size, pictureName))
+        return std::move(*problem);
     decoding::DrawReport report;
     CanvasResult result = paintedCanvas(size, pictureName, [&picture, &report, size, watch](CanvasImage &canvas) {
         // Qt draws straight into the canvas's memory as 32-bit RGB (0xffRRGGBB), the format its
@@ -204,29 +204,31 @@ CanvasResult playOntoCanvas(const decoding::VectorPicture &picture, QSize size, 
         }
         return true;
     });
-    if (result.ok() && report.outOfMemory) {
+    if (!result.ok())
+        return result;
+    if (report.outOfMemory) {
         const QLocale c(QLocale::English, QLocale::UnitedStates);
-        return CanvasResult::failure(
+        return decoding::Failure::noMemory(
             QStringLiteral("Not enough memory to draw the picture \"%1\" at %2 x %3 pixels. Choose a "
                            "smaller scale.")
                 .arg(QDir::toNativeSeparators(pictureName), c.toString(size.width()), c.toString(size.height())));
     }
-    if (result.ok())
-        result.note = decoding::partialDrawingNote(pictureName, report);
+    result.value().note = decoding::partialDrawingNote(pictureName, report);
     return result;
 }
 
-QString WorkingPicture::load(const QString &path, const decoding::DecodeOptions &options)
+decoding::Result<void> WorkingPicture::load(const QString &path, const decoding::DecodeOptions &options)
 {
     return take(decoding::decodePicture(path, options), path);
 }
 
-QString WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name, const decoding::DecodeOptions &options)
+decoding::Result<void> WorkingPicture::loadBytes(const QByteArray &bytes, const QString &name,
+                                                 const decoding::DecodeOptions &options)
 {
     return take(decoding::decodePictureBytes(bytes, name, options), name);
 }
 
-QString WorkingPicture::loadImage(const QImage &image, const QString &name)
+decoding::Result<void> WorkingPicture::loadImage(const QImage &image, const QString &name)
 {
     using decoding::Failure;
     const auto fail = [&name](const Failure &failure) {
@@ -243,10 +245,10 @@ QString WorkingPicture::loadImage(const QImage &image, const QString &name)
     return take(decoding::Picture { std::move(pixels), nullptr }, name);
 }
 
-QString WorkingPicture::take(decoding::DecodedPicture decoded, const QString &path)
+decoding::Result<void> WorkingPicture::take(decoding::DecodedPicture decoded, const QString &path)
 {
     if (!decoded.ok())
-        return decoded.failure().message();
+        return decoded.failure();
     m_path = path;
     m_picture = std::move(decoded.value().image);
     m_vector = std::move(decoded.value().vector);
@@ -268,14 +270,14 @@ CanvasResult WorkingPicture::takeCanvas(CanvasWatch *watch)
         return result;
     }
     const QSize canvasSize = size();
-    CanvasResult result;
+    BuiltCanvas built;
     try {
-        result.canvas = CanvasImage::fromPictureInPlace(std::exchange(m_picture, QImage()));
+        built.canvas = CanvasImage::fromPictureInPlace(std::exchange(m_picture, QImage()));
     } catch (const std::bad_alloc &) {
     }
     // Only a failed conversion to 32-bit pixels leaves the canvas empty.
-    if (result.canvas.width() == 0)
-        result.error = canvasMemoryProblem(canvasSize, m_path);
+    CanvasResult result = built.canvas.width() == 0 ? CanvasResult(canvasMemoryProblem(canvasSize, m_path))
+                                                    : CanvasResult(std::move(built));
     clear();
     return result;
 }

@@ -61,25 +61,19 @@ private:
     QImage m_storage; // 32 bits a pixel, rows without padding; only its memory is used
 };
 
-struct CanvasResult
+// A canvas as it was built.
+struct BuiltCanvas
 {
     CanvasImage canvas;
-    QString error; // empty on success
-    bool stopped = false; // a stop was asked for while the canvas was built (CanvasWatch)
     // A vector picture drawn only in part: the note saying what was left out (the canvas is still
     // good). Empty otherwise.
     QString note;
-
-    bool ok() const { return error.isEmpty() && !stopped; }
-
-    // A canvas that could not be built, for the reason `why`.
-    static CanvasResult failure(QString why)
-    {
-        CanvasResult result;
-        result.error = std::move(why);
-        return result;
-    }
 };
+
+// The canvas, or why there is none: a failure of the kind Stopped when a stop was asked for while
+// it was built (CanvasWatch), NoMemory when the machine cannot hold it or its drawing, Refused for
+// a size beyond the limits or no picture; its message is a sentence naming the picture.
+using CanvasResult = decoding::Result<BuiltCanvas>;
 
 // Watches a canvas being built on another thread: the rows finished so far, and a stop that
 // ends the building at the next row (a vector picture's drawing looks at it too).
@@ -108,17 +102,19 @@ CanvasResult playOntoCanvas(const decoding::VectorPicture &picture, QSize size, 
 class WorkingPicture
 {
 public:
-    // Decodes the picture file; on failure returns the reason and keeps the picture it had.
-    QString load(const QString &path, const decoding::DecodeOptions &options = {});
+    // Decodes the picture file; on failure gives the failure (about the file) and keeps the
+    // picture it had.
+    decoding::Result<void> load(const QString &path, const decoding::DecodeOptions &options = {});
 
     // The same for a picture's bytes read already (from standard input); `name` stands for the
     // file in messages.
-    QString loadBytes(const QByteArray &bytes, const QString &name, const decoding::DecodeOptions &options = {});
+    decoding::Result<void> loadBytes(const QByteArray &bytes, const QString &name,
+                                     const decoding::DecodeOptions &options = {});
 
     // The same for a picture decoded already (one the clipboard or a drop carries as pixels):
     // it is held to the limits of decoded files, with the same messages, `name` standing for
     // the file.
-    QString loadImage(const QImage &image, const QString &name);
+    decoding::Result<void> loadImage(const QImage &image, const QString &name);
 
     // Drops the picture.
     void clear();
@@ -150,7 +146,7 @@ public:
     CanvasResult takeCanvas(CanvasWatch *watch = nullptr);
 
 private:
-    QString take(decoding::DecodedPicture decoded, const QString &path);
+    decoding::Result<void> take(decoding::DecodedPicture decoded, const QString &path);
 
     QString m_path;
     QImage m_picture;

@@ -41,9 +41,10 @@ bool isFileBehind(int fd, const QString &path)
 PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, std::string_view asciiText,
                               const QString &path, const RunProgress &progress, const PageInputs &inputs)
 {
-    using Outcome = PageWriteResult::Outcome;
+    using decoding::Failure;
+    const QString write = QStringLiteral("write");
     if (canvas.pixelCount() == 0)
-        return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };
+        return Failure::refused(QStringLiteral("the picture has no pixels at this scale"));
     // A typo must never cost the picture it was made from.
     const std::pair<const QString &, QString> sources[] = {
         { inputs.picture, QStringLiteral("the picture") },
@@ -51,23 +52,22 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
     };
     for (const auto &[input, role] : sources) {
         if (sameFile(path, input)) {
-            return { Outcome::Failed,
-                     decoding::fileError(QStringLiteral("write"), path,
-                                         QStringLiteral("it is %1 \"%2\", which the page would replace")
-                                             .arg(role, QDir::toNativeSeparators(input))) };
+            return Failure::refused(QStringLiteral("it is %1 \"%2\", which the page would replace")
+                                        .arg(role, QDir::toNativeSeparators(input)))
+                .about(write, path);
         }
     }
 
     if (inputs.pictureOnStandardInput && isFileBehind(STDIN_FILENO, path)) {
-        return { Outcome::Failed,
-                 decoding::fileError(
-                     QStringLiteral("write"), path,
-                     QStringLiteral("it is the picture read from standard input, which the page would replace")) };
+        return Failure::refused(
+                   QStringLiteral("it is the picture read from standard input, which the page would replace"))
+            .about(write, path);
     }
 
     PageFile file(path);
+    // The page file's messages name the file already.
     if (!file.open())
-        return { Outcome::Failed, file.error() };
+        return Failure::io(file.error());
     RunResult run = RunResult::SinkFailed;
     try {
         run = generatePage(canvas, options, asciiText, file, progress);
@@ -75,36 +75,31 @@ PageWriteResult writePageFile(const Canvas &canvas, const PageOptions &options, 
         // The page's buffers (or the thread that writes them) could not be had: the run ends
         // here, and the old page stays as it was.
         file.discard();
-        return { Outcome::Failed,
-                 decoding::fileError(QStringLiteral("write"), path,
-                                     QStringLiteral("there is not enough memory to write the page")) };
+        return Failure::noMemory(QStringLiteral("there is not enough memory to write the page")).about(write, path);
     } catch (const std::system_error &) {
         file.discard();
-        return { Outcome::Failed,
-                 decoding::fileError(QStringLiteral("write"), path,
-                                     QStringLiteral("there is not enough memory to write the page (no thread "
-                                                    "could be started to write it)")) };
+        return Failure::noMemory(QStringLiteral("there is not enough memory to write the page (no thread "
+                                                "could be started to write it)"))
+            .about(write, path);
     }
     switch (run) {
     case RunResult::Written:
         break;
     case RunResult::Stopped:
         file.discard();
-        return { Outcome::Stopped, {} };
+        return Failure::stopped();
     case RunResult::SinkFailed:
-        return { Outcome::Failed, file.error() };
+        return Failure::io(file.error());
     case RunResult::SourceFailed:
         file.discard();
-        return { Outcome::Failed,
-                 decoding::fileError(QStringLiteral("write"), path,
-                                     QStringLiteral("the picture failed while it was decoded")) };
+        return Failure::refused(QStringLiteral("the picture failed while it was decoded")).about(write, path);
     case RunResult::EmptyCanvas:
         file.discard();
-        return { Outcome::Failed, QStringLiteral("the picture has no pixels at this scale") };
+        return Failure::refused(QStringLiteral("the picture has no pixels at this scale"));
     }
     if (!file.commit())
-        return { Outcome::Failed, file.error() };
-    return { Outcome::Written, {} };
+        return Failure::io(file.error());
+    return {};
 }
 
 } // namespace tessik::platform

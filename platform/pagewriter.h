@@ -3,6 +3,7 @@
 
 #include "generationrun.h"
 #include "pageoptions.h"
+#include "result.h"
 
 #include <QString>
 
@@ -10,18 +11,10 @@
 
 namespace tessik::platform {
 
-struct PageWriteResult
-{
-    enum class Outcome {
-        Written, // the whole page is in place
-        Stopped, // the progress callback stopped the run; the old page (if any) is untouched
-        Failed, // see error; the old page (if any) is untouched
-    };
-    Outcome outcome = Outcome::Failed;
-    QString error; // names the file and the reason; empty unless Failed
-
-    bool written() const { return outcome == Outcome::Written; }
-};
+// The whole page is in place, or it failed and the old page (if any) is untouched: a failure of
+// the kind Stopped when the progress callback stopped the run, NoMemory when the page's buffers
+// or its thread could not be had, else one whose message names the file and the reason.
+using PageWriteResult = decoding::Result<void>;
 
 // The files a page is made from, which the page must never replace. Empty paths are not checked.
 struct PageInputs

@@ -65,17 +65,17 @@ void ChooserHost::setSwatchColor(uint32_t color)
 
 QString ChooserHost::loadPicture(const QString &path)
 {
-    return shownIfLoaded(offTheWindow([&] { return m_picture.load(path); }), path);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.load(path).errorMessage(); }), path);
 }
 
 QString ChooserHost::loadPictureBytes(const QByteArray &bytes, const QString &name)
 {
-    return shownIfLoaded(offTheWindow([&] { return m_picture.loadBytes(bytes, name); }), name);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.loadBytes(bytes, name).errorMessage(); }), name);
 }
 
 QString ChooserHost::loadPictureImage(const QImage &image, const QString &name)
 {
-    return shownIfLoaded(offTheWindow([&] { return m_picture.loadImage(image, name); }), name);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.loadImage(image, name).errorMessage(); }), name);
 }
 
 QString ChooserHost::offTheWindow(const std::function<QString()> &load)

@@ -489,17 +489,19 @@ void frmMain::cmdGo_Click()
     // The controls were inert during the run, so the focus goes back to GO, and the result is
     // told to assistive technology as well as shown.
     cmdGo->setFocus(Qt::OtherFocusReason);
-    if (result.outcome == platform::PageWriteResult::Outcome::Failed) {
-        m_status->announce(result.error);
-        m_services.messages->showWarning(inputs::ErrorTitle, result.error);
+    if (!result.ok()) {
+        // A run that was stopped keeps the old page and says nothing.
+        if (!result.failure().isStopped()) {
+            m_status->announce(result.failure().message());
+            m_services.messages->showWarning(inputs::ErrorTitle, result.failure().message());
+        }
         return;
     }
-    if (result.written())
-        m_status->announce(QStringLiteral("Page written: %1").arg(QFileInfo(path).fileName()));
+    m_status->announce(QStringLiteral("Page written: %1").arg(QFileInfo(path).fileName()));
     // A metafile or SVG drawn only in part: the page is written, and the note says what is missing.
-    if (result.written() && !m_run->note().isEmpty())
+    if (!m_run->note().isEmpty())
         m_services.messages->showWarning(QStringLiteral("Tessik - Warning"), m_run->note());
-    if (result.written() && options.run.launchBrowser)
+    if (options.run.launchBrowser)
         m_services.opener->open(path);
 }
 

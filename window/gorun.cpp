@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <thread>
 
 namespace tessik::window {
@@ -56,13 +57,12 @@ platform::PageWriteResult GoRun::runInert(const inputs::WorkingPicture &picture,
                                           const std::string &asciiText, const QString &path,
                                           const platform::PageInputs &inputs)
 {
-    using Outcome = platform::PageWriteResult::Outcome;
     // The canvas of a large picture at a large scale takes seconds: it is built on a worker
     // thread while this one goes on with the window's events (among them a close, which asks
     // the building to stop at its next row).
     m_note.clear();
     inputs::CanvasWatch watch;
-    inputs::CanvasResult canvas;
+    std::optional<inputs::CanvasResult> built;
     {
         QEventLoop waiting;
         const uint64_t rows = static_cast<uint64_t>(std::max(picture.size().height(), 1));
@@ -72,23 +72,24 @@ platform::PageWriteResult GoRun::runInert(const inputs::WorkingPicture &picture,
         brush.start(static_cast<int>(std::max<qint64>(m_eventSlice, 10)));
         m_canvasWatch = &watch;
         std::thread builder([&] {
-            canvas = picture.canvas(&watch);
+            built = picture.canvas(&watch);
             QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
         });
         waiting.exec();
         builder.join();
         m_canvasWatch = nullptr;
     }
-    m_note = canvas.note;
-    if (m_stopRequested || canvas.stopped)
-        return { Outcome::Stopped, {} };
+    const inputs::CanvasResult &canvas = *built;
+    if (m_stopRequested)
+        return decoding::Failure::stopped();
     if (!canvas.ok())
-        return { Outcome::Failed, canvas.error };
+        return canvas.failure();
+    m_note = canvas.value().note;
     moveBrush(CanvasTravel);
 
     m_clock.start();
     return platform::writePageFile(
-        canvas.canvas.view(), options, asciiText, path,
+        canvas.value().canvas.view(), options, asciiText, path,
         [this](uint64_t done, uint64_t total) { return onRowWritten(done, total); }, inputs);
 }
 

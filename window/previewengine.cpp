@@ -106,9 +106,9 @@ void PreviewEngine::buildScene(PreviewRequest request, uint64_t id)
         if (request.picture.isLoaded()) {
             inputs::CanvasResult built = request.picture.canvas();
             if (built.ok())
-                m_canvas = std::make_shared<const inputs::CanvasImage>(std::move(built.canvas));
+                m_canvas = std::make_shared<const inputs::CanvasImage>(std::move(built.value().canvas));
             else
-                m_canvasError = built.error;
+                m_canvasError = built.failure().message();
         }
     }
     auto scene = std::make_shared<PreviewScene>();

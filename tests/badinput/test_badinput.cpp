@@ -112,15 +112,15 @@ TEST_P(BadInputFile, EndsAsListed)
     }
     ASSERT_TRUE(picture.ok()) << picture.errorMessage().toStdString();
     const inputs::CanvasResult canvas = smallCanvas(picture, path);
-    ASSERT_TRUE(canvas.ok()) << canvas.error.toStdString();
-    EXPECT_EQ(generatePage(canvas.canvas.view(), PageOptions {}, {}, sink), RunResult::Written);
+    ASSERT_TRUE(canvas.ok()) << canvas.errorMessage().toStdString();
+    EXPECT_EQ(generatePage(canvas.value().canvas.view(), PageOptions {}, {}, sink), RunResult::Written);
     // Drawn metafiles are also played well beyond their size, where hostile coordinates and
     // huge bitmaps cost the most.
     if (picture.value().vector) {
         const QSize big = picture.value().vector->naturalSize() * 3;
         const inputs::CanvasResult large
             = inputs::playOntoCanvas(*picture.value().vector, big.boundedTo(QSize(2000, 2000)), path);
-        EXPECT_TRUE(large.ok()) << large.error.toStdString();
+        EXPECT_TRUE(large.ok()) << large.errorMessage().toStdString();
     }
 }
 

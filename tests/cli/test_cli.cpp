@@ -462,11 +462,11 @@ TEST_F(Cli, MetafileTextIsDrawnQuietlyWithoutADisplay)
     // no runtime folder, and say nothing with --quiet.
     const QString metafile = tessik::test::madeTextMetafile();
     tessik::inputs::WorkingPicture picture;
-    ASSERT_EQ(picture.load(metafile), QString());
+    ASSERT_TRUE(picture.load(metafile).ok());
     const tessik::inputs::CanvasResult canvas = picture.canvas();
     ASSERT_TRUE(canvas.ok());
     tessik::StringSink expected;
-    ASSERT_EQ(tessik::generatePage(canvas.canvas.view(), tessik::PageOptions {}, {}, expected),
+    ASSERT_EQ(tessik::generatePage(canvas.value().canvas.view(), tessik::PageOptions {}, {}, expected),
               tessik::RunResult::Written);
 
     QProcess process;

@@ -59,14 +59,14 @@ protected:
 std::string expectedPage(const QString &picture)
 {
     tessik::inputs::WorkingPicture working;
-    EXPECT_EQ(working.load(picture), QString());
+    EXPECT_TRUE(working.load(picture).ok());
     working.setScaleText(u"50");
     const tessik::inputs::CanvasResult canvas = working.canvas();
-    EXPECT_TRUE(canvas.ok()) << canvas.error.toStdString();
+    EXPECT_TRUE(canvas.ok()) << canvas.errorMessage().toStdString();
     tessik::PageOptions options;
     options.title = "Batch";
     tessik::StringSink page;
-    EXPECT_EQ(tessik::generatePage(canvas.canvas.view(), options, {}, page), tessik::RunResult::Written);
+    EXPECT_EQ(tessik::generatePage(canvas.value().canvas.view(), options, {}, page), tessik::RunResult::Written);
     return page.text;
 }
 

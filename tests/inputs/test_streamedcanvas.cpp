@@ -61,10 +61,10 @@ TEST(StreamedCanvas, EqualsTheCanvasOfTheWholePictureAtEverySize)
                 ASSERT_NE(streamed, nullptr);
                 const tessik::inputs::CanvasResult built
                     = tessik::inputs::buildCanvas(whole.value().image, size, picture.name);
-                ASSERT_TRUE(built.ok()) << built.error.toStdString();
+                ASSERT_TRUE(built.ok()) << built.errorMessage().toStdString();
                 ASSERT_TRUE(streamed->waitForRows(size_t(size.height())));
                 const tessik::Canvas a = streamed->view();
-                const tessik::Canvas b = built.canvas.view();
+                const tessik::Canvas b = built.value().canvas.view();
                 ASSERT_EQ(a.width, b.width);
                 ASSERT_EQ(a.height, b.height);
                 for (size_t y = 0; y < a.height; ++y)

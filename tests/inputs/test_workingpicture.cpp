@@ -84,8 +84,8 @@ QImage picture2x2()
 TEST(Canvas, RedInTheLowByteAndTransparencyOnWhite)
 {
     const CanvasResult result = buildCanvas(picture2x2(), { 2, 2 }, "p.png");
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    const CanvasImage &canvas = result.canvas;
+    ASSERT_TRUE(result.ok()) << result.errorMessage().toStdString();
+    const CanvasImage &canvas = result.value().canvas;
     EXPECT_EQ(canvas.pixel(0, 0), 0x0000FFu);
     EXPECT_EQ(canvas.pixel(1, 0), 0x00FF00u);
     EXPECT_EQ(canvas.pixel(0, 1), 0xFF0000u);
@@ -98,7 +98,7 @@ TEST(Canvas, HalfTransparentBlendsWithWhite)
     image.setPixel(0, 0, qRgba(0, 0, 0, 128));
     const CanvasResult result = buildCanvas(image, { 1, 1 }, "p.png");
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.canvas.pixel(0, 0), 0x7F7F7Fu);
+    EXPECT_EQ(result.value().canvas.pixel(0, 0), 0x7F7F7Fu);
 }
 
 TEST(Canvas, NearestNeighbourKeepsExactColours)
@@ -109,11 +109,12 @@ TEST(Canvas, NearestNeighbourKeepsExactColours)
     const uint32_t allowed[] = { 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF };
     for (size_t y = 0; y < 3; ++y) {
         for (size_t x = 0; x < 5; ++x)
-            EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), up.canvas.pixel(x, y)), std::end(allowed));
+            EXPECT_NE(std::find(std::begin(allowed), std::end(allowed), up.value().canvas.pixel(x, y)),
+                      std::end(allowed));
     }
-    EXPECT_EQ(up.canvas.pixel(0, 0), 0x0000FFu);
-    EXPECT_EQ(up.canvas.pixel(4, 2), 0xFFFFFFu);
-    EXPECT_EQ(up.canvas.pixel(4, 0), 0x00FF00u);
+    EXPECT_EQ(up.value().canvas.pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(up.value().canvas.pixel(4, 2), 0xFFFFFFu);
+    EXPECT_EQ(up.value().canvas.pixel(4, 0), 0x00FF00u);
 
     // Doubling repeats every pixel twice, in either direction or both.
     const CanvasResult natural = buildCanvas(image, { 2, 2 }, "p.png");
@@ -125,7 +126,7 @@ TEST(Canvas, NearestNeighbourKeepsExactColours)
         const size_t yStep = static_cast<size_t>(size.height() / 2);
         for (size_t y = 0; y < static_cast<size_t>(size.height()); ++y) {
             for (size_t x = 0; x < static_cast<size_t>(size.width()); ++x)
-                EXPECT_EQ(doubled.canvas.pixel(x, y), natural.canvas.pixel(x / xStep, y / yStep))
+                EXPECT_EQ(doubled.value().canvas.pixel(x, y), natural.value().canvas.pixel(x / xStep, y / yStep))
                     << size.width() << " x " << size.height() << " at " << x << ", " << y;
         }
     }
@@ -138,8 +139,8 @@ TEST(Canvas, DownscaleSamplesPixelCentres)
         image.setPixel(x, 0, qRgb(x * 10, 0, 0));
     const CanvasResult half = buildCanvas(image, { 2, 1 }, "p.png");
     ASSERT_TRUE(half.ok());
-    EXPECT_EQ(half.canvas.pixel(0, 0), 10u);
-    EXPECT_EQ(half.canvas.pixel(1, 0), 30u);
+    EXPECT_EQ(half.value().canvas.pixel(0, 0), 10u);
+    EXPECT_EQ(half.value().canvas.pixel(1, 0), 30u);
 }
 
 TEST(Canvas, SizesWithoutPixelsOrTooManyAreRefused)
@@ -147,12 +148,12 @@ TEST(Canvas, SizesWithoutPixelsOrTooManyAreRefused)
     const QImage image = picture2x2();
     const CanvasResult empty = buildCanvas(image, { 0, 0 }, "dir/logo.bmp");
     EXPECT_FALSE(empty.ok());
-    EXPECT_TRUE(empty.error.contains("logo.bmp"));
-    EXPECT_TRUE(empty.error.contains("0 x 0"));
+    EXPECT_TRUE(empty.errorMessage().contains("logo.bmp"));
+    EXPECT_TRUE(empty.errorMessage().contains("0 x 0"));
     const CanvasResult huge = buildCanvas(image, { 39960, 29970 }, "logo.bmp");
     EXPECT_FALSE(huge.ok());
-    EXPECT_TRUE(huge.error.contains("39,960 x 29,970")) << huge.error.toStdString();
-    EXPECT_TRUE(huge.error.contains("268,435,456")) << "the message says the limit";
+    EXPECT_TRUE(huge.errorMessage().contains("39,960 x 29,970")) << huge.errorMessage().toStdString();
+    EXPECT_TRUE(huge.errorMessage().contains("268,435,456")) << "the message says the limit";
     EXPECT_TRUE(buildCanvas(image, { 16384, 1 }, "wide.bmp").ok());
 }
 
@@ -164,7 +165,7 @@ TEST(WorkingPicture, ScaleAlwaysStartsFromTheNaturalSize)
     const QString path = dir.filePath("picture.png");
     ASSERT_TRUE(image.save(path));
     WorkingPicture picture;
-    ASSERT_EQ(picture.load(path), QString());
+    ASSERT_TRUE(picture.load(path).ok());
     EXPECT_EQ(picture.naturalSize(), QSize(40, 30));
     picture.setScaleText(u"50");
     EXPECT_EQ(picture.size(), QSize(20, 15));
@@ -175,9 +176,9 @@ TEST(WorkingPicture, ScaleAlwaysStartsFromTheNaturalSize)
     picture.setScaleText(u"250");
     const CanvasResult canvas = picture.canvas();
     ASSERT_TRUE(canvas.ok());
-    EXPECT_EQ(canvas.canvas.width(), 100u);
-    EXPECT_EQ(canvas.canvas.height(), 75u);
-    EXPECT_EQ(canvas.canvas.pixel(99, 74), 0x0000FFu);
+    EXPECT_EQ(canvas.value().canvas.width(), 100u);
+    EXPECT_EQ(canvas.value().canvas.height(), 75u);
+    EXPECT_EQ(canvas.value().canvas.pixel(99, 74), 0x0000FFu);
 }
 
 TEST(WorkingPicture, FailedLoadKeepsThePreviousPicture)
@@ -188,8 +189,8 @@ TEST(WorkingPicture, FailedLoadKeepsThePreviousPicture)
     const QString good = dir.filePath("good.png");
     ASSERT_TRUE(image.save(good));
     WorkingPicture picture;
-    ASSERT_TRUE(picture.load(good).isEmpty());
-    const QString error = picture.load(dir.filePath("missing.bmp"));
+    ASSERT_TRUE(picture.load(good).ok());
+    const QString error = picture.load(dir.filePath("missing.bmp")).errorMessage();
     EXPECT_TRUE(error.contains("missing.bmp")) << error.toStdString();
     EXPECT_EQ(picture.path(), good);
     EXPECT_EQ(picture.naturalSize(), QSize(3, 2));
@@ -202,18 +203,18 @@ TEST(WorkingPicture, TakenCanvasEqualsTheBuiltOneAndDropsThePicture)
     const QString path = tessik::test::madeIcon();
     for (const QStringView scale : { u"100", u"37", u"250" }) {
         WorkingPicture picture;
-        ASSERT_EQ(picture.load(path), QString());
+        ASSERT_TRUE(picture.load(path).ok());
         picture.setScaleText(scale);
         const CanvasResult built = picture.canvas();
         const CanvasResult taken = picture.takeCanvas();
-        ASSERT_TRUE(built.ok() && taken.ok()) << taken.error.toStdString();
+        ASSERT_TRUE(built.ok() && taken.ok()) << taken.errorMessage().toStdString();
         EXPECT_FALSE(picture.isLoaded());
-        ASSERT_EQ(taken.canvas.width(), built.canvas.width());
-        ASSERT_EQ(taken.canvas.height(), built.canvas.height());
+        ASSERT_EQ(taken.value().canvas.width(), built.value().canvas.width());
+        ASSERT_EQ(taken.value().canvas.height(), built.value().canvas.height());
         size_t differing = 0;
-        for (size_t y = 0; y < built.canvas.height(); ++y) {
-            for (size_t x = 0; x < built.canvas.width(); ++x)
-                differing += taken.canvas.pixel(x, y) != built.canvas.pixel(x, y);
+        for (size_t y = 0; y < built.value().canvas.height(); ++y) {
+            for (size_t x = 0; x < built.value().canvas.width(); ++x)
+                differing += taken.value().canvas.pixel(x, y) != built.value().canvas.pixel(x, y);
         }
         EXPECT_EQ(differing, 0u) << "at scale " << scale.toString().toStdString();
     }

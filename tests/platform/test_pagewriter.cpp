@@ -67,9 +67,10 @@ TEST_P(FolderVanishes, DuringTheRunTheWriteFailsNamingThePageAndLeavesNoTemporar
                                                  {});
 
     ASSERT_TRUE(vanished);
-    ASSERT_EQ(result.outcome, PageWriteResult::Outcome::Failed);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().kind(), tessik::decoding::Failure::Kind::Io);
     const QString folder = QDir::toNativeSeparators(root.filePath("out"));
-    EXPECT_EQ(result.error,
+    EXPECT_EQ(result.failure().message(),
               QStringLiteral("Cannot write \"%1\": the folder %2 was moved or removed while the page "
                              "was written.")
                   .arg(QDir::toNativeSeparators(page), folder));
@@ -129,10 +130,11 @@ TEST_P(PageNamesAnInput, IsRefusedNamingBothAndTheInputStays)
     const uint32_t pixel = 0x336699;
     const PageWriteResult result
         = writePageFile(tessik::Canvas { 1, 1, &pixel, 1 }, tessik::PageOptions {}, {}, page, {}, { picture, ascii });
-    ASSERT_EQ(result.outcome, PageWriteResult::Outcome::Failed);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().kind(), tessik::decoding::Failure::Kind::Refused);
     const QString input = dir.filePath(QString::fromLatin1(GetParam().named));
     EXPECT_EQ(
-        result.error,
+        result.failure().message(),
         QStringLiteral("Cannot write \"%1\": it is %2 \"%3\", which the page would replace.")
             .arg(QDir::toNativeSeparators(page), QLatin1String(GetParam().role), QDir::toNativeSeparators(input)));
     EXPECT_EQ(fileContents(picture), QByteArray("the picture"));
@@ -181,7 +183,7 @@ TEST(WritePageFile, DeviceNodeGetsThePageAndStaysADevice)
     std::vector<uint32_t> pixels(600 * 600, 0x123456);
     const PageWriteResult result = writePageFile(tessik::Canvas { 600, 600, pixels.data(), 600 },
                                                  tessik::PageOptions {}, {}, dir.filePath("null"), {}, {});
-    EXPECT_EQ(result.outcome, PageWriteResult::Outcome::Written) << result.error.toStdString();
+    EXPECT_TRUE(result.ok()) << result.errorMessage().toStdString();
     struct stat now = {};
     ASSERT_EQ(::lstat(node.constData(), &now), 0);
     EXPECT_TRUE(S_ISCHR(now.st_mode));

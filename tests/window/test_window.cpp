@@ -351,11 +351,11 @@ TEST_F(WindowTest, APhotoTaggedSidewaysIsShownTheRightWayUp)
     EXPECT_EQ(find<QLabel>("lblHt")->text(), QStringLiteral("64"));
     EXPECT_EQ(find<QLabel>("lblWt")->text(), QStringLiteral("32"));
     const inputs::CanvasResult canvas = window.workingPicture().canvas();
-    ASSERT_TRUE(canvas.ok()) << canvas.error.toStdString();
+    ASSERT_TRUE(canvas.ok()) << canvas.errorMessage().toStdString();
     // The stored picture's bottom left quarter is now at the top left (colour values are red
     // in the low byte).
     const QColor topLeft = test::cornerColour(test::BottomLeft);
-    const uint32_t pixel = canvas.canvas.pixel(2, 2);
+    const uint32_t pixel = canvas.value().canvas.pixel(2, 2);
     EXPECT_LT(std::abs(int(pixel & 0xFF) - topLeft.red()), 24);
     EXPECT_LT(std::abs(int(pixel >> 16 & 0xFF) - topLeft.blue()), 24);
 }

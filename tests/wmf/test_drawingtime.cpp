@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -163,7 +164,7 @@ TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
         = decoding::decodePictureBytes(emfPolylinesAcross(), QStringLiteral("zigzags.emf"));
     ASSERT_TRUE(picture.value().vector) << picture.errorMessage().toStdString();
     inputs::CanvasWatch watch;
-    inputs::CanvasResult result;
+    std::optional<inputs::CanvasResult> result;
     QElapsedTimer clock;
     clock.start();
     std::thread building([&] {
@@ -175,8 +176,9 @@ TEST(DrawingStop, EndsACanvasBeingPlayedWithItsWatch)
     const qint64 stoppedAt = clock.elapsed();
     building.join();
     EXPECT_LT(clock.elapsed() - stoppedAt, 1000);
-    EXPECT_TRUE(result.stopped);
-    EXPECT_FALSE(result.ok());
+    ASSERT_TRUE(result.has_value());
+    ASSERT_FALSE(result->ok());
+    EXPECT_TRUE(result->failure().isStopped());
 }
 
 // One shape is drawn by Qt without a pause for a stop: one that would take more than a quarter

@@ -218,7 +218,7 @@ TEST(WorkingMetafile, HasTheMetafilesNaturalSize)
 {
     QTemporaryDir dir;
     tessik::inputs::WorkingPicture picture;
-    ASSERT_EQ(picture.load(triangleFile(dir)), QString());
+    ASSERT_TRUE(picture.load(triangleFile(dir)).ok());
     EXPECT_EQ(picture.naturalSize(), QSize(10, 10));
     picture.setScaleText(u"250");
     EXPECT_EQ(picture.size(), QSize(25, 25));
@@ -230,22 +230,22 @@ TEST(WorkingMetafile, IsDrawnSharpAtTheWorkingSize)
     // size it would step four pixels every fourth row.
     QTemporaryDir dir;
     tessik::inputs::WorkingPicture picture;
-    ASSERT_EQ(picture.load(triangleFile(dir)), QString());
+    ASSERT_TRUE(picture.load(triangleFile(dir)).ok());
     picture.setScaleText(u"400");
     const tessik::inputs::CanvasResult result = picture.canvas();
-    ASSERT_TRUE(result.ok()) << result.error.toStdString();
-    ASSERT_EQ(result.canvas.width(), 40u);
+    ASSERT_TRUE(result.ok()) << result.errorMessage().toStdString();
+    ASSERT_EQ(result.value().canvas.width(), 40u);
     std::set<size_t> edges;
     for (size_t y = 0; y < 40; ++y) {
         size_t x = 0;
-        while (x < 40 && result.canvas.pixel(x, y) == 0x0000FFu)
+        while (x < 40 && result.value().canvas.pixel(x, y) == 0x0000FFu)
             ++x;
         edges.insert(x);
     }
     EXPECT_GE(edges.size(), 35u);
     // Colour values: red in the low byte, the high byte clear; the background white.
-    EXPECT_EQ(result.canvas.pixel(0, 0), 0x0000FFu);
-    EXPECT_EQ(result.canvas.pixel(39, 39), 0xFFFFFFu);
+    EXPECT_EQ(result.value().canvas.pixel(0, 0), 0x0000FFu);
+    EXPECT_EQ(result.value().canvas.pixel(39, 39), 0xFFFFFFu);
 }
 
 TEST(WorkingMetafile, RefusesSizesBeyondTheCanvasLimit)
@@ -255,18 +255,19 @@ TEST(WorkingMetafile, RefusesSizesBeyondTheCanvasLimit)
     const QString path = dir.filePath(QStringLiteral("wide.wmf"));
     writeFileContents(path, w.placeable(0, 0, 4000, 4000, 96));
     tessik::inputs::WorkingPicture picture;
-    ASSERT_EQ(picture.load(path), QString());
+    ASSERT_TRUE(picture.load(path).ok());
     picture.setScaleText(u"999");
     const tessik::inputs::CanvasResult result = picture.canvas();
     EXPECT_FALSE(result.ok());
-    EXPECT_TRUE(result.error.contains(QLatin1String("39,960 x 39,960 pixels"))) << result.error.toStdString();
+    EXPECT_TRUE(result.errorMessage().contains(QLatin1String("39,960 x 39,960 pixels")))
+        << result.errorMessage().toStdString();
 }
 
 TEST(WorkingMetafile, ClearDropsTheMetafile)
 {
     QTemporaryDir dir;
     tessik::inputs::WorkingPicture picture;
-    ASSERT_EQ(picture.load(triangleFile(dir)), QString());
+    ASSERT_TRUE(picture.load(triangleFile(dir)).ok());
     picture.clear();
     EXPECT_FALSE(picture.isLoaded());
     EXPECT_FALSE(picture.canvas().ok());
