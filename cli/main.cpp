@@ -63,10 +63,10 @@ bool readAscii(const cli::Arguments &args, std::string &ascii)
         return true;
     inputs::AsciiText text = inputs::readAsciiText(cli::argumentPath(args.asciiFile));
     if (!text.ok()) {
-        printError(text.error);
+        printError(text.failure().message());
         return false;
     }
-    ascii = std::move(text.text);
+    ascii = std::move(text).value();
     return true;
 }
 
@@ -107,7 +107,7 @@ std::optional<int> writeWhileDecoding(const cli::Arguments &args, const cli::Pic
         inputs::AsciiText text = inputs::readAsciiText(cli::argumentPath(args.asciiFile));
         if (!text.ok())
             return std::nullopt;
-        ascii = std::move(text.text);
+        ascii = std::move(text).value();
     }
     ProgressBar bar(!args.quiet && ::isatty(STDERR_FILENO));
     const auto progress = [&bar](uint64_t done, uint64_t total) {

@@ -25,13 +25,11 @@ AsciiText readAsciiText(const QString &path)
     try {
         const platform::TextFile file = platform::readTextFile(path);
         if (!file.ok())
-            return AsciiText { {}, file.error };
-        return AsciiText { joinLines(file.text), {} };
+            return file.failure();
+        return joinLines(file.value());
     } catch (const std::bad_alloc &) {
-        return AsciiText { {},
-                           decoding::fileError(
-                               QStringLiteral("read"), path,
-                               QStringLiteral("there is not enough memory to read the ascii picture text")) };
+        return decoding::Failure::noMemory(QStringLiteral("there is not enough memory to read the ascii picture text"))
+            .about(QStringLiteral("read"), path);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "result.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -12,13 +14,8 @@ namespace tessik::inputs {
 // is dropped and nothing is put in its place. The result is UTF-8, as the generator takes it.
 std::string joinLines(QStringView text);
 
-struct AsciiText
-{
-    std::string text; // UTF-8
-    QString error; // names the file and the reason; empty on success
-
-    bool ok() const { return error.isEmpty(); }
-};
+// The ascii picture text in UTF-8, or the failure about its file.
+using AsciiText = decoding::Result<std::string>;
 
 // Reads the ascii picture file (UTF-8, or else Windows-1252: see platform::decodeText) and
 // joins its lines. A newly read file replaces the text read before; on failure the caller

@@ -178,11 +178,11 @@ void Choosers::loadAsciiText()
     if (!ascii.ok()) {
         // The box goes back to the file whose text is still in use.
         m_host.setFieldText(Field::AsciiFile, m_asciiFileBefore);
-        m_dialogs.messages.showWarning(ErrorTitle, ascii.error);
+        m_dialogs.messages.showWarning(ErrorTitle, ascii.failure().message());
         return;
     }
     m_asciiFileBefore = m_host.fieldText(Field::AsciiFile);
-    m_host.setAsciiText(std::move(ascii.text));
+    m_host.setAsciiText(std::move(ascii).value());
 }
 
 } // namespace tessik::inputs

@@ -29,8 +29,8 @@ TextFile readTextFile(const QString &path)
         path, MaxTextFileBytes,
         QStringLiteral("the file is larger than the %1 MB a text file may have").arg(MaxTextFileBytes >> 20));
     if (!file.ok())
-        return TextFile { QString(), file.failure().about(QStringLiteral("read"), path).message() };
-    return TextFile { decodeText(file.value()), QString() };
+        return file.failure().about(QStringLiteral("read"), path);
+    return decodeText(file.value());
 }
 
 } // namespace tessik::platform

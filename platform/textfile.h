@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace tessik::platform {
 
-struct TextFile
-{
-    QString text;
-    QString error; // names the file and the reason; empty on success
-
-    bool ok() const { return error.isEmpty(); }
-};
+// A text file's characters, or the failure about the file.
+using TextFile = decoding::Result<QString>;
 
 // The largest text file read whole, in bytes.
 inline constexpr qint64 MaxTextFileBytes = qint64 { 64 } << 20;

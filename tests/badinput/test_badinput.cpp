@@ -90,12 +90,12 @@ TEST_P(BadInputFile, EndsAsListed)
 
     if (c.outcome == Outcome::Text) {
         const inputs::AsciiText text = inputs::readAsciiText(path);
-        ASSERT_TRUE(text.ok()) << text.error.toStdString();
-        EXPECT_TRUE(isValidUtf8(text.text));
+        ASSERT_TRUE(text.ok()) << text.errorMessage().toStdString();
+        EXPECT_TRUE(isValidUtf8(text.value()));
         const std::vector<uint32_t> pixels(12 * 5, 0x336699);
         PageOptions options;
         options.asciiMode = true;
-        ASSERT_EQ(generatePage(Canvas { 12, 5, pixels.data(), 12 }, options, text.text, sink), RunResult::Written);
+        ASSERT_EQ(generatePage(Canvas { 12, 5, pixels.data(), 12 }, options, text.value(), sink), RunResult::Written);
         EXPECT_TRUE(isValidUtf8(sink.text));
         return;
     }

@@ -48,8 +48,8 @@ TEST(AsciiText, ReadsAndJoinsAFile)
     file.write("AB\nCD\r\n<&>\n");
     file.close();
     const auto text = readAsciiText(path);
-    ASSERT_TRUE(text.ok()) << text.error.toStdString();
-    EXPECT_EQ(text.text, "ABCD<&>");
+    ASSERT_TRUE(text.ok()) << text.errorMessage().toStdString();
+    EXPECT_EQ(text.value(), "ABCD<&>");
 }
 
 // The file's bytes against the text the page gets, whatever the locale the program runs in:
@@ -73,8 +73,8 @@ TEST_P(AsciiTextEncoding, IsReadAsUtf8OrElseWindows1252)
     const QString path = dir.filePath("picture.txt");
     tessik::test::writeFileContents(path, GetParam().file);
     const auto text = readAsciiText(path);
-    ASSERT_TRUE(text.ok()) << text.error.toStdString();
-    EXPECT_EQ(text.text, GetParam().text);
+    ASSERT_TRUE(text.ok()) << text.errorMessage().toStdString();
+    EXPECT_EQ(text.value(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AsciiTextEncoding,
@@ -106,11 +106,11 @@ TEST(AsciiText, MissingFileOrFolderGivesAReasonNamingIt)
     QTemporaryDir dir;
     const auto missing = readAsciiText(dir.filePath("nothing.txt"));
     EXPECT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error.contains("nothing.txt")) << missing.error.toStdString();
-    EXPECT_TRUE(missing.error.contains("the file does not exist")) << missing.error.toStdString();
+    EXPECT_TRUE(missing.errorMessage().contains("nothing.txt")) << missing.errorMessage().toStdString();
+    EXPECT_TRUE(missing.errorMessage().contains("the file does not exist")) << missing.errorMessage().toStdString();
     const auto folder = readAsciiText(dir.path());
     EXPECT_FALSE(folder.ok());
-    EXPECT_TRUE(folder.error.contains("folder")) << folder.error.toStdString();
+    EXPECT_TRUE(folder.errorMessage().contains("folder")) << folder.errorMessage().toStdString();
 }
 
 TEST(AsciiText, FileOverTheLimitIsRefusedSayingTheLimit)
@@ -124,8 +124,9 @@ TEST(AsciiText, FileOverTheLimitIsRefusedSayingTheLimit)
     file.close();
     const auto huge = readAsciiText(path);
     EXPECT_FALSE(huge.ok());
-    EXPECT_TRUE(huge.error.contains("huge.txt")) << huge.error.toStdString();
-    EXPECT_TRUE(huge.error.contains("larger than the 64 MB a text file may have")) << huge.error.toStdString();
+    EXPECT_TRUE(huge.errorMessage().contains("huge.txt")) << huge.errorMessage().toStdString();
+    EXPECT_TRUE(huge.errorMessage().contains("larger than the 64 MB a text file may have"))
+        << huge.errorMessage().toStdString();
 
     ASSERT_TRUE(file.resize(tessik::platform::MaxTextFileBytes));
     EXPECT_TRUE(readAsciiText(path).ok()) << "a file of exactly the limit is read";
