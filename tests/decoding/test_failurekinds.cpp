@@ -57,7 +57,7 @@ TEST(FailureKinds, APictureBeyondTheLimitsIsRefusedNamingTheLimit)
 
 // What a child process found, as its exit status: 0 for the expected failure, else which check
 // failed.
-int inChildUnderLimit(const std::function<int()> &check)
+[[maybe_unused]] int inChildUnderLimit(const std::function<int()> &check)
 {
     const pid_t child = ::fork();
     if (child < 0)
