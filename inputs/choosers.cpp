@@ -167,9 +167,9 @@ void Choosers::open(int index)
 
 void Choosers::acceptPicture(const QString &path)
 {
-    const QString error = m_host.loadPicture(path);
-    if (!error.isEmpty())
-        m_dialogs.messages.showWarning(ErrorTitle, error);
+    const decoding::Result<void> loaded = m_host.loadPicture(path);
+    if (!loaded.ok())
+        m_dialogs.messages.showWarning(ErrorTitle, loaded.failure().message());
 }
 
 void Choosers::loadAsciiText()

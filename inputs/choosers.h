@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 #include "pageoptions.h"
+#include "result.h"
 
 #include <QList>
 #include <QString>
@@ -38,9 +39,9 @@ public:
     virtual void setSwatchColor(uint32_t color) = 0;
 
     // Loads the picture file as the working picture: the picture box, the read-outs and the
-    // scale box take it. Returns the reason, naming the file, when it cannot be decoded;
-    // nothing is changed then.
-    virtual QString loadPicture(const QString &path) = 0;
+    // scale box take it. The failure, about the file, when it cannot be decoded; nothing is
+    // changed then.
+    virtual decoding::Result<void> loadPicture(const QString &path) = 0;
 
     // Replaces the ascii picture text (UTF-8).
     virtual void setAsciiText(std::string text) = 0;

@@ -63,36 +63,36 @@ void ChooserHost::setSwatchColor(uint32_t color)
     m_controls.webPage->showSwatch(color);
 }
 
-QString ChooserHost::loadPicture(const QString &path)
+decoding::Result<void> ChooserHost::loadPicture(const QString &path)
 {
-    return shownIfLoaded(offTheWindow([&] { return m_picture.load(path).errorMessage(); }), path);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.load(path); }), path);
 }
 
-QString ChooserHost::loadPictureBytes(const QByteArray &bytes, const QString &name)
+decoding::Result<void> ChooserHost::loadPictureBytes(const QByteArray &bytes, const QString &name)
 {
-    return shownIfLoaded(offTheWindow([&] { return m_picture.loadBytes(bytes, name).errorMessage(); }), name);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.loadBytes(bytes, name); }), name);
 }
 
-QString ChooserHost::loadPictureImage(const QImage &image, const QString &name)
+decoding::Result<void> ChooserHost::loadPictureImage(const QImage &image, const QString &name)
 {
-    return shownIfLoaded(offTheWindow([&] { return m_picture.loadImage(image, name).errorMessage(); }), name);
+    return shownIfLoaded(offTheWindow([&] { return m_picture.loadImage(image, name); }), name);
 }
 
-QString ChooserHost::offTheWindow(const std::function<QString()> &load)
+decoding::Result<void> ChooserHost::offTheWindow(const std::function<decoding::Result<void>()> &load)
 {
     // Without a window (or from inside a load) the picture is loaded here and now.
     if (!m_window || loadingPicture())
         return load();
-    QString error;
-    loadOffTheWindow(*m_window, [&] { error = load(); });
-    return error;
+    decoding::Result<void> loaded;
+    loadOffTheWindow(*m_window, [&] { loaded = load(); });
+    return loaded;
 }
 
-QString ChooserHost::shownIfLoaded(const QString &error, const QString &name)
+decoding::Result<void> ChooserHost::shownIfLoaded(decoding::Result<void> loaded, const QString &name)
 {
-    if (error.isEmpty())
+    if (loaded.ok())
         showNewPicture(name);
-    return error;
+    return loaded;
 }
 
 void ChooserHost::showNewPicture(const QString &name)

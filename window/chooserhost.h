@@ -33,11 +33,11 @@ public:
     QString fieldText(inputs::Field field) const override;
     void setFieldText(inputs::Field field, const QString &text) override;
     void setSwatchColor(uint32_t color) override;
-    QString loadPicture(const QString &path) override;
+    decoding::Result<void> loadPicture(const QString &path) override;
     // The same for a picture file's bytes or a picture's pixels that come without a file (from
     // the clipboard or a drop): `name` stands in the picture box and in messages.
-    QString loadPictureBytes(const QByteArray &bytes, const QString &name);
-    QString loadPictureImage(const QImage &image, const QString &name);
+    decoding::Result<void> loadPictureBytes(const QByteArray &bytes, const QString &name);
+    decoding::Result<void> loadPictureImage(const QImage &image, const QString &name);
     void setAsciiText(std::string text) override;
 
     // The scale box's text changed: the working size follows, and the read-outs show it.
@@ -48,11 +48,11 @@ public:
 private:
     QLineEdit *fieldBox(inputs::Field field) const;
     // Runs `load` off the window (see setLoadingWindow); its error.
-    QString offTheWindow(const std::function<QString()> &load);
+    decoding::Result<void> offTheWindow(const std::function<decoding::Result<void>()> &load);
     // The picture box, the scale box and the read-outs show a new working picture, `name`.
     void showNewPicture(const QString &name);
     // Shows the new picture `name` when the load that gave `error` succeeded; `error`.
-    QString shownIfLoaded(const QString &error, const QString &name);
+    decoding::Result<void> shownIfLoaded(decoding::Result<void> loaded, const QString &name);
 
     OptionControls m_controls;
     inputs::WorkingPicture &m_picture;

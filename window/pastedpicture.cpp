@@ -169,18 +169,19 @@ void takeMimePicture(const QMimeData &data, const MimePicture &picture, PictureO
             const QByteArray bytes = data.data(format);
             if (bytes.isEmpty())
                 continue;
-            const QString error = host.loadPictureBytes(bytes, pictureName(origin));
-            if (error.isEmpty())
+            const decoding::Result<void> loaded = host.loadPictureBytes(bytes, pictureName(origin));
+            if (loaded.ok())
                 return;
             if (firstError.isEmpty())
-                firstError = error;
+                firstError = loaded.failure().message();
         }
         warn(firstError.isEmpty() ? nothingToTakeMessage(origin) : firstError);
         return;
     }
     case MimePicture::Kind::Image:
-        if (const QString error = host.loadPictureImage(picture.image, pictureName(origin)); !error.isEmpty())
-            warn(error);
+        if (const decoding::Result<void> loaded = host.loadPictureImage(picture.image, pictureName(origin));
+            !loaded.ok())
+            warn(loaded.failure().message());
         return;
     case MimePicture::Kind::WebAddress:
         warn(webPictureMessage(picture.address));

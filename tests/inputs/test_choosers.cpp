@@ -39,10 +39,10 @@ public:
     }
     void setFieldText(Field field, const QString &text) override { fields[field] = text; }
     void setSwatchColor(uint32_t color) override { swatch = color; }
-    QString loadPicture(const QString &path) override
+    tessik::decoding::Result<void> loadPicture(const QString &path) override
     {
         if (!loadError.isEmpty())
-            return loadError;
+            return tessik::decoding::Failure::refused(loadError);
         loaded << path;
         fields[Field::PictureFile] = path;
         return {};
