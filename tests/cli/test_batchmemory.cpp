@@ -71,7 +71,7 @@ TEST(BatchMemory, ADamagedPictureWhoseNameSpeaksOfMemoryIsReportedAtOnce)
 }
 
 // The address space this process has mapped now, in bytes.
-rlim_t mappedNow()
+[[maybe_unused]] rlim_t mappedNow()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
