@@ -210,8 +210,8 @@ int main(int argc, char **argv)
         }
         std::printf("%-14s %6s %12s %8s  %.2f (%.2f-%.2f)  reading\n", d.name, "", "", "", median(reads),
                     *std::min_element(reads.begin(), reads.end()), *std::max_element(reads.begin(), reads.end()));
-        QString problem;
-        const auto handle = svg::RsvgDocument::load(read.value()->document(), problem);
+        auto loaded = svg::RsvgDocument::load(read.value()->document());
+        const std::unique_ptr<svg::RsvgDocument> handle = loaded.ok() ? std::move(loaded).value() : nullptr;
         for (const int percent : d.percents) {
             const QSize size = read.value()->naturalSize() * percent / 100;
             QImage image(size, QImage::Format_RGB32);

@@ -129,10 +129,10 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 return;
             }
             if (handle == nullptr) {
-                QString problem;
-                own = RsvgDocument::load(document, problem);
-                if (!own) // it was read once: what is missing now is memory
-                    return fail(true, problem);
+                Result<std::unique_ptr<RsvgDocument>> loaded = RsvgDocument::load(document);
+                if (!loaded.ok()) // it was read once: what is missing now is memory
+                    return fail(true, loaded.failure().reason());
+                own = std::move(loaded).value();
                 handle = own.get();
             }
             const Clock::time_point bandStart = Clock::now();

@@ -286,10 +286,10 @@ SvgReadResult readSvg(QByteArrayView bytes)
     document.clear();
     RootSize root;
     readRootSize(cleaned.rootAttributes, root);
-    QString problem;
-    std::unique_ptr<svg::RsvgDocument> handle = svg::RsvgDocument::load(cleaned.bytes, problem);
-    if (!handle)
-        return failure(problem);
+    Result<std::unique_ptr<svg::RsvgDocument>> loaded = svg::RsvgDocument::load(cleaned.bytes);
+    if (!loaded.ok())
+        return loaded.failure();
+    std::unique_ptr<svg::RsvgDocument> handle = std::move(loaded).value();
     const QSize natural = naturalSizeOf(root, *handle);
     // Filters' lengths are in user units: the viewBox's, else the natural size's pixels.
     cleaned.filters.userSize = root.viewWidth > 0 ? QSizeF(root.viewWidth, root.viewHeight) : QSizeF(natural);

@@ -5,6 +5,9 @@
 
 #include "svgrenderer.h"
 
+#include "decodingsupport.h"
+#include "svgmemory.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -35,14 +38,15 @@ QString errorText(const RsvgLibrary &library, GError *error)
 
 } // namespace
 
-std::unique_ptr<RsvgDocument> RsvgDocument::load(const QByteArray &document, QString &problem)
+Result<std::unique_ptr<RsvgDocument>> RsvgDocument::load(const QByteArray &document, qint64 need)
 {
     const Result<const RsvgLibrary *> loaded = rsvgLibrary();
-    if (!loaded.ok()) {
-        problem = loaded.failure().reason();
-        return nullptr;
-    }
+    if (!loaded.ok())
+        return loaded.failure();
     const RsvgLibrary *library = loaded.value();
+    // librsvg ends the program when an allocation fails while it parses.
+    if (!memoryAvailable(need > 0 ? need : svgHandleBytes(document)))
+        return notEnoughMemoryToDecode("SVG");
     const RsvgLibrary &l = *library;
     // The stream reads the caller's bytes in place; the handle has parsed them all on return.
     const std::unique_ptr<GInputStream, ObjectUnref> stream(
@@ -52,15 +56,12 @@ std::unique_ptr<RsvgDocument> RsvgDocument::load(const QByteArray &document, QSt
     // No GFile: there is no base to resolve a reference against. No RSVG_HANDLE_FLAG_UNLIMITED.
     RsvgHandle *handle
         = l.rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
-    if (handle == nullptr) {
-        problem = QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(l, error));
-        return nullptr;
-    }
+    if (handle == nullptr)
+        return Failure::refused(QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(l, error)));
     if (!l.rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8 *>(aliasedStyle), std::strlen(aliasedStyle),
                                       &error)) {
         l.g_object_unref(handle);
-        problem = QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(l, error));
-        return nullptr;
+        return Failure::refused(QStringLiteral("the SVG document cannot be drawn (%1)").arg(errorText(l, error)));
     }
     l.rsvg_handle_set_dpi(handle, 96);
     return std::unique_ptr<RsvgDocument>(new RsvgDocument(l, handle));

@@ -13,6 +13,8 @@
 //
 // A handle is used by one thread at a time: the band drawing (svgbands.h) loads one per thread.
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QRect>
 #include <QSize>
@@ -30,9 +32,10 @@ struct RsvgLibrary;
 class RsvgDocument
 {
 public:
-    // The document loaded, or null with `problem` set (completing "Cannot read <file>: ..."),
-    // also when librsvg cannot be loaded.
-    static std::unique_ptr<RsvgDocument> load(const QByteArray &document, QString &problem);
+    // The document loaded, or why not (its reason completing "Cannot read <file>: ..."): librsvg
+    // could not be loaded, or refused the document, or the address space could not hold what
+    // parsing it is foreseen to take (svgmemory.h; `need`, when above 0, is that foreseen already).
+    static Result<std::unique_ptr<RsvgDocument>> load(const QByteArray &document, qint64 need = 0);
     ~RsvgDocument();
     RsvgDocument(const RsvgDocument &) = delete;
     RsvgDocument &operator=(const RsvgDocument &) = delete;

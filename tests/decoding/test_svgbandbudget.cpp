@@ -44,9 +44,9 @@ TEST(SvgBandBudget, ATallerBandIsForeseenByItsRowsAndNotBegunPastTheBudget)
     ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     const QSize size = read.value()->naturalSize();
     ASSERT_EQ(size, QSize(2000, 1600));
-    QString problem;
-    const auto handle = svg::RsvgDocument::load(read.value()->document(), problem);
-    ASSERT_NE(handle, nullptr) << problem.toStdString();
+    auto loaded = svg::RsvgDocument::load(read.value()->document());
+    ASSERT_TRUE(loaded.ok()) << loaded.errorMessage().toStdString();
+    const std::unique_ptr<svg::RsvgDocument> handle = std::move(loaded).value();
     QImage image(size, QImage::Format_RGB32);
     const auto draw = [&](std::chrono::nanoseconds budget, qint64 &ms) {
         image.fill(Qt::white);

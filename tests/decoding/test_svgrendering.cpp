@@ -232,9 +232,9 @@ TEST(SvgDrawing, BandsAndThreadsDrawTheSameCells)
     ASSERT_TRUE(read.ok()) << read.errorMessage().toStdString();
     const QSize size(2400, 1800); // over svgThreadedPixels, many bands
     ASSERT_GE(qint64(size.width()) * size.height(), svg::svgThreadedPixels);
-    QString problem;
-    const auto handle = svg::RsvgDocument::load(read.value()->document(), problem);
-    ASSERT_NE(handle, nullptr) << problem.toStdString();
+    auto loaded = svg::RsvgDocument::load(read.value()->document());
+    ASSERT_TRUE(loaded.ok()) << loaded.errorMessage().toStdString();
+    const std::unique_ptr<svg::RsvgDocument> handle = std::move(loaded).value();
     const auto banded = [&](int helpers) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(Qt::white);
