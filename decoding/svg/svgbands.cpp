@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "svgbands.h"
 
+#include "svgmemory.h"
 #include "svgrenderer.h"
 #include "svgthreads.h"
 
@@ -96,6 +97,7 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     std::mutex lock; // over `outcome`
     const std::thread::id caller = std::this_thread::get_id();
     std::unique_ptr<RsvgDocument> callerOwn;
+    qint64 handleBytes = 0; // what a handle loaded here is foreseen to take, once it is known
     const auto fail = [&](bool outOfMemory, const QString &failure) {
         std::lock_guard<std::mutex> guard(lock);
         outcome.outOfMemory = outcome.outOfMemory || outOfMemory;
@@ -111,6 +113,18 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
         for (int drawn = 0; drawn < most; ++drawn) {
             if (quit.load() || (stop != nullptr && stop->load()))
                 return;
+            if (handle == nullptr) {
+                // Before a band is taken: a helper that cannot have a handle leaves its bands to
+                // the others (the calling thread draws whatever is left).
+                Result<std::unique_ptr<RsvgDocument>> loaded = RsvgDocument::load(document, handleBytes);
+                if (!loaded.ok()) { // it was read once: what is missing now is memory
+                    if (std::this_thread::get_id() == caller)
+                        fail(true, loaded.failure().reason());
+                    return;
+                }
+                own = std::move(loaded).value();
+                handle = own.get();
+            }
             const int band = next.fetch_add(1);
             if (band >= bands)
                 return;
@@ -127,13 +141,6 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
                 outcome.overBudget = true;
                 quit = true;
                 return;
-            }
-            if (handle == nullptr) {
-                Result<std::unique_ptr<RsvgDocument>> loaded = RsvgDocument::load(document);
-                if (!loaded.ok()) // it was read once: what is missing now is memory
-                    return fail(true, loaded.failure().reason());
-                own = std::move(loaded).value();
-                handle = own.get();
             }
             const Clock::time_point bandStart = Clock::now();
             for (int column = 0; column < columns; ++column) {
@@ -158,6 +165,14 @@ BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTar
     if (helpers < 0) {
         const bool large = qint64(size.width()) * size.height() >= svgThreadedPixels;
         helpers = large && !layered ? std::min(bands - 1, maxSvgHelperThreads) : 0;
+    }
+    // Every thread that joins parses the document again, all at about the same time: fewer join
+    // when the address space cannot hold all their handles at once (and the caller's own, when it
+    // was given none).
+    if (helpers > 0) {
+        handleBytes = svgHandleBytes(document);
+        const int own = first == nullptr ? 1 : 0;
+        helpers = std::max(0, handlesThatFit(helpers + own, handleBytes) - own);
     }
     // The first band alone, so that no thread begins a band before there is a rate to foresee
     // its time by.

@@ -11,7 +11,8 @@
 // that asks for more time than its budget is drawn down to where the time ran out. A band once
 // begun is finished (librsvg cannot be stopped), so the first band, which nothing foresees, and
 // a band whose rows cost more than those before it can still pass the budget. A large page's
-// bands are shared by a few threads (svgthreads.h), each with its own handle.
+// bands are shared by a few threads (svgthreads.h), each with its own handle; fewer threads
+// join when the address space cannot hold all their handles (svgmemory.h).
 
 #include "drawreport.h"
 
