@@ -59,6 +59,7 @@ struct Scan
     std::vector<qint64> times; // how often each element is drawn, at most maxSvgDrawnElements + 1
     std::vector<char> cut; // <use> elements left out: they lead back to what holds them
     FilterScan filters;
+    LayerScan layers;
 };
 
 QString readStructure(const QByteArray &document, Scan &scan)
@@ -91,6 +92,7 @@ QString readStructure(const QByteArray &document, Scan &scan)
             if (index == 0)
                 scan.root = attributes;
             scan.filters.start(xml.name(), attributes, index);
+            scan.layers.start(xml.name(), attributes, index);
             insideStyle += xml.name() == u"style" ? 1 : 0;
             const bool use = xml.name() == u"use";
             for (const QXmlStreamAttribute &attribute : attributes) {
@@ -105,6 +107,7 @@ QString readStructure(const QByteArray &document, Scan &scan)
         }
         case QXmlStreamReader::EndElement:
             scan.filters.end();
+            scan.layers.end();
             if (xml.name() == u"style" && --insideStyle == 0) {
                 scan.filters.sheet(sheet);
                 sheet.clear();
@@ -469,6 +472,13 @@ QString cleanDocument(const QByteArray &document, CleanedDocument &cleaned)
     cleaned.rootAttributes = scan.root;
     cleaned.leftOut = writer.leftOut();
     cleaned.filters = scan.filters.finish(scan.times, drawn);
+    // Layers are named by their place in the document written, which leaves elements out: they
+    // are read from it (only when the document has any, which it then has too).
+    if (!scan.layers.empty()) {
+        Scan written;
+        if (readStructure(cleaned.bytes, written).isEmpty() && drawnElements(written) >= 0)
+            cleaned.filters.layers = written.layers.finish(written.times);
+    }
     return {};
 }
 

@@ -272,7 +272,7 @@ QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget
     QSet<QString> out;
     if (keptPerBand != nullptr)
         *keptPerBand = {};
-    if (filters.empty() || size.isEmpty())
+    if ((filters.empty() && layers.empty()) || size.isEmpty())
         return out;
     const double pixels = double(size.width()) * size.height();
     const double scale = userSize.width() > 0 && userSize.height() > 0
@@ -280,8 +280,10 @@ QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget
         : 1;
     struct Foreseen
     {
-        const FilterCost *filter;
+        const FilterCost *filter; // else a layer
+        const LayerCost *layer;
         double nanoseconds;
+        int depth;
     };
     std::vector<Foreseen> foreseen;
     double total = 0;
@@ -300,17 +302,25 @@ QSet<QString> FilterCosts::tooCostly(QSize size, std::chrono::nanoseconds budget
             perPixel += kernelCellCost * (2 * rx + 1) * (2 * ry + 1);
         }
         const double nanoseconds = perPixel * pixels * double(filter.applications) * bandsWithLayers;
-        foreseen.push_back({ &filter, nanoseconds });
+        foreseen.push_back({ &filter, nullptr, nanoseconds, 0 });
         total += nanoseconds;
     }
-    std::sort(foreseen.begin(), foreseen.end(),
-              [](const Foreseen &a, const Foreseen &b) { return a.nanoseconds > b.nanoseconds; });
+    for (const LayerCost &layer : layers) {
+        const double nanoseconds = layer.nanosecondsPerPixel * pixels * double(layer.applications) * bandsWithLayers;
+        foreseen.push_back({ nullptr, &layer, nanoseconds, layer.depth });
+        total += nanoseconds;
+    }
+    // The most costly first; of those that cost the same, the deepest (a nested layer's
+    // content is drawn on every layer around it as well).
+    std::stable_sort(foreseen.begin(), foreseen.end(), [](const Foreseen &a, const Foreseen &b) {
+        return a.nanoseconds != b.nanoseconds ? a.nanoseconds > b.nanoseconds : a.depth > b.depth;
+    });
     // A fifth is kept for the rest of the drawing.
     const double allowed = 0.8 * double(budget.count());
     for (const Foreseen &f : foreseen) {
         if (total <= allowed)
             break;
-        out.insert(f.filter->id);
+        out.insert(f.filter != nullptr ? f.filter->id : layerKey(f.layer->element));
         total -= f.nanoseconds;
     }
     if (keptPerBand != nullptr)
@@ -356,6 +366,8 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
     int skipping = 0;
     int style = 0;
     const bool functions = ids.contains(filterFunctionsKey());
+    const QSet<int> layers = layerElements(ids);
+    int element = -1; // the index of the element read, in document order
     QString sheet;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -365,7 +377,8 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
         case QXmlStreamReader::EndDocument:
             writer.writeEndDocument();
             break;
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
+            const bool layerLeftOut = layers.contains(++element);
             if (skipping > 0
                 || (xml.name() == u"filter" && ids.contains(xml.attributes().value(QLatin1String("id")).toString()))) {
                 ++skipping;
@@ -382,12 +395,16 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
             // none.
             for (const QXmlStreamAttribute &attribute : xml.attributes()) {
                 const QStringView name = attribute.qualifiedName();
+                if (layerLeftOut && isLayerAttribute(name))
+                    continue;
                 QString value = name == u"filter" || name == u"style" ? withoutUrls(attribute.value(), ids)
                                                                       : attribute.value().toString();
                 if (functions && name == u"filter" && filterFunctions(value) > 0)
                     value = QStringLiteral("none");
                 else if (functions && name == u"style")
                     value = withoutFilterFunctions(value);
+                if (layerLeftOut && name == u"style")
+                    value = withoutLayerDeclarations(value);
                 // A filter attribute of none is left out: a page whose words name no filter
                 // is drawn in bands foreseen by their rows (svgbands.cpp).
                 if (name == u"filter" && value.trimmed() == u"none" && attribute.value().trimmed() != u"none")
@@ -395,6 +412,7 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
                 writer.writeAttribute(name.toString(), value);
             }
             break;
+        }
         case QXmlStreamReader::EndElement:
             if (skipping > 0) {
                 --skipping;

@@ -15,6 +15,8 @@
 // 2.54 (a 400 x 400 page to 4,000 x 4,000); the region a filter covers is taken to be the whole
 // page, which it is at most (librsvg clips it to the page).
 
+#include "svglayers.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -63,11 +65,13 @@ struct FilterCost
 struct FilterCosts
 {
     std::vector<FilterCost> filters; // applied ones only
+    std::vector<LayerCost> layers; // drawn ones only (svglayers.h)
     QSizeF userSize; // the root's size in user units (its viewBox, else its natural size), set by the reader
 
-    // The ids of the filters to leave out when drawing a page of `size` within `budget`.
-    // `keptPerBand`, when given, gets what the filters kept are foreseen to cost each band: a
-    // part of a band's time that does not shrink with its height.
+    // The ids of the filters to leave out when drawing a page of `size` within `budget`, and
+    // the keys of the layers (layerKey()), which share the budget with them. `keptPerBand`, when
+    // given, gets what the filters and layers kept are foreseen to cost each band: a part of a
+    // band's time that does not shrink with its height.
     QSet<QString> tooCostly(QSize size, std::chrono::nanoseconds budget,
                             std::chrono::nanoseconds *keptPerBand = nullptr) const;
 };
@@ -112,6 +116,9 @@ QString clampedOctaves(QStringView value);
 // `document` (the pre-pass's output) without the <filter> elements named by `ids`, and with
 // every reference to them (in filter and style attributes and style sheets) written as none;
 // with filterFunctionsKey() among them, every filter property using filter functions is none.
+// The elements whose layer keys are among `ids` lose what makes them draw a layer: their
+// opacity, mask, clip-path, mix-blend-mode and isolation attributes are left out, and the same
+// declarations of their style attribute are set to what draws none.
 QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids);
 
 // The phrase for the note on a picture drawn in part.

@@ -245,7 +245,7 @@ DrawReport SvgPicture::draw(QPainter &painter, QSize size, const DrawStop *stop)
         outcome = svg::drawInBands(m_document, m_natural, target, stop, budget,
                                    handleLock.owns_lock() ? m_handle.get() : nullptr, -1, filtersPerBand);
     } else {
-        report.leftOut << svg::filtersLeftOutPhrase(costly.size());
+        report.leftOut << svg::costlyPhrases(costly);
         outcome = svg::drawInBands(svg::withoutFilters(m_document, costly), m_natural, target, stop, budget, nullptr,
                                    -1, filtersPerBand);
     }
