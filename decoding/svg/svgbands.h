@@ -6,13 +6,14 @@
 // bands (and, past cairo's width limit, columns), top to bottom, each a librsvg drawing of the
 // whole document clipped to the band. Between bands the stop flag and the clock are looked at,
 // and a band is not begun that would end past the budget, its time foreseen from the bands
-// drawn before it: what does not depend on a band's height (the filters' page-sized layers, as
-// svgfilters.h foresees them) once, the rest at the slowest rate a row has taken. So a document
-// that asks for more time than its budget is drawn down to where the time ran out. A band once
-// begun is finished (librsvg cannot be stopped), so the first band, which nothing foresees, and
-// a band whose rows cost more than those before it can still pass the budget. A large page's
-// bands are shared by a few threads (svgthreads.h), each with its own handle; fewer threads
-// join when the address space cannot hold all their handles (svgmemory.h).
+// drawn before it: what does not depend on a band's height (the page-sized layers of filters
+// and groups, as svgfilters.h foresees them) once, the rest at the slowest rate a row has
+// taken. So a document that asks for more time than its budget is drawn down to where the
+// time ran out. A band once begun is finished (librsvg cannot be stopped), so the first band,
+// which nothing foresees, and a band whose rows cost more than those before it can still pass
+// the budget. A large page's bands are shared by a few threads (svgthreads.h), each with its
+// own handle; fewer threads join when the address space cannot hold all their handles
+// (svgmemory.h).
 
 #include "drawreport.h"
 
@@ -59,7 +60,7 @@ struct BandOutcome
 // `first`, when given, is a handle on the same document for the calling thread; helpers load
 // their own. `helpers`: threads besides the caller that may join, -1 to choose by the page's
 // size as above. `fixedPerBand`: what each band is foreseen to cost whatever its height (the
-// filters' layers).
+// filters' and groups' layers).
 BandOutcome drawInBands(const QByteArray &document, QSize natural, const BandTarget &target, const DrawStop *stop,
                         std::chrono::nanoseconds budget, const RsvgDocument *first, int helpers = -1,
                         std::chrono::nanoseconds fixedPerBand = {});

@@ -17,7 +17,8 @@
 //   maxSvgTextCharacters: the rest is left out (a renderer turns every stroked character into
 //   an outline before any budget can look at it).
 // - the filters are read for what drawing them costs (svgfilters.h), and a turbulence's
-//   octaves are written as at most maxTurbulenceOctaves.
+//   octaves are written as at most maxTurbulenceOctaves; so are the layers (group opacity,
+//   masks, clip paths, blends: svglayers.h), from the document written.
 // What was left out is counted for the note on a picture drawn in part.
 
 #include "svgfilters.h"
