@@ -18,7 +18,10 @@ namespace {
 // user space clips without a layer, one in the bounding box's units draws one: both are
 // counted as the second.
 constexpr double opacityCost = 7;
-constexpr double maskCost = 12; // a mask's own layer besides, drawn and turned into alpha
+// A mask's own layer besides, drawn and turned into alpha; 12 at 1,024 x 1,024, 20 at 4,096 x
+// 4,096 (layers that no cache holds), where a page of 250 nested masks kept three and still
+// stopped after its first band.
+constexpr double maskCost = 20;
 constexpr double clipPathCost = 3;
 constexpr double blendCost = 14; // read back from the layer below and blended
 constexpr double isolationCost = 5;
