@@ -110,6 +110,7 @@ QString readStructure(const QByteArray &document, Scan &scan)
             scan.layers.end();
             if (xml.name() == u"style" && --insideStyle == 0) {
                 scan.filters.sheet(sheet);
+                scan.layers.sheet(sheet);
                 sheet.clear();
             }
             open.pop_back();

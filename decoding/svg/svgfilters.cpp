@@ -379,6 +379,7 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
             break;
         case QXmlStreamReader::StartElement: {
             const bool layerLeftOut = layers.contains(++element);
+            bool styled = false; // its style attribute was written
             if (skipping > 0
                 || (xml.name() == u"filter" && ids.contains(xml.attributes().value(QLatin1String("id")).toString()))) {
                 ++skipping;
@@ -403,14 +404,22 @@ QByteArray withoutFilters(const QByteArray &document, const QSet<QString> &ids)
                     value = QStringLiteral("none");
                 else if (functions && name == u"style")
                     value = withoutFilterFunctions(value);
-                if (layerLeftOut && name == u"style")
+                if (layerLeftOut && name == u"style") {
                     value = withoutLayerDeclarations(value);
+                    value += (value.trimmed().isEmpty() || value.trimmed().endsWith(u';') ? QString()
+                                                                                          : QStringLiteral(";"))
+                        + neutralLayerDeclarations();
+                    styled = true;
+                }
                 // A filter attribute of none is left out: a page whose words name no filter
                 // is drawn in bands foreseen by their rows (svgbands.cpp).
                 if (name == u"filter" && value.trimmed() == u"none" && attribute.value().trimmed() != u"none")
                     continue;
                 writer.writeAttribute(name.toString(), value);
             }
+            // A style sheet's rule may make its layer too.
+            if (layerLeftOut && !styled)
+                writer.writeAttribute(QStringLiteral("style"), neutralLayerDeclarations());
             break;
         }
         case QXmlStreamReader::EndElement:

@@ -21,6 +21,7 @@
 #include <QStringView>
 #include <QXmlStreamAttributes>
 
+#include <array>
 #include <vector>
 
 namespace tessik::decoding::svg {
@@ -34,26 +35,48 @@ struct LayerCost
 };
 
 // Reads the layers while the pre-pass walks the document it wrote: `start` for each element
-// (its index in document order), `end` after it.
+// (its index in document order), `end` after it, `sheet` for the text of each <style>. A
+// sheet's rule is taken to apply to every element of its selectors' last name, classes and id,
+// whatever else they ask: at most what the renderer applies it to.
 class LayerScan
 {
 public:
     void start(QStringView name, const QXmlStreamAttributes &attributes, int index);
     void end();
-    bool empty() const { return m_layers.empty(); }
+    void sheet(QStringView css);
+    bool empty() const { return !m_any; }
 
     // The costs, given how often each element is drawn.
     std::vector<LayerCost> finish(const std::vector<qint64> &times) const;
 
 private:
-    std::vector<LayerCost> m_layers;
-    std::vector<char> m_open; // per open element: whether it draws a layer
-    int m_depth = 0; // layers open
-    int m_filterDepth = 0; // <filter> elements open: their primitives draw no group layers
+    struct Scanned
+    {
+        int index = 0;
+        int parent = -1; // in m_elements
+        QString name;
+        QString id;
+        QStringList classes;
+        std::array<signed char, 5> presentation {}; // per property: 1 a layer, 0 none, -1 not set
+        std::array<signed char, 5> style {};
+    };
+    struct Selector
+    {
+        QString name; // empty for any
+        QString id;
+        QStringList classes;
+        bool matches(const Scanned &element) const;
+    };
+    struct Rule
+    {
+        std::vector<Selector> selectors;
+        std::array<signed char, 5> flags {};
+    };
+    std::vector<Scanned> m_elements;
+    std::vector<Rule> m_rules;
+    std::vector<int> m_open;
+    bool m_any = false; // an element or a rule sets a layer's property
 };
-
-// The page-sized layer one element draws, nanoseconds per pixel, or 0 when it draws none.
-double layerCostOf(const QXmlStreamAttributes &attributes);
 
 // The key under which tooCostly() (svgfilters.h) names a layer to leave out: an id no
 // reference can name (it holds a space).
@@ -67,6 +90,10 @@ bool isLayerAttribute(QStringView name);
 
 // A style attribute's text with the declarations that make a layer set to what makes none.
 QString withoutLayerDeclarations(const QString &style);
+
+// Declarations that make no layer, beating a style sheet's (written after the style attribute's
+// own, on an element whose layer is left out).
+QString neutralLayerDeclarations();
 
 // The phrases for the note on a picture drawn in part, for what tooCostly() left out.
 QStringList costlyPhrases(const QSet<QString> &keys);

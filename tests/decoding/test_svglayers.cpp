@@ -28,7 +28,8 @@ constexpr QRgb white = 0xFFFFFFFF;
 constexpr QRgb red = 0xFFFF0000;
 
 // A square page of `side` on white whose red square, covering it all, lies inside `count`
-// nested groups opened by `group`; the mask and the clip path named keep the left half.
+// nested groups opened by `group`; the masks and the clip paths named, by attributes or by the
+// style sheet's classes, keep the left half.
 QByteArray nestedDocument(const QByteArray &group, int count, int side)
 {
     const QByteArray s = QByteArray::number(side);
@@ -37,7 +38,9 @@ QByteArray nestedDocument(const QByteArray &group, int count, int side)
         + s + "\" height=\"" + s + "\"><mask id=\"m\"><rect width=\"" + half + "\" height=\"" + s
         + "\" fill=\"#ffffff\"/></mask><clipPath id=\"c\"><rect width=\"" + half + "\" height=\"" + s
         + "\"/></clipPath><clipPath id=\"b\" clipPathUnits=\"objectBoundingBox\"><rect width=\"0.5\" "
-          "height=\"1\"/></clipPath><rect width=\""
+          "height=\"1\"/></clipPath><style>.faded { opacity: 0.99 } svg g.masked:not(.x) { mask: url(#m) "
+          "}</style><rect "
+          "width=\""
         + s + "\" height=\"" + s + "\" fill=\"#ffffff\"/>";
     for (int i = 0; i < count; ++i)
         out += group;
@@ -74,6 +77,8 @@ const LayerCase layerCases[] = {
     { "ClipPathOfTheBoundingBox", "<g clip-path=\"url(#b)\">", true },
     { "BlendMode", "<g style=\"mix-blend-mode: multiply\">", false },
     { "Isolation", "<g style=\"isolation: isolate\">", false },
+    { "OpacityFromAStyleSheet", "<g class=\"a faded\">", false },
+    { "MaskFromAStyleSheet", "<g class=\"masked\">", true },
 };
 
 class SvgLayers : public ::testing::TestWithParam<LayerCase>
