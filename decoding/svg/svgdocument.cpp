@@ -59,7 +59,7 @@ struct Scan
     std::vector<qint64> times; // how often each element is drawn, at most maxSvgDrawnElements + 1
     std::vector<char> cut; // <use> elements left out: they lead back to what holds them
     FilterScan filters;
-    LayerScan layers;
+    LayerScan layers { false }; // whether there are layers; the document written is read for them
 };
 
 QString readStructure(const QByteArray &document, Scan &scan)
@@ -477,6 +477,7 @@ QString cleanDocument(const QByteArray &document, CleanedDocument &cleaned)
     // are read from it (only when the document has any, which it then has too).
     if (!scan.layers.empty()) {
         Scan written;
+        written.layers = LayerScan(true);
         if (readStructure(cleaned.bytes, written).isEmpty() && drawnElements(written) >= 0)
             cleaned.filters.layers = written.layers.finish(written.times);
     }

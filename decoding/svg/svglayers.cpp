@@ -152,6 +152,14 @@ bool LayerScan::Selector::matches(const Scanned &element) const
 
 void LayerScan::start(QStringView name, const QXmlStreamAttributes &attributes, int index)
 {
+    if (!m_keep) {
+        Flags presentation;
+        Flags style;
+        readElement(attributes, presentation, style);
+        overlay(presentation, style);
+        m_any = m_any || costOf(presentation) > 0;
+        return;
+    }
     Scanned element;
     element.index = index;
     element.parent = m_open.empty() ? -1 : m_open.back();
@@ -193,6 +201,8 @@ void LayerScan::sheet(QStringView css)
         if (std::all_of(rule.flags.begin(), rule.flags.end(), [](signed char f) { return f < 0; }))
             continue;
         m_any = true;
+        if (!m_keep)
+            return;
         if (m_rules.size() >= size_t(maxSheetRules)) {
             rule.selectors.push_back({});
             m_rules.push_back(std::move(rule));

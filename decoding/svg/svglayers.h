@@ -41,6 +41,12 @@ struct LayerCost
 class LayerScan
 {
 public:
+    // With `keepElements` false, it only learns whether anything sets a layer's property
+    // (empty()), keeping nothing per element: the pre-pass's first reading.
+    explicit LayerScan(bool keepElements = true)
+        : m_keep(keepElements)
+    {
+    }
     void start(QStringView name, const QXmlStreamAttributes &attributes, int index);
     void end();
     void sheet(QStringView css);
@@ -75,6 +81,7 @@ private:
     std::vector<Scanned> m_elements;
     std::vector<Rule> m_rules;
     std::vector<int> m_open;
+    bool m_keep = true;
     bool m_any = false; // an element or a rule sets a layer's property
 };
 
