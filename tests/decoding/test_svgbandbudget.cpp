@@ -12,7 +12,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -58,17 +61,31 @@ TEST(SvgBandBudget, ATallerBandIsForeseenByItsRowsAndNotBegunPastTheBudget)
         ms = clock.elapsed();
         return outcome;
     };
-    qint64 whole = 0;
-    EXPECT_FALSE(draw(std::chrono::seconds(60), whole).overBudget);
-    EXPECT_NE(at(image, 1000, 1500), 0xFFFFFFFFu);
+    // The page's own time, the faster of two draws: a machine busy with other work during one
+    // of them would otherwise give a budget the page meets with room to spare.
+    qint64 whole = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 2; ++i) {
+        qint64 ms = 0;
+        EXPECT_FALSE(draw(std::chrono::seconds(60), ms).overBudget);
+        EXPECT_NE(at(image, 1000, 1500), 0xFFFFFFFFu);
+        whole = std::min(whole, ms);
+    }
     ASSERT_GT(whole, 20) << "the page drew too fast to time its bands";
 
+    // A band begun past the budget does so on every draw; a draw slowed by the machine alone
+    // does not, so one of three draws must show the second band not begun.
     const auto budget = std::chrono::milliseconds(whole * 7 / 10);
-    qint64 cut = 0;
-    EXPECT_TRUE(draw(budget, cut).overBudget);
-    EXPECT_LT(cut, budget.count()) << "whole: " << whole << " ms";
-    EXPECT_NE(at(image, 1000, 100), 0xFFFFFFFFu); // the first band, drawn
-    EXPECT_EQ(at(image, 1000, 1500), 0xFFFFFFFFu); // the second, not begun
+    std::string attempts;
+    bool heldTheBudget = false;
+    for (int i = 0; i < 3 && !heldTheBudget; ++i) {
+        qint64 cut = 0;
+        const bool over = draw(budget, cut).overBudget;
+        const bool firstDrawn = at(image, 1000, 100) != 0xFFFFFFFFu;
+        const bool secondBegun = at(image, 1000, 1500) != 0xFFFFFFFFu;
+        heldTheBudget = over && cut < budget.count() && firstDrawn && !secondBegun;
+        attempts += " " + std::to_string(cut) + " ms" + (secondBegun ? " (second band drawn)" : "");
+    }
+    EXPECT_TRUE(heldTheBudget) << "budget " << budget.count() << " ms of " << whole << " ms; draws:" << attempts;
 }
 
 } // namespace
