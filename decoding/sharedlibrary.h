@@ -8,7 +8,22 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tessik::decoding {
+
+// A library's table of functions, or the reason they could not all be had: what a loader gives,
+// kept for the program's life once made.
+template<typename Table> struct LoadedLibrary
+{
+    std::optional<Table> table;
+    QString problem;
+};
+
+// Looks the function `name` up into the member of the same name of `table`, in the library
+// `handle`, with the first failure in `problem` (findFunction below). For the X-macro lists of
+// the tables' functions.
+#define TESSIK_FIND_LIBRARY_FUNCTION(name) findFunction(handle, #name, table.name, problem);
 
 // Opens the shared library `soname`, kept open for the program's life; null, with the reason in
 // `problem`, when it cannot be.
@@ -29,5 +44,14 @@ template<typename Function> void findFunction(void *handle, const char *name, Fu
 // with its article ("a HEIF"), `package` the Debian package the library comes with, `problem`
 // the loader's reason.
 Failure libraryFailure(const char *what, const char *package, const QString &problem);
+
+// The loaded table, or why it cannot be had (libraryFailure, above).
+template<typename Table>
+Result<const Table *> libraryTable(const LoadedLibrary<Table> &loaded, const char *what, const char *package)
+{
+    if (loaded.table)
+        return &*loaded.table;
+    return libraryFailure(what, package, loaded.problem);
+}
 
 } // namespace tessik::decoding
