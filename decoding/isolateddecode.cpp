@@ -243,4 +243,14 @@ DecodeOutcome decodeInChild(qint64 width, qint64 height, int orientation, qint64
     return Failure::refused(reasons.stopped);
 }
 
+DecodeOutcome decodeKindInChild(const char *kind, qint64 width, qint64 height, int orientation, qint64 libraryNeed,
+                                const std::function<void(ChildDecoding &)> &decode)
+{
+    if (!memoryAvailable(libraryNeed + width * height * 4))
+        return notEnoughMemoryToDecode(kind, width, height);
+    const IsolatedReasons reasons { notEnoughMemoryToDecode(kind, width, height),
+                                    QStringLiteral("the %1 decoder stopped on this file").arg(QLatin1String(kind)) };
+    return decodeInChild(width, height, orientation, libraryNeed, reasons, decode);
+}
+
 } // namespace tessik::decoding

@@ -10,9 +10,9 @@
 //   straight into them. Nothing is copied back: the picture is a QImage over that memory.
 // - The child is a fork, not a new program: it has the file's bytes and the library already.
 //   It only decodes and ends with _exit (no atexit handler, no toolkit teardown), with the
-//   default disposition of the stop signals, no core file, standard output going nowhere
-//   (standard error stays: libjxl prints its own trace of a damaged file there), and it is
-//   killed when the thread that started it ends.
+//   default disposition of the stop signals, no core file, standard output going nowhere and
+//   standard error too (libjxl traces a damaged file's faults there), but in a sanitizer build,
+//   whose reports go there, and it is killed when the thread that started it ends.
 // - The child reports through a small shared block: decoded, or the reason it failed (the
 //   decoder's own words), or that an allocation failed. A child that ends otherwise (a signal,
 //   an exit without a report) is told as a want of memory when memory is short, and as the
@@ -65,5 +65,11 @@ struct IsolatedReasons
 // report was short of memory where twice that (and the threads' room) cannot be had now.
 DecodeOutcome decodeInChild(qint64 width, qint64 height, int orientation, qint64 libraryNeed,
                             const IsolatedReasons &reasons, const std::function<void(ChildDecoding &)> &decode);
+
+// decodeInChild for a picture of the kind `kind` ("AVIF", "JPEG XL"), with the kind's reasons;
+// refused for want of memory without a child where the library's need and the picture's pixels
+// are plainly not there.
+DecodeOutcome decodeKindInChild(const char *kind, qint64 width, qint64 height, int orientation, qint64 libraryNeed,
+                                const std::function<void(ChildDecoding &)> &decode);
 
 } // namespace tessik::decoding

@@ -158,12 +158,8 @@ DecodeOutcome decodeAvif(QByteArrayView bytes)
     // tiles, at up to 16 bits a sample: 8 bytes a pixel); where those are plainly not there,
     // the child is not started.
     const qint64 libraryNeed = width * height * 8;
-    if (!memoryAvailable(libraryNeed + width * height * 4))
-        return notEnoughMemoryToDecode("AVIF", width, height);
-    const IsolatedReasons reasons { notEnoughMemoryToDecode("AVIF", width, height),
-                                    QStringLiteral("the AVIF decoder stopped on this file") };
-    return decodeInChild(width, height, orientation, libraryNeed, reasons,
-                         [&](ChildDecoding &child) { decodeInto(lib, bytes, libraryNeed, child); });
+    return decodeKindInChild("AVIF", width, height, orientation, libraryNeed,
+                             [&](ChildDecoding &child) { decodeInto(lib, bytes, libraryNeed, child); });
 }
 
 } // namespace tessik::decoding

@@ -218,12 +218,8 @@ DecodeOutcome decodeJxl(QByteArrayView bytes)
     // the whole picture for some kinds of frame: 8 bytes a pixel. Where that is plainly not
     // there, the child is not started.
     const qint64 libraryNeed = width * height * 8;
-    if (!memoryAvailable(libraryNeed + width * height * 4))
-        return notEnoughMemoryToDecode("JPEG XL", width, height);
-    const IsolatedReasons reasons { notEnoughMemoryToDecode("JPEG XL", width, height),
-                                    QStringLiteral("the JPEG XL decoder stopped on this file") };
-    return decodeInChild(width, height, orientation, libraryNeed, reasons,
-                         [&](ChildDecoding &child) { decodeInto(lib, bytes, child); });
+    return decodeKindInChild("JPEG XL", width, height, orientation, libraryNeed,
+                             [&](ChildDecoding &child) { decodeInto(lib, bytes, child); });
 }
 
 } // namespace tessik::decoding
