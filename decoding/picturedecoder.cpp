@@ -57,10 +57,6 @@ DecodedPicture decodeContent(const QByteArray &bytes, const QString &path, const
                                "netpbm, XPM, XBM or SVG file)"));
 }
 
-} // namespace
-
-namespace {
-
 QString pictureTooLarge()
 {
     return QStringLiteral("the file is larger than %1 MiB, more than Tessik reads")
